@@ -1,0 +1,94 @@
+// The request log: appending an entry and building the page.
+
+#include "BenchData.h"
+
+#include "core/BlockListUnit.h"
+#include "core/RequestLogUnit.h"
+#include "core/WebViewConfigUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace lv::bench {
+namespace {
+
+// One million entries per repetition into a fresh log. The addresses are made
+// beforehand: in the program the engine boundary makes them and the log
+// keeps that string, so the entry itself is what AddLogEntry costs.
+void BM_AddLogEntry(benchmark::State& state)
+{
+    const std::vector<QByteArray> pool = RequestAddresses(4096);
+    const QByteArray get("GET");
+    auto config = std::make_unique<TWebViewConfigRec>();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        TLogObj* entry = AddLogEntry(*config, get, pool[i++ & 4095], BlockStatusPassed);
+        benchmark::DoNotOptimize(entry);
+    }
+    state.PauseTiming();
+    config.reset();
+    state.ResumeTiming();
+}
+
+// Heap bytes per entry, the address's own bytes apart: 100,000 entries with
+// addresses of their own, as the engine boundary hands them over.
+void BM_AddLogEntry_Memory(benchmark::State& state)
+{
+    const std::size_t count = 100000;
+    const std::vector<QByteArray> pool = RequestAddresses(count, 9);
+    std::size_t addressHeap = 0, entryHeap = 0, addressBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto config = std::make_unique<TWebViewConfigRec>();
+        std::vector<QByteArray> uris;
+        uris.reserve(count);
+        const std::size_t start = HeapBytesInUse();
+        addressBytes = 0;
+        for (const QByteArray& u : pool) {
+            uris.push_back(QByteArray(u.constData(), u.size())); // own buffer, like toUtf8()
+            addressBytes += std::size_t(u.size());
+        }
+        const std::size_t withAddresses = HeapBytesInUse();
+        state.ResumeTiming();
+        for (const QByteArray& u : uris)
+            benchmark::DoNotOptimize(AddLogEntry(*config, "GET", u, BlockStatusPassed));
+        state.PauseTiming();
+        entryHeap = HeapBytesInUse() - withAddresses;
+        addressHeap = withAddresses - start - uris.capacity() * sizeof(QByteArray);
+        uris.clear();
+        config.reset();
+        state.ResumeTiming();
+    }
+    state.counters["entry_B/entry"] = double(entryHeap) / double(count);
+    state.counters["address_heap_B/entry"] = double(addressHeap) / double(count);
+    state.counters["address_len"] = double(addressBytes) / double(count);
+    state.counters["total_B/entry"] = double(entryHeap + addressHeap) / double(count);
+}
+
+void BM_BuildLogPage(benchmark::State& state)
+{
+    const std::size_t count = std::size_t(state.range(0));
+    const std::vector<QByteArray> uris = RequestAddresses(count, 4);
+    TWebViewConfigRec config;
+    for (std::size_t i = 0; i < count; ++i)
+        AddLogEntry(config, "GET", uris[i], i % 10 == 0 ? BlockStatusBlocked : BlockStatusPassed);
+    qsizetype pageBytes = 0;
+    for (auto _ : state) {
+        const QByteArray page = BuildLogPage(config);
+        pageBytes = page.size();
+        benchmark::DoNotOptimize(page.constData());
+    }
+    state.counters["page_MB"] = double(pageBytes) / 1e6;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * pageBytes);
+}
+
+constexpr int Repetitions = 5;
+
+BENCHMARK(BM_AddLogEntry)->Iterations(1000000)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AddLogEntry_Memory)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildLogPage)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+
+} // namespace
+} // namespace lv::bench

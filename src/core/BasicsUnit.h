@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// String helpers with exact edge-case rules. Byte strings carry UTF-8 text;
+// positions and lengths count bytes (UTF-16 units for LeftOfW). Where a routine
+// needs no change it hands back the same implicitly shared string, so callers
+// that run it over many lines (the block-list loader) pay no copy.
+
+namespace lv {
+
+// The first n bytes of s; empty for n <= 0; s itself when it is not longer.
+QByteArray LeftOf(const QByteArray& s, qint64 n);
+
+// The first n UTF-16 units of s, by the same rule as LeftOf.
+QString LeftOfW(const QString& s, qint64 n);
+
+// s without its first n bytes; s itself for n <= 0; empty when s is not longer.
+QByteArray DropLeft(const QByteArray& s, qint64 n);
+
+// s without its first byte; empty for a string of one byte or none.
+QByteArray DropFirstChar(const QByteArray& s);
+
+// Upper-cases s. ASCII-only text is changed byte-wise (and returned shared when
+// it has no lower-case letter); text with any byte above 127 gets Unicode's full
+// case mapping, without language-specific rules. Bytes that are not valid UTF-8
+// are kept as they are.
+QByteArray UpperCaseFast(const QByteArray& s);
+
+// Lower-case counterpart of UpperCaseFast.
+QByteArray LowerCaseFast(const QByteArray& s);
+
+// Turns A-Z into a-z in place; bytes above 127 stay. A string without an
+// upper-case ASCII letter is not touched (a shared one is not detached).
+void LowerCaseAsciiInPlace(QByteArray& s);
+
+// Removes bytes <= 32 (blanks, control bytes, NUL) from both ends in place.
+// A string without such bytes at its ends is not touched.
+void TrimInPlace(QByteArray& s);
+
+// True when prefix is non-empty, not longer than text, and text starts with it
+// (byte for byte, case-sensitive).
+bool HasPrefix(const QByteArray& prefix, const QByteArray& text);
+
+// Sets the length of s to n bytes (new bytes undefined). False, with s
+// unchanged, for n < 0 or when the memory cannot be had.
+bool TrySetLength(QByteArray& s, qint64 n);
+
+} // namespace lv

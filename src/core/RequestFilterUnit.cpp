@@ -1,0 +1,111 @@
+#include "core/RequestFilterUnit.h"
+
+#include "core/BasicsUnit.h"
+#include "core/BlockListUnit.h"
+#include "core/RequestLogUnit.h"
+#include "core/WebViewConfigUnit.h"
+
+#include <cstring>
+
+namespace lv {
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%" followed by two hex digits becomes that byte; any other "%" stays.
+QByteArray PercentDecoded(const char* p, qsizetype n)
+{
+    if (!std::memchr(p, '%', size_t(n)))
+        return QByteArray(p, n);
+    QByteArray out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '%' && i + 2 < n) {
+            const int hi = HexValue(p[i + 1]);
+            const int lo = HexValue(p[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += char(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += p[i];
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray RequestHost(const QByteArray& URI)
+{
+    const char* p = URI.constData();
+    const qsizetype n = URI.size();
+    // The scheme ends at the first ":" that comes before any "/", "?" or "#".
+    qsizetype i = 0;
+    while (i < n && p[i] != ':' && p[i] != '/' && p[i] != '?' && p[i] != '#')
+        ++i;
+    qsizetype start = (i < n && p[i] == ':') ? i + 1 : 0;
+    // Only "//" right after the scheme opens an authority: "blob:https://x/"
+    // or "mailto:a@b" have no host of their own.
+    if (start + 1 >= n || p[start] != '/' || p[start + 1] != '/')
+        return QByteArray();
+    start += 2;
+    qsizetype end = start;
+    while (end < n && p[end] != '/' && p[end] != '?' && p[end] != '#')
+        ++end;
+    // User information ends at the last "@" of the authority.
+    for (qsizetype k = end; k-- > start;) {
+        if (p[k] == '@') {
+            start = k + 1;
+            break;
+        }
+    }
+    // The port follows the first ":", except inside a bracketed IPv6 address.
+    qsizetype hostEnd = start;
+    if (hostEnd < end && p[hostEnd] == '[') {
+        while (hostEnd < end && p[hostEnd] != ']')
+            ++hostEnd;
+        if (hostEnd < end)
+            ++hostEnd;
+    } else {
+        while (hostEnd < end && p[hostEnd] != ':')
+            ++hostEnd;
+    }
+    return LowerCaseFast(PercentDecoded(p + start, hostEnd - start));
+}
+
+int FilterRequestStatus(const TWebViewConfigRec& Config, const QByteArray& URI)
+{
+    if (!Config.AdBlockEnabled || !Config.BlockList)
+        return BlockStatusPassed;
+    return HostDecision(Config, RequestHost(URI));
+}
+
+int LogAndFilterRequest(TWebViewConfigRec& Config, const QByteArray& Method, const QByteArray& URI)
+{
+    static const QByteArray filePrefix("file:");
+    TLogObj* entry = AddLogEntry(Config, Method, URI, BlockStatusPassed);
+    if (HasPrefix(filePrefix, URI))
+        return BlockStatusPassed;
+    const int status = FilterRequestStatus(Config, URI);
+    if (status != BlockStatusPassed && entry)
+        entry->Status = status;
+    return status;
+}
+
+int LogAndFilterRequest(TWebViewConfigRec& Config, const QString& Method, const QString& URI)
+{
+    return LogAndFilterRequest(Config, Method.toUtf8(), URI.toUtf8());
+}
+
+} // namespace lv

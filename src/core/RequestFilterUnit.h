@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the request handling decides for one request of a page, without the
+// engine: the log entry, the host of the address and the block list's answer.
+// The browser control calls this from the engine's request event and answers
+// a refused request with 403 "Blocked".
+
+namespace lv {
+
+struct TWebViewConfigRec;
+
+// The host of an address: without user information and port, percent-decoded,
+// lower-cased (LowerCaseFast). Empty when the address has no authority part.
+QByteArray RequestHost(const QByteArray& URI);
+
+// The filter's status for an address: BlockStatusPassed without an enforced
+// block list (the address is not looked at), else the host decision for its
+// host.
+int FilterRequestStatus(const TWebViewConfigRec& Config, const QByteArray& URI);
+
+// One request of a page: logs it, then filters it unless the address begins
+// with "file:" (exact bytes: a local file is never refused, "FILE:" is
+// filtered like any other address). Returns the status, which the log entry
+// carries too; BlockStatusBlocked means the request must be refused.
+int LogAndFilterRequest(TWebViewConfigRec& Config, const QByteArray& Method, const QByteArray& URI);
+// The same with the engine's UTF-16 texts.
+int LogAndFilterRequest(TWebViewConfigRec& Config, const QString& Method, const QString& URI);
+
+} // namespace lv
