@@ -1,0 +1,111 @@
+// Values that cross the engine boundary: the events of an engine browser and
+// their arguments. Nothing here knows the engine behind them, so the browser
+// control and its tests see the same types for the real engine and the fake.
+#pragma once
+
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+#include <Qt>
+
+#include <functional>
+
+namespace lv {
+
+class TWVBrowser;
+
+// Result codes of the completion events. Callers treat anything but wvOk as
+// failure and never look further.
+constexpr int wvOk = 0;
+constexpr int wvFail = -2147467259; // same value as the COM E_FAIL the callers know
+
+// What a request fetches, as far as the engine tells.
+enum class TWVResourceKind {
+    rkDocument,   // the main document of the page
+    rkSubFrame,   // the document of a frame inside the page
+    rkStylesheet,
+    rkScript,
+    rkImage,
+    rkFont,
+    rkMedia,
+    rkXhr,        // XMLHttpRequest and fetch()
+    rkPing,       // beacons, pings, CSP reports
+    rkOther
+};
+
+// One request of a page, raised before the engine sends it. The handler reads
+// it and may refuse it; a refused request never reaches the network.
+class TWVWebResourceRequestedEventArgs {
+public:
+    TWVWebResourceRequestedEventArgs(QString uri, QString method, TWVResourceKind kind);
+
+    const QString& Uri() const { return FUri; }       // full address, as the engine has it
+    const QString& Method() const { return FMethod; } // HTTP method, e.g. "GET"
+    TWVResourceKind ResourceKind() const { return FKind; }
+
+    // Refuses the request inside the engine (e.g. 403 "Blocked") so it is never
+    // sent; true when taken (a status of 100 to 999). The page sees a failed
+    // request (the engine shows its own error page for a refused document),
+    // not the given status: the request does not leave the process.
+    bool SetResponse(int statusCode, const QString& reasonPhrase);
+    bool HasResponse() const { return FResponseStatus != 0; }
+    int ResponseStatusCode() const { return FResponseStatus; }      // 0 = none set
+    const QString& ResponseReasonPhrase() const { return FResponseReason; }
+
+private:
+    QString FUri;
+    QString FMethod;
+    TWVResourceKind FKind;
+    int FResponseStatus = 0;
+    QString FResponseReason;
+};
+
+// The end of a navigation of the main document.
+struct TWVNavigationCompletedEventArgs {
+    bool IsSuccess = false;   // a document arrived and is shown, also a server's 4xx/5xx page
+    int HttpStatusCode = 0;   // of the main document as the engine has it (200 for a loaded
+                              // file:, data: or internal page); 0 when nothing answered
+                              // (refused, offline, unreachable)
+    QString Uri;              // the address that was loaded
+};
+
+// A page asks for a new window (window.open, target=_blank, middle click).
+class TWVNewWindowRequestedEventArgs {
+public:
+    QString Uri;           // requested address; may be empty
+    bool Handled = false;  // set by the handler: the engine opens no window of its own
+};
+
+// Kinds as the callers know them: 0 key down, 1 key up, 2/3 the same while Alt is held.
+enum class TWVKeyEventKind { kekKeyDown = 0, kekKeyUp = 1, kekSystemKeyDown = 2, kekSystemKeyUp = 3 };
+
+// A key press that reached the view, before the page sees it.
+struct TWVAcceleratorKeyPressedEventArgs {
+    TWVKeyEventKind KeyEventKind = TWVKeyEventKind::kekKeyDown;
+    int Key = 0;                                    // Qt::Key value (Qt::Key_L, Qt::Key_F11, ...)
+    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+    bool Handled = false;  // set by the handler: the page does not get the key
+};
+
+// Event handlers; an empty function means none. All are called on the GUI
+// thread, never from inside the call that started the job.
+// The two handler types the window's configuration record stores (and
+// declares the same way, so the record needs no engine header) pass the
+// sending object and the browser; both are the browser itself.
+using TWVBrowserNotifyEvent = std::function<void(QObject* Sender, TWVBrowser* Browser)>;
+using TWVNewWindowRequestedEvent =
+    std::function<void(QObject* Sender, TWVBrowser* Browser, TWVNewWindowRequestedEventArgs* Args)>;
+using TWVWebResourceRequestedEvent =
+    std::function<void(TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args)>;
+using TWVExecuteScriptCompletedEvent =
+    std::function<void(TWVBrowser* sender, int errorCode, const QString& resultJson, int executionId)>;
+// The stream is readable from position 0 and valid during the call only.
+using TWVPrintToPdfStreamCompletedEvent =
+    std::function<void(TWVBrowser* sender, int errorCode, QIODevice* stream)>;
+using TWVCapturePreviewCompletedEvent = std::function<void(TWVBrowser* sender, int errorCode)>;
+using TWVNavigationCompletedEvent =
+    std::function<void(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args)>;
+using TWVAcceleratorKeyPressedEvent =
+    std::function<void(TWVBrowser* sender, TWVAcceleratorKeyPressedEventArgs& args)>;
+
+} // namespace lv

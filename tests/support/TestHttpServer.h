@@ -1,0 +1,64 @@
+// A small HTTP/1.1 server for tests, on 127.0.0.1 at a free port. It records
+// every request it receives and answers from a table of configured responses.
+// Chromium reaches it under any host name through
+// QTWEBENGINE_CHROMIUM_FLAGS=HostResolverRules().
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+namespace lv::test {
+
+class TestHttpServer : public QObject {
+public:
+    struct Request {
+        QByteArray Method;
+        QByteArray Host;   // Host header, without port
+        QByteArray Path;   // request target as sent (path and query)
+    };
+    struct Response {
+        int Status = 200;
+        QByteArray Body;
+        QByteArray ContentType = "text/html; charset=utf-8";
+    };
+
+    explicit TestHttpServer(QObject* parent = nullptr);
+    ~TestHttpServer() override;
+
+    bool IsListening() const { return FServer.isListening(); }
+    quint16 Port() const { return FServer.serverPort(); }
+    // The Chromium switch that sends every host name to this server.
+    QByteArray HostResolverRules() const;
+
+    // Answer for a path (with or without query; the exact target wins).
+    // Paths without an answer get 404.
+    void SetResponse(const QByteArray& path, const Response& response);
+    void SetPage(const QByteArray& path, const QByteArray& html, int status = 200);
+    // Requests for this path are recorded but never answered.
+    void NeverAnswer(const QByteArray& path);
+
+    const QList<Request>& Requests() const { return FRequests; }
+    // Requests for the given host (and path, when not empty).
+    int CountFor(const QByteArray& host, const QByteArray& path = {}) const;
+    void ClearRequests() { FRequests.clear(); }
+
+private:
+    void Accept();
+    void Read(QTcpSocket* socket);
+    void Answer(QTcpSocket* socket, const Request& request);
+
+    QTcpServer FServer;
+    QHash<QByteArray, Response> FResponses;
+    QSet<QByteArray> FSilent;
+    QList<Request> FRequests;
+    QHash<QTcpSocket*, QByteArray> FPending;
+};
+
+} // namespace lv::test
