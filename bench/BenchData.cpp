@@ -97,7 +97,10 @@ std::vector<QByteArray> RequestHosts(const std::vector<std::string>& listed, std
             host += ".example.com";
             break;
         default:
+            // Unlisted: no listed host ends in ".example", so no short parent
+            // domain of a large list blocks it by chance.
             host = RandomHost(random);
+            host += ".example";
             break;
         }
         hosts.push_back(QByteArray::fromStdString(host));

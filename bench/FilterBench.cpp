@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <map>
+#include <algorithm>
 #include <memory>
 
 namespace lv::bench {
@@ -153,15 +154,22 @@ void BM_LogAndFilterRequest(benchmark::State& state)
 
 constexpr int Repetitions = 5;
 
+// The machine may be shared: the fastest repetition shows what the code
+// costs, the median what a user sees.
+double Min(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
 BENCHMARK(BM_HostDecision_Index)->Arg(1000)->Arg(100000)->Arg(1000000)
-    ->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+    ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK(BM_HostDecision_LinearWalk)->Arg(1000)->Arg(100000)->Arg(1000000)
-    ->Unit(benchmark::kMicrosecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond)->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK(BM_HostDecision_Index_ColdHosts)->Arg(1000000)
-    ->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+    ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK(BM_LoadBlockList_File)->Arg(100000)->Unit(benchmark::kMillisecond)
-    ->Repetitions(Repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LogAndFilterRequest)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+    ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
+BENCHMARK(BM_LogAndFilterRequest)->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 
 } // namespace
 } // namespace lv::bench

@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace lv::bench {
@@ -26,9 +27,6 @@ void BM_AddLogEntry(benchmark::State& state)
         TLogObj* entry = AddLogEntry(*config, get, pool[i++ & 4095], BlockStatusPassed);
         benchmark::DoNotOptimize(entry);
     }
-    state.PauseTiming();
-    config.reset();
-    state.ResumeTiming();
 }
 
 // Heap bytes per entry, the address's own bytes apart: 100,000 entries with
@@ -85,10 +83,17 @@ void BM_BuildLogPage(benchmark::State& state)
 
 constexpr int Repetitions = 5;
 
-BENCHMARK(BM_AddLogEntry)->Iterations(1000000)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+// The machine may be shared: the fastest repetition shows what the code
+// costs, the median what a user sees.
+double Min(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+BENCHMARK(BM_AddLogEntry)->Iterations(1000000)->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK(BM_AddLogEntry_Memory)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildLogPage)->Arg(100000)->Unit(benchmark::kMillisecond)
-    ->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+    ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 
 } // namespace
 } // namespace lv::bench

@@ -1,9 +1,9 @@
 #include "core/BlockListUnit.h"
 
 #include "core/BasicsUnit.h"
+#include "core/FileCtrl2.h"
 #include "core/WebViewConfigUnit.h"
 
-#include <QFile>
 #include <QString>
 #include <QUrl>
 
@@ -74,6 +74,20 @@ inline std::uint64_t DotBytes(std::uint64_t w)
     return ~(((x & Low7) + Low7) | x | Low7);
 }
 
+// Non-zero when a byte of w is 32 or less (a blank, a control byte or a line
+// end); the lowest flagged byte is exact.
+inline std::uint64_t BytesBelow33(std::uint64_t w)
+{
+    return (w - Ones * 33) & ~w & (Ones * 0x80);
+}
+
+// Non-zero when a byte of w is an ASCII upper-case letter.
+inline std::uint64_t UpperCaseBytes(std::uint64_t w)
+{
+    const std::uint64_t low = w & Low7;
+    return ((Ones * (127 + 'Z' + 1) - low) & ~w & (low + Ones * (127 - ('A' - 1)))) & (Ones * 0x80);
+}
+
 std::uint64_t HostHash(const char* p, std::size_t n)
 {
     std::uint64_t h = HashSeed;
@@ -117,6 +131,47 @@ int CompareRec(const TSortRec& a, const TSortRec& b, const char* text)
     return a.Length == b.Length ? 0 : (a.Length < b.Length ? -1 : 1);
 }
 
+// Sorts by the key's upper 44 bits with a radix sort (a list of a hundred
+// thousand hosts sorts in a fraction of the time comparisons take), then
+// orders each run that shares those bits by comparison.
+void SortRecs(std::vector<TSortRec>& recs, const char* text)
+{
+    constexpr int DigitBits = 11;
+    constexpr int Digits = 4;
+    constexpr int LowestShift = 64 - DigitBits * Digits;
+    constexpr std::size_t Buckets = std::size_t(1) << DigitBits;
+    std::vector<std::size_t> count(Buckets * Digits);
+    for (const TSortRec& r : recs)
+        for (int d = 0; d < Digits; ++d)
+            ++count[d * Buckets + ((r.Key >> (LowestShift + d * DigitBits)) & (Buckets - 1))];
+    std::vector<TSortRec> buffer(recs.size());
+    for (int d = 0; d < Digits; ++d) {
+        std::size_t* c = &count[d * Buckets];
+        const int shift = LowestShift + d * DigitBits;
+        // A digit that all keys share changes nothing.
+        if (c[(recs.front().Key >> shift) & (Buckets - 1)] == recs.size())
+            continue;
+        std::size_t sum = 0;
+        for (std::size_t i = 0; i < Buckets; ++i) {
+            const std::size_t n = c[i];
+            c[i] = sum;
+            sum += n;
+        }
+        for (const TSortRec& r : recs)
+            buffer[c[(r.Key >> shift) & (Buckets - 1)]++] = r;
+        recs.swap(buffer);
+    }
+    const auto less = [text](const TSortRec& a, const TSortRec& b) { return CompareRec(a, b, text) < 0; };
+    for (std::size_t i = 0; i < recs.size();) {
+        std::size_t j = i + 1;
+        while (j < recs.size() && (recs[j].Key >> LowestShift) == (recs[i].Key >> LowestShift))
+            ++j;
+        if (j - i > 1)
+            std::sort(recs.begin() + std::ptrdiff_t(i), recs.begin() + std::ptrdiff_t(j), less);
+        i = j;
+    }
+}
+
 } // namespace
 
 bool HostMatches(QByteArrayView host, QByteArrayView entry)
@@ -134,12 +189,12 @@ bool HostMatches(QByteArrayView host, QByteArrayView entry)
 QByteArrayView TBlockList::Entry(qsizetype index) const
 {
     const TEntryRef& r = FEntries[size_t(index)];
-    return QByteArrayView(FText.data() + r.Offset, qsizetype(r.Length));
+    return QByteArrayView(FText.constData() + r.Offset, qsizetype(r.Length));
 }
 
 qsizetype TBlockList::IndexOf(QByteArrayView text) const
 {
-    const char* base = FText.data();
+    const char* base = FText.constData();
     const auto less = [&](const TEntryRef& r, QByteArrayView t) {
         const size_t n = std::min<size_t>(r.Length, size_t(t.size()));
         const int c = n ? std::memcmp(base + r.Offset, t.data(), n) : 0;
@@ -155,39 +210,39 @@ qsizetype TBlockList::IndexOf(QByteArrayView text) const
 
 void TBlockList::AddHosts(const std::vector<QByteArray>& hosts)
 {
-    std::vector<char> text;
+    QByteArray text;
     std::vector<TEntryRef> refs;
-    size_t total = 0;
+    qsizetype total = 0;
     for (const QByteArray& h : hosts)
-        total += size_t(h.size());
+        total += h.size();
     text.reserve(total);
     refs.reserve(hosts.size());
     for (const QByteArray& h : hosts) {
         refs.push_back({std::uint32_t(text.size()), std::uint32_t(h.size())});
-        text.insert(text.end(), h.constData(), h.constData() + h.size());
+        text.append(h);
     }
     AddHosts(std::move(text), std::move(refs));
 }
 
-void TBlockList::AddHosts(std::vector<char>&& text, std::vector<TEntryRef>&& refs)
+void TBlockList::AddHosts(QByteArray&& text, std::vector<TEntryRef>&& refs)
 {
     if (refs.empty())
         return;
     // Old and new entries are sorted together in one buffer; duplicates
     // (within the new hosts or against the list) then sit side by side.
-    std::vector<char> all;
-    if (FText.empty()) {
+    QByteArray all;
+    if (FText.isEmpty()) {
         all = std::move(text);
     } else {
         all.reserve(FText.size() + text.size());
-        all.insert(all.end(), FText.begin(), FText.end());
-        all.insert(all.end(), text.begin(), text.end());
+        all.append(FText);
+        all.append(text);
         const std::uint32_t shift = std::uint32_t(FText.size());
         for (TEntryRef& r : refs)
             r.Offset += shift;
-        std::vector<char>().swap(text);
+        text.clear();
     }
-    const char* base = all.data();
+    const char* base = all.constData();
     std::vector<TSortRec> recs;
     recs.reserve(FEntries.size() + refs.size());
     for (const TEntryRef& r : FEntries)
@@ -195,12 +250,8 @@ void TBlockList::AddHosts(std::vector<char>&& text, std::vector<TEntryRef>&& ref
     for (const TEntryRef& r : refs)
         recs.push_back({SortKey(base + r.Offset, r.Length), r.Offset, r.Length});
     std::vector<TEntryRef>().swap(refs);
-    std::sort(recs.begin(), recs.end(), [base](const TSortRec& a, const TSortRec& b) {
-        return CompareRec(a, b, base) < 0;
-    });
+    SortRecs(recs, base);
 
-    // Rewrite the text in list order: a walk over the list then reads memory
-    // front to back, and duplicates leave no bytes behind.
     size_t keptBytes = 0;
     size_t kept = 0;
     for (size_t i = 0; i < recs.size(); ++i) {
@@ -210,15 +261,23 @@ void TBlockList::AddHosts(std::vector<char>&& text, std::vector<TEntryRef>&& ref
         recs[kept++] = recs[i];
     }
     recs.resize(kept);
-    std::vector<char> newText;
-    newText.reserve(keptBytes);
     std::vector<TEntryRef> entries;
     entries.reserve(kept);
-    for (const TSortRec& r : recs) {
-        entries.push_back({std::uint32_t(newText.size()), r.Length});
-        newText.insert(newText.end(), base + r.Offset, base + r.Offset + r.Length);
+    if (qsizetype(keptBytes) >= all.size() - all.size() / 4) {
+        // The entries stay where they are; only the order is the list's.
+        for (const TSortRec& r : recs)
+            entries.push_back({r.Offset, r.Length});
+        FText = std::move(all);
+    } else {
+        // Many duplicates (a file loaded twice): their bytes are dropped.
+        QByteArray newText;
+        newText.reserve(qsizetype(keptBytes));
+        for (const TSortRec& r : recs) {
+            entries.push_back({std::uint32_t(newText.size()), r.Length});
+            newText.append(base + r.Offset, qsizetype(r.Length));
+        }
+        FText = std::move(newText);
     }
-    FText = std::move(newText);
     FEntries = std::move(entries);
     BuildIndex();
 }
@@ -228,43 +287,61 @@ void TBlockList::BuildIndex()
     // At most half full, so a probe for an unlisted suffix ends after about
     // 2.5 slots. A slot is one control byte (occupied flag and 7 bits of the
     // hash, so that 127 of 128 foreign slots are passed over without looking
-    // at an entry) and a 4-byte entry index: 10 to 20 bytes per entry.
+    // at an entry) and where the entry's bytes stand, so that a hit reads the
+    // text without a detour through the list: 18 to 36 bytes per entry.
     size_t capacity = 16;
     while (capacity < 2 * FEntries.size())
         capacity *= 2;
     std::vector<std::uint8_t>(capacity, 0).swap(FControl);
-    std::vector<std::uint32_t>(capacity, 0).swap(FSlots);
+    std::vector<TEntryRef>(capacity, TEntryRef{0, 0}).swap(FSlots);
     FMask = capacity - 1;
     FMinLength = FEntries.empty() ? 1 : SIZE_MAX;
     FMaxLength = 0;
     FAllInnerDot = true;
-    const char* base = FText.data();
+    const char* base = FText.constData();
+    // Hashes first, then the slots, each fetched a few entries ahead: the
+    // table is too large for the cache, and the misses overlap this way.
+    std::vector<std::uint64_t> hashes(FEntries.size());
+    constexpr size_t Ahead = 16;
     for (size_t i = 0; i < FEntries.size(); ++i) {
+        if (i + Ahead < FEntries.size())
+            __builtin_prefetch(base + FEntries[i + Ahead].Offset);
         const TEntryRef& r = FEntries[i];
         const char* text = base + r.Offset;
-        const std::uint64_t h = HostHash(text, r.Length);
+        hashes[i] = HostHash(text, r.Length);
+        FMinLength = std::min<std::size_t>(FMinLength, r.Length);
+        FMaxLength = std::max<std::size_t>(FMaxLength, r.Length);
+        if (FAllInnerDot) {
+            std::uint32_t dot = 1;
+            while (dot < r.Length && text[dot] != '.')
+                ++dot;
+            FAllInnerDot = dot < r.Length;
+        }
+    }
+    for (size_t i = 0; i < hashes.size(); ++i) {
+        if (i + Ahead < hashes.size()) {
+            __builtin_prefetch(&FControl[hashes[i + Ahead] & FMask], 1);
+            __builtin_prefetch(&FSlots[hashes[i + Ahead] & FMask], 1);
+        }
+        const std::uint64_t h = hashes[i];
         size_t pos = size_t(h & FMask);
         while (FControl[pos] != 0)
             pos = (pos + 1) & FMask;
         FControl[pos] = ControlByte(h);
-        FSlots[pos] = std::uint32_t(i);
-        FMinLength = std::min<std::size_t>(FMinLength, r.Length);
-        FMaxLength = std::max<std::size_t>(FMaxLength, r.Length);
-        if (FAllInnerDot && (r.Length < 2 || !std::memchr(text + 1, '.', r.Length - 1)))
-            FAllInnerDot = false;
+        FSlots[pos] = FEntries[i];
     }
 }
 
 bool TBlockList::Probe(std::uint64_t hash, const char* text, std::uint32_t length) const
 {
     const std::uint8_t control = ControlByte(hash);
-    const char* base = FText.data();
+    const char* base = FText.constData();
     for (size_t pos = size_t(hash & FMask);; pos = (pos + 1) & FMask) {
         const std::uint8_t c = FControl[pos];
         if (c == 0)
             return false;
         if (c == control) {
-            const TEntryRef& r = FEntries[FSlots[pos]];
+            const TEntryRef r = FSlots[pos];
             if (r.Length == length && (length == 0 || std::memcmp(base + r.Offset, text, length) == 0))
                 return true;
         }
@@ -291,7 +368,7 @@ bool TBlockList::Matches(QByteArrayView host) const
 {
     if (FEntries.empty())
         return false;
-    // An entry matches the whole host or the part after a dot that has at
+    // An entry matches the whole host or the suffix after a dot that has at
     // least one byte before it (HostMatches). Going over the host's words from
     // the right, a dot at byte k of the current word starts a suffix made of
     // the word's bytes after k (a short word) and the words already absorbed.
@@ -313,7 +390,7 @@ bool TBlockList::Matches(QByteArrayView host) const
         if (length < FMinLength || length > FMaxLength)
             return;
         if (FAllInnerDot) {
-            // The part starts at n - length; it needs a dot at its second byte or later.
+            // The suffix starts at n - length; it needs a dot at its second byte or later.
             if (rightDot == None || rightDot < n - length + 1)
                 return;
         }
@@ -356,7 +433,7 @@ bool TBlockList::Matches(QByteArrayView host) const
 
 bool TBlockList::MatchesLinear(QByteArrayView host) const
 {
-    const char* base = FText.data();
+    const char* base = FText.constData();
     for (const TEntryRef& r : FEntries)
         if (HostMatches(host, QByteArrayView(base + r.Offset, qsizetype(r.Length))))
             return true;
@@ -365,12 +442,12 @@ bool TBlockList::MatchesLinear(QByteArrayView host) const
 
 std::size_t TBlockList::ListBytes() const
 {
-    return FText.capacity() + FEntries.capacity() * sizeof(TEntryRef);
+    return size_t(FText.capacity()) + FEntries.capacity() * sizeof(TEntryRef);
 }
 
 std::size_t TBlockList::IndexBytes() const
 {
-    return FControl.capacity() + FSlots.capacity() * sizeof(std::uint32_t);
+    return FControl.capacity() + FSlots.capacity() * sizeof(TEntryRef);
 }
 
 bool LoadBlockListText(TWebViewConfigRec& Config, const QByteArray& Text)
@@ -378,32 +455,79 @@ bool LoadBlockListText(TWebViewConfigRec& Config, const QByteArray& Text)
     if (Text.isEmpty())
         return false;
     const QByteArray prefix = QByteArray::fromRawData(BlockListLinePrefix, 10);
-    std::vector<char> hosts;
+    QByteArray hosts;
     std::vector<TBlockList::TEntryRef> refs;
+    const auto take = [&](const char* host, qsizetype length) {
+        if (hosts.isEmpty()) {
+            // Bounds, not estimates: a host line has at least 13 bytes and its
+            // line end; reserve that is never touched costs no memory.
+            hosts.reserve(Text.size());
+            refs.reserve(size_t(Text.size()) / 14 + 1);
+        }
+        refs.push_back({std::uint32_t(hosts.size()), std::uint32_t(length)});
+        hosts.append(host, length);
+    };
     const char* p = Text.constData();
     const char* const end = p + Text.size();
     while (p < end) {
         const char* eol = p;
-        while (eol < end && *eol != '\n' && *eol != '\r')
-            ++eol;
-        // Views into Text: the helpers below copy only a line they change.
-        const QByteArray line = QByteArray::fromRawData(p, eol - p);
-        if (HasPrefix(prefix, line)) {
-            QByteArray host = QByteArray::fromRawData(p + 10, eol - p - 10);
-            TrimInPlace(host);
-            if (host.indexOf('.', 1) > 0) {
-                LowerCaseAsciiInPlace(host);
-                if (hosts.empty())
-                    hosts.reserve(size_t(Text.size()));
-                refs.push_back({std::uint32_t(hosts.size()), std::uint32_t(host.size())});
-                hosts.insert(hosts.end(), host.constData(), host.constData() + host.size());
+        // The prefix test needs no line end: a shorter line ends in CR or LF,
+        // which the prefix does not contain.
+        if (!HasPrefix(prefix, QByteArray::fromRawData(p, end - p))) {
+            while (eol < end && *eol != '\n' && *eol != '\r')
+                ++eol;
+        } else {
+            // One pass finds the line end, the first dot after the host's
+            // first byte, and whether the host needs trimming or lower-casing;
+            // nearly every line of a real list needs neither.
+            const char* const host = p + 10;
+            const char* dot = nullptr;
+            bool plain = true;
+            // Eight bytes at a time while there is no blank or line end.
+            for (eol = host; end - eol >= 8; eol += 8) {
+                const std::uint64_t w = LoadWord(eol);
+                if (BytesBelow33(w))
+                    break;
+                plain = plain && !UpperCaseBytes(w);
+                if (!dot) {
+                    const std::uint64_t dots = DotBytes(w) & (eol == host ? ~std::uint64_t(0xff) : ~std::uint64_t(0));
+                    if (dots)
+                        dot = eol + (__builtin_ctzll(dots) >> 3);
+                }
+            }
+            for (; eol < end; ++eol) {
+                const unsigned char c = static_cast<unsigned char>(*eol);
+                if (c <= 32) {
+                    if (c == '\n' || c == '\r')
+                        break;
+                    plain = false;
+                } else if (c == '.') {
+                    if (!dot && eol > host)
+                        dot = eol;
+                } else if (c >= 'A' && c <= 'Z') {
+                    plain = false;
+                }
+            }
+            if (plain) {
+                if (dot)
+                    take(host, eol - host);
+            } else {
+                // Views into Text: the helpers copy only what they change.
+                QByteArray name = QByteArray::fromRawData(host, eol - host);
+                TrimInPlace(name);
+                if (name.indexOf('.', 1) > 0) {
+                    LowerCaseAsciiInPlace(name);
+                    take(name.constData(), name.size());
+                }
             }
         }
-        // CR LF ends one line, not two; an empty line between is ignored anyway.
+        // CR LF ends one line, not two; the empty line between is ignored.
         p = eol < end ? eol + 1 : end;
     }
     if (refs.empty())
         return Config.BlockList != nullptr;
+    // Gives the unused reserve back; a large block shrinks in place.
+    hosts.squeeze();
     if (!Config.BlockList)
         Config.BlockList = std::make_unique<TBlockList>();
     Config.BlockList->AddHosts(std::move(hosts), std::move(refs));
@@ -412,10 +536,9 @@ bool LoadBlockListText(TWebViewConfigRec& Config, const QByteArray& Text)
 
 bool LoadBlockList(TWebViewConfigRec& Config, const QByteArray& FileName)
 {
+    // A missing or unreadable file reads as empty, which leaves Config as it was.
     QByteArray text;
-    QFile file(QString::fromUtf8(FileName));
-    if (!FileName.isEmpty() && file.open(QIODevice::ReadOnly))
-        text = file.readAll();
+    ReadFileToString(QString::fromUtf8(FileName), text);
     return LoadBlockListText(Config, text);
 }
 

@@ -62,7 +62,7 @@ public:
     void AddHosts(const std::vector<QByteArray>& hosts);
     // The same for hosts stored back to back in text, one (offset, length)
     // pair per host.
-    void AddHosts(std::vector<char>&& text, std::vector<TEntryRef>&& refs);
+    void AddHosts(QByteArray&& text, std::vector<TEntryRef>&& refs);
 
     // True when an entry refuses host (HostMatches), answered from the index.
     bool Matches(QByteArrayView host) const;
@@ -79,12 +79,12 @@ private:
     bool ProbeAll(const TCandidates& candidates, const char* hostEnd) const;
     void BuildIndex();
 
-    std::vector<char> FText;         // all entries, back to back, in list order
-    std::vector<TEntryRef> FEntries; // sorted
+    QByteArray FText;                // the entries' bytes, back to back
+    std::vector<TEntryRef> FEntries; // where each entry stands, in list (byte) order
     // Open addressing, power-of-two size: per slot a control byte (0 = empty)
-    // and the index of the entry.
+    // and the entry's place in FText.
     std::vector<std::uint8_t> FControl;
-    std::vector<std::uint32_t> FSlots;
+    std::vector<TEntryRef> FSlots;
     std::uint64_t FMask = 0;
     std::size_t FMinLength = 1; // shortest and longest entry: other
     std::size_t FMaxLength = 0; // lengths need no probe
@@ -92,8 +92,9 @@ private:
 };
 
 // Reads the hosts of a block-list file into Config.BlockList, creating the
-// list or extending the one there. True when Config holds a list afterwards.
-// A missing, unreadable or empty file leaves Config exactly as it was.
+// list or extending the one there. True when Config holds a list afterwards;
+// a missing, unreadable or empty file gives false and leaves Config exactly
+// as it was (a list loaded before stays).
 bool LoadBlockList(TWebViewConfigRec& Config, const QByteArray& FileName);
 
 // Steps after reading the file: the same as LoadBlockList with the file's

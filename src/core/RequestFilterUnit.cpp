@@ -44,9 +44,8 @@ QByteArray PercentDecoded(const char* p, qsizetype n)
     return out;
 }
 
-} // namespace
-
-QByteArray RequestHost(const QByteArray& URI)
+// Where the host stands in an address, still encoded: [start, end).
+bool FindHost(const QByteArray& URI, qsizetype& start, qsizetype& end)
 {
     const char* p = URI.constData();
     const qsizetype n = URI.size();
@@ -54,41 +53,62 @@ QByteArray RequestHost(const QByteArray& URI)
     qsizetype i = 0;
     while (i < n && p[i] != ':' && p[i] != '/' && p[i] != '?' && p[i] != '#')
         ++i;
-    qsizetype start = (i < n && p[i] == ':') ? i + 1 : 0;
+    start = (i < n && p[i] == ':') ? i + 1 : 0;
     // Only "//" right after the scheme opens an authority: "blob:https://x/"
     // or "mailto:a@b" have no host of their own.
     if (start + 1 >= n || p[start] != '/' || p[start + 1] != '/')
-        return QByteArray();
+        return false;
     start += 2;
-    qsizetype end = start;
-    while (end < n && p[end] != '/' && p[end] != '?' && p[end] != '#')
-        ++end;
+    qsizetype authorityEnd = start;
+    while (authorityEnd < n && p[authorityEnd] != '/' && p[authorityEnd] != '?' && p[authorityEnd] != '#')
+        ++authorityEnd;
     // User information ends at the last "@" of the authority.
-    for (qsizetype k = end; k-- > start;) {
+    for (qsizetype k = authorityEnd; k-- > start;) {
         if (p[k] == '@') {
             start = k + 1;
             break;
         }
     }
     // The port follows the first ":", except inside a bracketed IPv6 address.
-    qsizetype hostEnd = start;
-    if (hostEnd < end && p[hostEnd] == '[') {
-        while (hostEnd < end && p[hostEnd] != ']')
-            ++hostEnd;
-        if (hostEnd < end)
-            ++hostEnd;
+    end = start;
+    if (end < authorityEnd && p[end] == '[') {
+        while (end < authorityEnd && p[end] != ']')
+            ++end;
+        if (end < authorityEnd)
+            ++end;
     } else {
-        while (hostEnd < end && p[hostEnd] != ':')
-            ++hostEnd;
+        while (end < authorityEnd && p[end] != ':')
+            ++end;
     }
-    return LowerCaseFast(PercentDecoded(p + start, hostEnd - start));
+    return true;
+}
+
+} // namespace
+
+QByteArray RequestHost(const QByteArray& URI)
+{
+    qsizetype start, end;
+    if (!FindHost(URI, start, end))
+        return QByteArray();
+    return LowerCaseFast(PercentDecoded(URI.constData() + start, end - start));
 }
 
 int FilterRequestStatus(const TWebViewConfigRec& Config, const QByteArray& URI)
 {
     if (!Config.AdBlockEnabled || !Config.BlockList)
         return BlockStatusPassed;
-    return HostDecision(Config, RequestHost(URI));
+    qsizetype start, end;
+    if (!FindHost(URI, start, end))
+        return HostDecision(Config, QByteArray());
+    // The usual host needs no decoding and no case change: it is decided
+    // where it stands in the address, without a copy.
+    const char* p = URI.constData();
+    bool plain = true;
+    for (qsizetype i = start; i < end && plain; ++i)
+        plain = p[i] != '%' && !(p[i] >= 'A' && p[i] <= 'Z') && static_cast<unsigned char>(p[i]) <= 127;
+    if (plain)
+        return HostDecision(Config, QByteArray::fromRawData(p + start, end - start));
+    return HostDecision(Config, LowerCaseFast(PercentDecoded(p + start, end - start)));
 }
 
 int LogAndFilterRequest(TWebViewConfigRec& Config, const QByteArray& Method, const QByteArray& URI)

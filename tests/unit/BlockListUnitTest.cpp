@@ -64,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, BlockListFormatTest, ::testing::Values(
     FormatCase{"NoDotAfterFirstByte", "127.0.0.1 localhost\n127.0.0.1 .test\n127.0.0.1 \n127.0.0.1\n", false, {}},
     FormatCase{"DotAfterFirstByte", "127.0.0.1 .a.test\n127.0.0.1 a.\n", true, {".a.test", "a."}},
     FormatCase{"PrefixIsCaseAndByteExact", "127.0.0.01 a.test\n127.0.0.1: b.test\n127.0.0.10 c.test\n", false, {}},
+    // Hosts longer than eight bytes, where the loader reads words: a dot or
+    // a capital only in a later word, a blank inside, a dot only at the start.
+    FormatCase{"LongHosts", "127.0.0.1 abcdefghijklmnop\n127.0.0.1 .abcdefghijklmnop\n"
+                            "127.0.0.1 abcdefghijklmnop.q\n127.0.0.1 abcdefgh.IJKLMNOP.test\n"
+                            "127.0.0.1 abcdefghij\tk.test  \r\n", true,
+               {"abcdefgh.ijklmnop.test", "abcdefghij\tk.test", "abcdefghijklmnop.q"}},
     FormatCase{"SortedByBytes", "127.0.0.1 b.a.test\n127.0.0.1 a-b.test\n127.0.0.1 ab.test\n127.0.0.1 a.test\n", true,
                {"a-b.test", "a.test", "ab.test", "b.a.test"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -92,6 +98,28 @@ TEST(BlockListLoad, SecondTextExtendsTheListAndIndex)
         EXPECT_TRUE(config.BlockList->Matches(host)) << host;
     EXPECT_EQ(config.BlockList->IndexOf("m.test"), 1);
     EXPECT_EQ(config.BlockList->IndexOf("n.test"), -1);
+}
+
+TEST(BlockListLoad, KeepsByteOrderAndEachHostOnce)
+{
+    // Many hosts share their first eight bytes or more, as real lists do
+    // ("ad.doubleclick.net", "ad.doubleclick.com"), some are prefixes of
+    // others, and some come twice or again in a second file.
+    std::mt19937 random(5);
+    std::set<std::string> expected;
+    QByteArray first, second;
+    for (int i = 0; i < 6000; ++i) {
+        std::string host = i % 3 == 0 ? "ad.doubleclick" : i % 3 == 1 ? "ad.d" : "zz";
+        for (int n = int(random() % 6); n > 0; --n)
+            host += "ab.-9"[random() % 5];
+        host += ".test";
+        expected.insert(host);
+        (i % 2 ? first : second) += "127.0.0.1 " + QByteArray::fromStdString(host) + "\r\n";
+    }
+    TWebViewConfigRec config;
+    ASSERT_TRUE(LoadBlockListText(config, first));
+    ASSERT_TRUE(LoadBlockListText(config, second + first));
+    EXPECT_EQ(Entries(config), std::vector<std::string>(expected.begin(), expected.end()));
 }
 
 class BlockListFileTest : public ::testing::Test {
@@ -309,8 +337,12 @@ TEST(BlockListIndex, AgreesWithTheWalkOnLongHostsOverASmallAlphabet)
             hosts.push_back(host);
             for (size_t cut = 0; cut <= host.size(); ++cut)
                 hosts.push_back(host.substr(cut));
-            if (random() % 4 == 0)
-                entries.push_back(QByteArray::fromStdString(host.substr(random() % (host.size() + 1))));
+            const std::string entry = host.substr(random() % (host.size() + 1));
+            // Half the rounds hold only entries a file can give (a dot after
+            // the first byte): the index then skips parts without one.
+            const bool fileLike = entry.find('.', 1) != std::string::npos;
+            if (random() % 4 == 0 && (round % 2 == 0 || fileLike))
+                entries.push_back(QByteArray::fromStdString(entry));
         }
         TBlockList list;
         list.AddHosts(entries);
