@@ -10,7 +10,7 @@ PACKAGES=(
   libqt6webenginecore6-bin libqt6opengl6-dev
   qt6-qpa-plugins libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth poppler-utils fonts-dejavu-core
+  xvfb xauth poppler-utils fonts-dejavu-core fonts-symbola
 )
 
 missing=()

@@ -1,0 +1,76 @@
+// Lanternview: the browser window, or with cmd=savetopdf url=... toFile=...
+// the conversion of a page to PDF without a window.
+#include "app/StartUpUnit.h"
+#include "app/Unit1.h"
+#include "core/LngUnit.h"
+#include "core/ParamsUnit.h"
+#include "engine/WVLoaderUnit.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+// The hidden conversion speaks to its caller through the exit code and one
+// line on stderr; the toolkit's and the engine's chatter would bury that line.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "lanternview: %s\n", message.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+}
+
+int Refuse(int exitCode, const QByteArray& why)
+{
+    std::fprintf(stderr, "lanternview: %s\n", why.constData());
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace lv;
+
+    // Everything the command line can get wrong is checked here, before the
+    // engine or even the toolkit starts, so a wrong call ends at once.
+    QList<QByteArray> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    const TPgmParams params(arguments);
+    const bool display = DisplayAvailable();
+    TStartOptions options;
+    QByteArray error;
+    if (!ReadStartOptions(params, display, options, error))
+        return Refuse(ecBadParameters, error);
+    if (const int code = CheckStartConditions(options, display, error); code != ecOk)
+        return Refuse(code, error);
+
+    // The hidden conversion never shows anything, so it needs no display and
+    // must not depend on one that happens to be set (or is gone).
+    if (options.OutputMode == omPdfHidden) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(QuietMessages);
+        // Chromium logs on its own, also from its helper processes.
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
+        if (!flags.contains("--log-level"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --log-level=3").trimmed());
+    }
+
+    PrepareWVEngine();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Lanternview"));
+    TWebViewForm::SetApplicationTitle(QStringLiteral("Lanternview"));
+    InitLngEnvironment();
+
+    TForm1 form;
+    AdjustStartSize(&form);
+    if (form.ShowWindowAtStart)
+        form.show();
+    else
+        form.StartHidden();
+    return app.exec();
+}

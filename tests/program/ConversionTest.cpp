@@ -1,0 +1,247 @@
+// The command-line conversion of the real program with the real engine,
+// against the tests' own HTTP server: what it writes, what reaches the
+// network, and the exit code and the one line it leaves on every failure.
+#include "ProgramRunner.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <unistd.h>
+
+namespace lv::test {
+namespace {
+
+// Generous: the machine running the tests may be busy. What matters is
+// that every run ends by itself, with the right code.
+constexpr int RunLimitMs = 90000;
+
+const QByteArray BlockList = "# test list\n127.0.0.1 blocked.test\n";
+
+const QByteArray DocumentPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Umwandlung</title>"
+    "<script src=\"http://blocked.test/track.js\"></script></head><body>"
+    "<h1>Lanternview 4711</h1><p>Gr\xC3\xBC\xC3\x9F" "e aus der Umwandlung</p>"
+    "<img src=\"http://ads.blocked.test/pixel.png\"><img src=\"http://cdn.allowed.test/pic.png\">"
+    "</body></html>";
+
+const QByteArray LatePage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Spaet</title></head><body>"
+    "<p id=t>vorher</p><script>setTimeout(function(){document.getElementById('t').textContent="
+    "'Nachgeladener Inhalt 815';}, 600);</script></body></html>";
+
+class ConversionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Server = new TestHttpServer;
+        Server->SetPage("/doc.html", DocumentPage);
+        Server->SetPage("/late.html", LatePage);
+        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png"});
+        Server->NeverAnswer("/slow.html");
+        Program = new TProgramFolder(BlockList);
+    }
+    static void TearDownTestSuite()
+    {
+        delete Program;
+        delete Server;
+        Program = nullptr;
+        Server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server->IsListening());
+        ASSERT_TRUE(Program->IsValid());
+        ASSERT_TRUE(Temp.isValid());
+        Server->ClearRequests();
+        Env = ProgramEnvironment(Temp.path(), Server->HostResolverRules());
+        Work = Temp.filePath(QStringLiteral("work"));
+        QDir().mkpath(Work);
+    }
+
+    TProgramRun Convert(const QStringList& arguments, int limitMs = RunLimitMs)
+    {
+        return RunProgram(Program->Program(), arguments, Env, Work, limitMs);
+    }
+
+    QString Target(const QString& name) const { return Temp.filePath(name); }
+
+    static TestHttpServer* Server;
+    static TProgramFolder* Program;
+    QTemporaryDir Temp;
+    QProcessEnvironment Env;
+    QString Work;
+};
+
+TestHttpServer* ConversionTest::Server = nullptr;
+TProgramFolder* ConversionTest::Program = nullptr;
+
+// Every failure: its own code, one line that says why, no file.
+void ExpectFailure(const TProgramRun& run, int code, const char* says)
+{
+    ASSERT_TRUE(run.Finished) << "still running after " << run.ElapsedMs << " ms";
+    EXPECT_FALSE(run.Crashed);
+    EXPECT_EQ(run.ExitCode, code) << run.Stderr.toStdString();
+    const QList<QByteArray> lines = run.StderrLines();
+    ASSERT_EQ(lines.size(), 1) << run.Stderr.toStdString();
+    EXPECT_TRUE(lines.first().startsWith("lanternview: ")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(says)) << lines.first().toStdString();
+}
+
+TEST_F(ConversionTest, WritesThePageAsPdfWithoutAWindowAndKeepsListedHostsOffTheNetwork)
+{
+    ASSERT_TRUE(PdfToTextAvailable()) << "pdftotext (poppler-utils) is needed";
+    // A display that does not exist: a program that tried to open any window
+    // would fail on it, so a zero exit shows that none was opened.
+    Env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":987"));
+    const QString pdf = Target(QStringLiteral("Umwandlung.pdf"));
+    const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"),
+                                     QStringLiteral("url=http://docs.test/doc.html"),
+                                     QStringLiteral("toFile=") + pdf});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    EXPECT_TRUE(run.StderrLines().isEmpty()) << run.Stderr.toStdString();
+    EXPECT_TRUE(ReadFile(pdf).startsWith("%PDF-"));
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Lanternview 4711"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e aus der Umwandlung"))) << text.toStdString();
+
+    EXPECT_EQ(Server->CountFor("docs.test", "/doc.html"), 1);
+    EXPECT_EQ(Server->CountFor("cdn.allowed.test", "/pic.png"), 1);
+    EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+    EXPECT_EQ(Server->CountFor("ads.blocked.test"), 0);
+}
+
+TEST_F(ConversionTest, ParameterStylesAndSettleDelay)
+{
+    ASSERT_TRUE(PdfToTextAvailable());
+    const QString pdf = Target(QStringLiteral("spaet.pdf"));
+    // Prefixes, ':' as separator and letter case as the command line allows.
+    const TProgramRun run = Convert({QStringLiteral("-CMD:SaveAsPdf"), QStringLiteral("/url=http://docs.test/late.html"),
+                                     QStringLiteral("-toFile:") + pdf, QStringLiteral("settle=2")});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Nachgeladener Inhalt 815"))) << PdfText(pdf).toStdString();
+}
+
+TEST_F(ConversionTest, NotFoundMainDocumentFailsAndLeavesTheOldFileAsItWas)
+{
+    const QString pdf = Target(QStringLiteral("old.pdf"));
+    ASSERT_TRUE(WriteFile(pdf, "the previous file"));
+    const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/missing.html"),
+                                     QStringLiteral("toFile=") + pdf});
+    ExpectFailure(run, 4, "404");
+    EXPECT_EQ(ReadFile(pdf), QByteArray("the previous file"));
+}
+
+TEST_F(ConversionTest, RefusedConnectionFails)
+{
+    const quint16 closed = ClosedPort();
+    ASSERT_NE(closed, 0);
+    Env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+               QStringLiteral("--host-resolver-rules=\"MAP * 127.0.0.1:%1\"").arg(closed));
+    const QString pdf = Target(QStringLiteral("refused.pdf"));
+    const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://nobody.test/"),
+                                     QStringLiteral("toFile=") + pdf});
+    ExpectFailure(run, 4, "could not be loaded");
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(ConversionTest, ServerThatNeverAnswersEndsWithTheLoadTimeOut)
+{
+    const QString pdf = Target(QStringLiteral("slow.pdf"));
+    const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/slow.html"),
+                                     QStringLiteral("toFile=") + pdf, QStringLiteral("loadTimeout=2")});
+    ExpectFailure(run, 5, "loadTimeout");
+    EXPECT_GE(run.ElapsedMs, 2000);
+    EXPECT_LT(run.ElapsedMs, 2000 + 30000) << "the time-out was not kept";
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(Server->CountFor("docs.test", "/slow.html"), 1);
+}
+
+TEST_F(ConversionTest, UnwritableTargetFailsBeforeLoading)
+{
+    const QStringList targets = {Target(QStringLiteral("no-such-folder/out.pdf")), Temp.path()};
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"),
+                                         QStringLiteral("url=http://docs.test/doc.html"),
+                                         QStringLiteral("toFile=") + target});
+        ExpectFailure(run, 6, "cannot write");
+        EXPECT_LT(run.ElapsedMs, 5000);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Target(QStringLiteral("no-such-folder"))));
+    EXPECT_TRUE(Server->Requests().isEmpty());
+}
+
+TEST_F(ConversionTest, BadParametersEndWithinASecondBeforeTheEngineStarts)
+{
+    struct TCase {
+        QStringList Arguments;
+        const char* Says;
+    };
+    const QList<TCase> cases = {
+        // Without a display no save dialog can be answered.
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/doc.html"),
+          QStringLiteral("toFile=relative.pdf")},
+         "toFile must be an absolute path"},
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/doc.html")}, "needs toFile"},
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("toFile=") + Target(QStringLiteral("x.pdf")),
+          QStringLiteral("pdfTimeout=0")},
+         "pdfTimeout"},
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("toFile=") + Target(QStringLiteral("x.pdf")),
+          QStringLiteral("loadTimeout=soon")},
+         "loadTimeout"},
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("toFile=") + Target(QStringLiteral("x.pdf")),
+          QStringLiteral("searchEndpoint=ftp://x")},
+         "searchEndpoint"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+        const TProgramRun run = Convert(c.Arguments);
+        ExpectFailure(run, 2, c.Says);
+        EXPECT_LT(run.ElapsedMs, 1000);
+    }
+    EXPECT_TRUE(QDir(Work).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Target(QStringLiteral("x.pdf"))));
+    EXPECT_TRUE(Server->Requests().isEmpty());
+}
+
+TEST_F(ConversionTest, RefusedAddressFails)
+{
+    const QString pdf = Target(QStringLiteral("refused-address.pdf"));
+    const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=a\x01" "b"),
+                                     QStringLiteral("toFile=") + pdf});
+    ExpectFailure(run, 4, "refused");
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(ConversionTest, EngineThatCannotStartAsRootWithItsSandbox)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root is refused the sandbox";
+    Env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+    const QString pdf = Target(QStringLiteral("root.pdf"));
+    const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/doc.html"),
+                                     QStringLiteral("toFile=") + pdf});
+    ExpectFailure(run, 3, "QTWEBENGINE_DISABLE_SANDBOX=1");
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_TRUE(Server->Requests().isEmpty());
+}
+
+TEST_F(ConversionTest, WindowWithoutDisplaySaysSoInOneLine)
+{
+    const TProgramRun run = Convert({QStringLiteral("url=http://docs.test/doc.html")});
+    ExpectFailure(run, 1, "no display");
+    EXPECT_LT(run.ElapsedMs, 1000);
+    EXPECT_TRUE(Server->Requests().isEmpty());
+}
+
+} // namespace
+} // namespace lv::test

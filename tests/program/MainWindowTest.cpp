@@ -1,0 +1,246 @@
+// The main window with the real engine, in this process: the HTML export
+// against the page's own outerHTML, the request log page after a load, and
+// (on request, under a display) the screenshot of the window for the docs.
+#include "ProgramRunner.h"
+#include "app/Unit1.h"
+#include "browser/MessageBoxUnit.h"
+#include "browser/WebViewUnit.h"
+#include "core/BlockListUnit.h"
+#include "support/TestHttpServer.h"
+#include "ui/TabBarFrameUnit.h"
+#include "ui/WebViewFrameUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+namespace lv {
+namespace {
+
+using test::TestHttpServer;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// Every awkward character the export must carry through unchanged.
+const QByteArray SpecialPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Sonderzeichen</title></head>"
+    "<body><p title='say \"hi\"'>a &lt; b &gt; c &amp; \"double\" 'single' ~tilde~ \\back\\slash\\</p>\n"
+    "<pre>line one\r\nline two\n\tindented</pre>\n"
+    "<p>Gr\xC3\xBC\xC3\x9F" "e \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x84\xC3\x96\xC3\x9C \xC3\x9F "
+    "emoji \xF0\x9F\x98\x80 \xE2\x82\xAC</p>"
+    "<script>var s = \"<\\/p> ~003c not an escape \\\\ \";</script></body></html>";
+
+const QByteArray ResourcePage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Mit Werbung</title>"
+    "<script src=\"http://ads.blocked.test/ad.js\"></script></head><body><p>Seite</p>"
+    "<img src=\"http://cdn.allowed.test/pic.png\">"
+    "<img src=\"http://blocked.test/pixel.png\"></body></html>";
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Only this process and nothing it starts runs without the sandbox
+        // (Chromium refuses it to root).
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        Server = new TestHttpServer;
+        Server->SetPage("/special.html", SpecialPage);
+        Server->SetPage("/ads.html", ResourcePage);
+        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png"});
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", Server->HostResolverRules());
+        Root = new QTemporaryDir;
+        qputenv("HOME", QFile::encodeName(Root->filePath(QStringLiteral("home"))));
+        qputenv("LOCALAPPDATA", QFile::encodeName(Root->filePath(QStringLiteral("appdata"))));
+        SetMessageBoxHook([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
+    }
+    static void TearDownTestSuite()
+    {
+        SetMessageBoxHook({});
+        delete Server;
+        delete Root;
+        Server = nullptr;
+        Root = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server->IsListening());
+        Server->ClearRequests();
+        Form = std::make_unique<TForm1>();
+        Form->StartUpDone = true;
+        Form->ProgramFolderPath = QStringLiteral(LV_DATA_LIBS_DIR "/../");
+        Form->show();
+    }
+    void TearDown() override { Form.reset(); }
+
+    TWebViewFrame* Frame() const { return qobject_cast<TWebViewFrame*>(Form->ActiveBrowserFrame()); }
+
+    // Opens address in the active tab and waits until it has loaded.
+    bool Load(const QByteArray& address)
+    {
+        if (!Form->EnsureBrowser())
+            return false;
+        TWebViewFrame* frame = Frame();
+        bool done = false;
+        TWVBrowser* browser = frame->Browser();
+        const TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
+        browser->OnNavigationCompleted = [&, previous](TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args) {
+            if (previous)
+                previous(sender, args);
+            done = true;
+        };
+        Form->GoToAddress(address);
+        const bool loaded = WaitFor([&] { return done; });
+        browser->OnNavigationCompleted = previous;
+        return loaded;
+    }
+
+    // A script's value in the active tab, as JSON text.
+    QString Evaluate(const QString& script)
+    {
+        QString result;
+        bool done = false;
+        EXPECT_TRUE(Frame()->WebView->RunScript(script, [&](TScriptExecutionRec* slot) {
+            result = slot->ResultJson;
+            done = true;
+        }));
+        EXPECT_TRUE(WaitFor([&] { return done; }));
+        return result;
+    }
+    QString EvaluateString(const QString& script)
+    {
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + Evaluate(script).toUtf8() + "]");
+        return doc.array().at(0).toString();
+    }
+
+    static TestHttpServer* Server;
+    static QTemporaryDir* Root;
+    std::unique_ptr<TForm1> Form;
+};
+
+TestHttpServer* MainWindowTest::Server = nullptr;
+QTemporaryDir* MainWindowTest::Root = nullptr;
+
+TEST_F(MainWindowTest, HtmlExportEqualsTheLivePageAfterTheTwoHeaderLines)
+{
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    const QByteArray outerHtml =
+        EvaluateString(QStringLiteral("document.documentElement.outerHTML")).toUtf8();
+    ASSERT_TRUE(outerHtml.contains("\xF0\x9F\x98\x80")) << outerHtml.toStdString();
+
+    const QString file = Root->filePath(QStringLiteral("special.html"));
+    ASSERT_TRUE(Form->SaveHtmlTo(file.toUtf8()));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(file).size() > 0; }));
+    const QByteArray saved = test::ReadFile(file);
+    const QByteArray header = "<!DOCTYPE html>\r<!-- File saved from: http://docs.test/special.html"
+                              " using Lanternview.exe -->\r";
+    ASSERT_TRUE(saved.startsWith(header)) << saved.left(120).toStdString();
+    EXPECT_EQ(saved.mid(header.size()), outerHtml);
+}
+
+TEST_F(MainWindowTest, LogPageListsTheRequestsNewestFirstWithBlockedOnesInRed)
+{
+    Form->WebViewConfig.BlockList.reset();
+    ASSERT_TRUE(LoadBlockListText(Form->WebViewConfig, "127.0.0.1 blocked.test\n"));
+    Form->WebViewConfig.AdBlockEnabled = true;
+    ASSERT_TRUE(Load("http://docs.test/ads.html"));
+    ASSERT_TRUE(WaitFor([&] { return Server->CountFor("cdn.allowed.test", "/pic.png") == 1; }));
+    EXPECT_EQ(Server->CountFor("ads.blocked.test"), 0);
+    EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+
+    ASSERT_TRUE(Load("lanternview:log"));
+    // Each row as [address, blocked cell text, its colour], top to bottom.
+    const QString rowsJson = EvaluateString(QStringLiteral(
+        "JSON.stringify(Array.from(document.querySelectorAll('#LogTable tr')).map(function(r){"
+        "var c=r.cells; if(c.length<3) return null; var s=c[c.length-2];"
+        "return [c[c.length-1].textContent, s.textContent, getComputedStyle(s).color];})"
+        ".filter(function(x){return x;}))"));
+    const QJsonArray rows = QJsonDocument::fromJson(rowsJson.toUtf8()).array();
+    ASSERT_GE(rows.size(), 4) << rowsJson.toStdString();
+
+    auto indexOf = [&](const QString& address) {
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].toArray().at(0).toString() == address)
+                return i;
+        return -1;
+    };
+    const int page = indexOf(QStringLiteral("http://docs.test/ads.html"));
+    const int script = indexOf(QStringLiteral("http://ads.blocked.test/ad.js"));
+    const int picture = indexOf(QStringLiteral("http://cdn.allowed.test/pic.png"));
+    const int pixel = indexOf(QStringLiteral("http://blocked.test/pixel.png"));
+    ASSERT_TRUE(page >= 0 && script >= 0 && picture >= 0 && pixel >= 0) << rowsJson.toStdString();
+    // The document was asked for first, so it is listed last of them.
+    EXPECT_GT(page, script);
+    EXPECT_GT(page, picture);
+    EXPECT_GT(page, pixel);
+
+    const QString red = QStringLiteral("rgb(255, 0, 0)");
+    for (int blocked : {script, pixel}) {
+        EXPECT_EQ(rows[blocked].toArray().at(1).toString(), QStringLiteral("blocked"));
+        EXPECT_EQ(rows[blocked].toArray().at(2).toString(), red);
+    }
+    for (int passed : {page, picture})
+        EXPECT_TRUE(rows[passed].toArray().at(1).toString().isEmpty()) << rowsJson.toStdString();
+}
+
+TEST_F(MainWindowTest, HistoryPageListsTheVisitsNewestFirst)
+{
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    ASSERT_TRUE(Load("http://docs.test/ads.html"));
+    ASSERT_TRUE(Load("lanternview:history"));
+    const QString text = EvaluateString(QStringLiteral("document.body.innerText"));
+    const qsizetype second = text.indexOf(QStringLiteral("http://docs.test/ads.html"));
+    const qsizetype first = text.indexOf(QStringLiteral("http://docs.test/special.html"));
+    ASSERT_GE(second, 0) << text.toStdString();
+    ASSERT_GE(first, 0) << text.toStdString();
+    EXPECT_LT(second, first);
+}
+
+// Writes the picture of the window for the documentation. Runs only when
+// asked (LV_SCREENSHOT_FILE) under a real display, e.g. with
+//   LV_SCREENSHOT_FILE=docs/screenshot.png QT_QPA_PLATFORM=xcb
+//   xvfb-run -s "-screen 0 1280x860x24" program_MainWindowTest --gtest_filter=*Screenshot*
+TEST_F(MainWindowTest, ScreenshotOfTheWindowWithTwoTabs)
+{
+    const QString target = qEnvironmentVariable("LV_SCREENSHOT_FILE");
+    if (target.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
+        GTEST_SKIP() << "set LV_SCREENSHOT_FILE and run under a display";
+    Form->SetWindowBounds({0, 0, 1200, 800});
+    Form->ProgramFolderPath = QStringLiteral(LV_DATA_LIBS_DIR "/../");
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    Form->NewTabMenuClick();
+    ASSERT_TRUE(Form->ShowStartPage(false));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->NavigationState == 2 && !Frame()->DocumentTitle.isEmpty(); }));
+    WaitFor([] { return false; }, 1500);
+    const QPixmap shot = Form->screen()->grabWindow(0, 0, 0, 1200, 800);
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(shot.save(target, "PNG"));
+}
+
+} // namespace
+} // namespace lv

@@ -1,0 +1,136 @@
+#include "ProgramRunner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTimer>
+
+namespace lv::test {
+
+QList<QByteArray> TProgramRun::StderrLines() const
+{
+    QList<QByteArray> lines;
+    for (const QByteArray& line : Stderr.split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << line;
+    return lines;
+}
+
+TProgramFolder::TProgramFolder(const QByteArray& blockList)
+{
+    if (!FDir.isValid() || !QDir().mkpath(Folder() + QLatin1String("libs")))
+        return;
+    if (!QFile::copy(QStringLiteral(LV_PROGRAM_FILE), Program()))
+        return;
+    QFile::setPermissions(Program(), QFile::permissions(QStringLiteral(LV_PROGRAM_FILE)));
+    const QDir data(QStringLiteral(LV_DATA_LIBS_DIR));
+    for (const QString& name : data.entryList(QDir::Files))
+        if (!QFile::copy(data.filePath(name), Folder() + QLatin1String("libs/") + name))
+            return;
+    if (!blockList.isEmpty()) {
+        const QString list = Folder() + QLatin1String("libs/Blocklist.htm");
+        QFile::remove(list);
+        if (!WriteFile(list, blockList))
+            return;
+    }
+    FValid = true;
+}
+
+QProcessEnvironment ProgramEnvironment(const QString& root, const QByteArray& chromiumFlags)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME",
+                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "QTWEBENGINE_CHROMIUM_FLAGS"})
+        env.remove(QString::fromLatin1(name));
+    QDir().mkpath(root + QLatin1String("/home"));
+    env.insert(QStringLiteral("HOME"), root + QLatin1String("/home"));
+    env.insert(QStringLiteral("LOCALAPPDATA"), root + QLatin1String("/appdata"));
+    env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    if (!chromiumFlags.isEmpty())
+        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromUtf8(chromiumFlags));
+    return env;
+}
+
+TProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment, const QString& workingDir,
+                       int timeoutMs)
+{
+    TProgramRun run;
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workingDir);
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    deadline.start(timeoutMs);
+    // The test's server lives in this thread: the wait must keep it serving.
+    loop.exec();
+    run.ElapsedMs = clock.elapsed();
+    run.Started = process.error() != QProcess::FailedToStart;
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    } else {
+        run.Finished = run.Started;
+    }
+    run.Crashed = process.exitStatus() == QProcess::CrashExit;
+    run.ExitCode = process.exitCode();
+    run.Stdout = process.readAllStandardOutput();
+    run.Stderr = process.readAllStandardError();
+    return run;
+}
+
+bool PdfToTextAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+}
+
+QString PdfText(const QString& pdfFile)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdfFile,
+                                                QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush();
+}
+
+quint16 ClosedPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return 0;
+    const quint16 port = server.serverPort();
+    server.close();
+    return port;
+}
+
+} // namespace lv::test

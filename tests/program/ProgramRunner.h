@@ -1,0 +1,62 @@
+// Running the lanternview program from tests: a copy of it in a folder of its
+// own (so its libs/ can be the test's), an environment without a display,
+// and a run that keeps the test's HTTP server answering while it waits.
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace lv::test {
+
+struct TProgramRun {
+    bool Started = false;
+    bool Finished = false;   // ended by itself within the time given
+    bool Crashed = false;
+    int ExitCode = -1;
+    QByteArray Stdout;
+    QByteArray Stderr;
+    qint64 ElapsedMs = 0;
+
+    // Non-empty lines of standard error.
+    QList<QByteArray> StderrLines() const;
+};
+
+// The built program copied with the shipped libs/ files, the block list
+// replaced by blockList when it is given.
+class TProgramFolder {
+public:
+    explicit TProgramFolder(const QByteArray& blockList = {});
+    bool IsValid() const { return FValid; }
+    QString Folder() const { return FDir.path() + QLatin1Char('/'); }
+    QString Program() const { return Folder() + QLatin1String("lanternview"); }
+
+private:
+    QTemporaryDir FDir;
+    bool FValid = false;
+};
+
+// The caller's environment without any display, with home and data folders
+// below root, the sandbox switched off for this child only (root cannot run
+// it) and chromiumFlags as QTWEBENGINE_CHROMIUM_FLAGS.
+QProcessEnvironment ProgramEnvironment(const QString& root, const QByteArray& chromiumFlags);
+
+// Runs program and waits at most timeoutMs, processing events meanwhile;
+// a program still running then is killed (Finished stays false).
+TProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment, const QString& workingDir,
+                       int timeoutMs);
+
+// The text of a PDF file as pdftotext reads it; empty when it cannot.
+QString PdfText(const QString& pdfFile);
+bool PdfToTextAvailable();
+
+QByteArray ReadFile(const QString& path);
+bool WriteFile(const QString& path, const QByteArray& content);
+
+// A port on 127.0.0.1 where nothing listens (bound, then closed again).
+quint16 ClosedPort();
+
+} // namespace lv::test
