@@ -115,6 +115,10 @@ public:
     void HtmlSourceReceived(TScriptExecutionRec* Slot);
     // The HTML export after the dialog: reads the page and writes FileName.
     bool SaveHtmlTo(const QByteArray& FileName);
+    // Starts the frame's screenshot into FileName (empty: the clipboard);
+    // FailedMessage is shown when the image cannot be stored.
+    void StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
+                         const QByteArray& FailedMessage);
 
     // ---- Start page (Unit1StartPage.cpp)
     // Full paths of the start-page files when they exist, else empty; looked

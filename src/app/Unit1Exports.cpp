@@ -57,15 +57,8 @@ void TForm1::SaveScreenshotMenuClick()
     QCoreApplication::processEvents();
     if (!ExportFrame(frame))
         return;
-    QPointer<TForm1> self(this);
-    frame->WebView->OnScreenshotWritten = [self, file](bool ok, const QString&) {
-        if (self && !ok)
-            self->ShowStatusMessage("Der Screenshot konnte nicht gespeichert werden: "
-                                    + file.toUtf8());
-    };
-    frame->WebView->ScreenshotFileName = file.toUtf8();
-    if (!frame->WebView->CaptureScreenshot(0))
-        ShowStatusMessage("Screenshot konnte nicht erzeugt werden.");
+    StartScreenshot(frame, file.toUtf8(),
+                    "Der Screenshot konnte nicht gespeichert werden: " + file.toUtf8());
 }
 
 void TForm1::ScreenshotClipboardMenuClick()
@@ -74,13 +67,20 @@ void TForm1::ScreenshotClipboardMenuClick()
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
         return;
+    StartScreenshot(frame, QByteArray(),
+                    "Der Screenshot konnte nicht in die Zwischenablage kopiert werden.");
+}
+
+void TForm1::StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
+                             const QByteArray& FailedMessage)
+{
     QPointer<TForm1> self(this);
-    frame->WebView->OnScreenshotWritten = [self](bool ok, const QString&) {
+    Frame->WebView->OnScreenshotWritten = [self, FailedMessage](bool ok, const QString&) {
         if (self && !ok)
-            self->ShowStatusMessage("Der Screenshot konnte nicht in die Zwischenablage kopiert werden.");
+            self->ShowStatusMessage(FailedMessage);
     };
-    frame->WebView->ScreenshotFileName.clear();
-    if (!frame->WebView->CaptureScreenshot(0))
+    Frame->WebView->ScreenshotFileName = FileName;
+    if (!Frame->WebView->CaptureScreenshot(0))
         ShowStatusMessage("Screenshot konnte nicht erzeugt werden.");
 }
 

@@ -44,6 +44,18 @@ void TrimInPlace(QByteArray& s);
 // (byte for byte, case-sensitive).
 bool HasPrefix(const QByteArray& prefix, const QByteArray& text);
 
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1 for any other byte.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // Sets the length of s to n bytes (new bytes undefined). False, with s
 // unchanged, for n < 0 or when the memory cannot be had.
 bool TrySetLength(QByteArray& s, qint64 n);

@@ -10,17 +10,6 @@ const QByteArray SaveHtmlScript = QByteArrayLiteral(
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The code unit escaped at pos, or -1 when no complete escape starts there.
 int EscapeAt(const QByteArray& text, qsizetype pos)
 {
@@ -28,7 +17,7 @@ int EscapeAt(const QByteArray& text, qsizetype pos)
         return -1;
     int value = 0;
     for (qsizetype i = pos + 1; i <= pos + 4; ++i) {
-        const int digit = HexValue(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0)
             return -1;
         value = value * 16 + digit;

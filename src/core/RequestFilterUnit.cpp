@@ -11,17 +11,6 @@ namespace lv {
 
 namespace {
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // "%" followed by two hex digits becomes that byte; any other "%" stays.
 QByteArray PercentDecoded(const char* p, qsizetype n)
 {
@@ -31,8 +20,8 @@ QByteArray PercentDecoded(const char* p, qsizetype n)
     out.reserve(n);
     for (qsizetype i = 0; i < n; ++i) {
         if (p[i] == '%' && i + 2 < n) {
-            const int hi = HexValue(p[i + 1]);
-            const int lo = HexValue(p[i + 2]);
+            const int hi = HexDigitValue(p[i + 1]);
+            const int lo = HexDigitValue(p[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out += char(hi * 16 + lo);
                 i += 2;

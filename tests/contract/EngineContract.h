@@ -15,6 +15,7 @@
 
 #include "engine/WVLoaderUnit.h"
 
+#include "support/WaitFor.h"
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -39,23 +40,10 @@ namespace lv::contract {
 // everything through the loop.
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return test::WaitFor(done, timeoutMs);
 }
 
-// Lets the loop run for a while (for things that must NOT happen).
-inline void Settle(int ms)
-{
-    WaitFor([] { return false; }, ms);
-}
+using test::Settle;
 
 struct TRequestSeen {
     QString Uri;

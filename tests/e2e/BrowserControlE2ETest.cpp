@@ -9,6 +9,7 @@
 #include "engine/WVLoaderUnit.h"
 #include "support/TestHttpServer.h"
 
+#include "support/WaitFor.h"
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -37,22 +38,10 @@ namespace {
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return test::WaitFor(done, timeoutMs);
 }
 
-void Settle(int ms)
-{
-    WaitFor([] { return false; }, ms);
-}
+using test::Settle;
 
 void WriteFile(const QString& path, const QByteArray& content)
 {

@@ -10,6 +10,7 @@
 #include "ui/TabBarFrameUnit.h"
 #include "ui/WebViewFrameUnit.h"
 
+#include "support/WaitFor.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,15 +36,7 @@ using test::TestHttpServer;
 
 bool WaitFor(const std::function<bool()>& done, int ms = 30000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return test::WaitFor(done, ms);
 }
 
 // Every awkward character the export must carry through unchanged.

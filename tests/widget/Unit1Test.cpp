@@ -14,6 +14,7 @@
 
 #include "fake/FakeEngine.h"
 
+#include "support/WaitFor.h"
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -40,15 +41,7 @@ using fake::TFakeWVBrowser;
 
 bool WaitFor(const std::function<bool()>& done, int ms = 3000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return test::WaitFor(done, ms);
 }
 
 void Pump(int ms)

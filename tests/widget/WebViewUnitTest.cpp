@@ -8,6 +8,7 @@
 
 #include "FakeEngine.h"
 
+#include "support/WaitFor.h"
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -38,16 +39,7 @@ namespace {
 
 bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
+    return lv::test::WaitFor(done, timeoutMs);
 }
 
 void Settle()
