@@ -171,11 +171,13 @@ bool TWebView::ConnectBrowser()
 {
     if (!WindowParent || !Browser)
         return false;
+    QPointer<TWebView> self(this);
     int attempts = 0;
     while (!Browser->Initialized()) {
         QCoreApplication::processEvents();
-        // Events run here may close the tab and free the browser.
-        if (QCoreApplication::closingDown() || !Browser || !WindowParent)
+        // Events run here may close the tab and free the browser, or this
+        // control with it.
+        if (!self || QCoreApplication::closingDown() || !Browser || !WindowParent)
             return false;
         if (Browser->Initialized())
             break;
@@ -187,7 +189,6 @@ bool TWebView::ConnectBrowser()
     if (!WindowParent->Browser())
         WindowParent->SetBrowser(Browser);
 
-    QPointer<TWebView> self(this);
     Browser->OnWebResourceRequested = [self](TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args) {
         if (self)
             self->WebResourceRequested(sender, args);

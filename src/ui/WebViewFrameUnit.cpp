@@ -309,7 +309,11 @@ bool TWebViewFrame::CreateBrowser(TWebViewConfigRec* Config)
     if (Browser())
         return true;
     bool connectTried = false;
+    // Connecting runs the event loop: the tab may be closed and freed meanwhile.
+    QPointer<TWebViewFrame> self(this);
     const bool ok = StartBrowser(Config, connectTried);
+    if (!self)
+        return false;
     if (connectTried) {
         TopPanel->setEnabled(true);
         ScriptPanel->setEnabled(true);

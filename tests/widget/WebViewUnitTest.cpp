@@ -279,6 +279,24 @@ TEST_F(WebViewTest, ConnectGivesUpWhenTheBrowserIsFreedWhileWaiting)
     EXPECT_EQ(view.Browser, nullptr);
 }
 
+TEST_F(WebViewTest, ConnectGivesUpWhenTheControlItselfIsFreedWhileWaiting)
+{
+    // Closing the tab while its browser starts frees the control in one of
+    // the waits' event rounds; the wait must not touch it afterwards
+    // (a sanitizer or valgrind run shows the access).
+    Engine().ReadyAfterMs = -1;
+    auto* view = new TWebView;
+    ASSERT_TRUE(view->StartLoader(&Config));
+    ASSERT_TRUE(view->CreateBrowserObjects(Panel.get()));
+    bool destroyed = false;
+    QObject::connect(view, &QObject::destroyed, [&] { destroyed = true; });
+    QTimer::singleShot(60, view, [view] { view->deleteLater(); });
+    EXPECT_FALSE(view->ConnectBrowser());
+    EXPECT_TRUE(destroyed);
+    if (!destroyed)
+        delete view;
+}
+
 TEST_F(WebViewTest, ConnectWithoutObjectsFails)
 {
     TWebView view;
