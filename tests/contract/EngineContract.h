@@ -344,7 +344,9 @@ TYPED_TEST_P(EngineContract, NavigateToStringShowsSmallAndLargeDocuments)
     ASSERT_TRUE(small);
     EXPECT_TRUE(small->IsSuccess);
     EXPECT_TRUE(WaitFor([this] { return this->Browser->DocumentTitle() == "Inline"; }));
-    EXPECT_FALSE(this->Browser->Source().startsWith(QLatin1String("file:")));
+    // The document lives in a data: address; callers see about:blank.
+    EXPECT_EQ(this->Browser->Source(), QStringLiteral("about:blank"));
+    EXPECT_EQ(small->Uri, QStringLiteral("about:blank"));
 
     // Beyond what the engine takes in memory; must still show, also offline.
     ASSERT_TRUE(this->Browser->SetOffline(true));

@@ -454,7 +454,7 @@ void TFakeWVBrowser::RaiseNavigationCompleted(bool success, int httpStatus)
     TWVNavigationCompletedEventArgs args;
     args.IsSuccess = success;
     args.HttpStatusCode = httpStatus;
-    args.Uri = FSource;
+    args.Uri = Source();
     if (auto handler = OnNavigationCompleted)
         handler(this, args);
 }

@@ -65,7 +65,10 @@ public:
     bool GoForward() override;
     bool Stop() override;
     bool ReloadBypassingCache() override;
-    QString Source() const override { return FSource; }
+    QString Source() const override
+    {
+        return FSource.startsWith(QLatin1String("data:")) ? QStringLiteral("about:blank") : FSource;
+    }
     QString DocumentTitle() const override { return FTitle; }
 
     bool ExecuteScript(const QString& script, int executionId) override;

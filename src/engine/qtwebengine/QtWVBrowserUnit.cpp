@@ -38,6 +38,17 @@ namespace {
 // above 2 MB; stay well below that and serve larger ones ourselves.
 constexpr qsizetype MaxInlineHtmlBytes = 1024 * 1024;
 
+// The address of a page as callers see it: encoded (punycode host, percent
+// escapes), as the request filter sees it. Documents given as HTML live in a
+// data: address of up to a megabyte that callers would show and store; like
+// the engine they know, such a page is "about:blank".
+QString SourceOf(const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("data"))
+        return QStringLiteral("about:blank");
+    return url.toString(QUrl::FullyEncoded);
+}
+
 TWVResourceKind KindOf(QWebEngineUrlRequestInfo::ResourceType type)
 {
     switch (type) {
@@ -223,8 +234,7 @@ bool TQtWVBrowser::ReloadBypassingCache()
 
 QString TQtWVBrowser::Source() const
 {
-    // Encoded form (punycode host, percent escapes), as the request filter sees it.
-    return FPage ? FPage->url().toString(QUrl::FullyEncoded) : QString();
+    return FPage ? SourceOf(FPage->url()) : QString();
 }
 
 QString TQtWVBrowser::DocumentTitle() const
@@ -410,7 +420,7 @@ void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
         || (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.isErrorPage()))
         return;
     TWVNavigationCompletedEventArgs args;
-    args.Uri = info.url().toString(QUrl::FullyEncoded);
+    args.Uri = SourceOf(info.url());
     const bool answered = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
     args.HttpStatusCode = answered ? info.errorCode() : 0;
     // A server's 4xx/5xx page is still a loaded document: success, with the
