@@ -7,8 +7,10 @@
 #include "engine/WVLoaderUnit.h"
 
 #include <QApplication>
+#include <QList>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -26,6 +28,52 @@ int Refuse(int exitCode, const QByteArray& why)
 {
     std::fprintf(stderr, "lanternview: %s\n", why.constData());
     return exitCode;
+}
+
+// A display that is named but cannot be used (a stale DISPLAY, a server that
+// is gone) makes the toolkit abort with several lines. While it connects, its
+// messages are held back: a fatal one ends the program with the one line of
+// a missing display; otherwise they are passed on once the toolkit runs.
+struct THeldMessage {
+    QtMsgType Type;
+    QByteArray File;
+    int Line;
+    QByteArray Function;
+    QByteArray Category;
+    QString Text;
+};
+
+QList<THeldMessage> HeldMessages;
+QByteArray UnusableDisplayLine;
+
+void HoldMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "lanternview: %s\n", UnusableDisplayLine.constData());
+        std::fflush(stderr);
+        std::_Exit(lv::ecNoDisplay);
+    }
+    HeldMessages.append({type, context.file, context.line, context.function, context.category, message});
+}
+
+void PassHeldMessagesOn()
+{
+    for (const THeldMessage& m : std::as_const(HeldMessages)) {
+        const QMessageLogContext context(m.File.isNull() ? nullptr : m.File.constData(), m.Line,
+                                         m.Function.isNull() ? nullptr : m.Function.constData(),
+                                         m.Category.isNull() ? nullptr : m.Category.constData());
+        qt_message_output(m.Type, context, m.Text);
+    }
+    HeldMessages.clear();
+}
+
+QByteArray NamedDisplay()
+{
+    QList<QByteArray> named;
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            named << QByteArray(name) + '=' + qgetenv(name);
+    return named.join(' ');
 }
 
 } // namespace
@@ -61,7 +109,18 @@ int main(int argc, char** argv)
     }
 
     PrepareWVEngine();
+    QtMessageHandler previousHandler = nullptr;
+    if (options.ShowWindowAtStart) {
+        UnusableDisplayLine = "no display available: " + NamedDisplay()
+            + " cannot be used; the window cannot be shown. Convert without a window with "
+              "cmd=savetopdf url=... toFile=/absolute/file.pdf";
+        previousHandler = qInstallMessageHandler(HoldMessages);
+    }
     QApplication app(argc, argv);
+    if (options.ShowWindowAtStart) {
+        qInstallMessageHandler(previousHandler);
+        PassHeldMessagesOn();
+    }
     QApplication::setApplicationName(QStringLiteral("Lanternview"));
     TWebViewForm::SetApplicationTitle(QStringLiteral("Lanternview"));
     InitLngEnvironment();

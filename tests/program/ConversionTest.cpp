@@ -243,5 +243,19 @@ TEST_F(ConversionTest, WindowWithoutDisplaySaysSoInOneLine)
     EXPECT_TRUE(Server->Requests().isEmpty());
 }
 
+TEST_F(ConversionTest, WindowWithAStaleDisplaySaysSoInOneLineInsteadOfAborting)
+{
+    // A DISPLAY left over from a session that is gone: no server answers there.
+    int number = 4711;
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+        ++number;
+    const QString display = QStringLiteral(":%1").arg(number);
+    Env.insert(QStringLiteral("DISPLAY"), display);
+    const TProgramRun run = Convert({QStringLiteral("url=http://docs.test/doc.html")});
+    ExpectFailure(run, 1, "no display available: DISPLAY=:");
+    EXPECT_TRUE(run.Stderr.contains(display.toUtf8())) << run.Stderr.toStdString();
+    EXPECT_TRUE(Server->Requests().isEmpty());
+}
+
 } // namespace
 } // namespace lv::test
