@@ -212,6 +212,9 @@ void TWebViewFrame::CreateTopPanel()
     AddressEdit = new QLineEdit(TopPanel);
     AddressEdit->setObjectName(QStringLiteral("AddressEdit"));
     AddressEdit->setGeometry(304, 14, 336, 24);
+    // A file dropped here belongs to the window, which opens it; as text it
+    // would only land in the field.
+    AddressEdit->setAcceptDrops(false);
     AddressEdit->installEventFilter(this);
 
     DocTitleLabel = new QLabel(QStringLiteral("-"), TopPanel);

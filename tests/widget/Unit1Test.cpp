@@ -24,7 +24,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -546,6 +549,28 @@ TEST_F(Unit1Test, DroppedFiles)
 
     Form->FormDropFiles({html});
     EXPECT_EQ(Message(), QByteArray());
+    ASSERT_EQ(Browser()->Navigations.size(), before + 1);
+    EXPECT_EQ(Browser()->Navigations.last(), QUrl::fromLocalFile(html).toString(QUrl::FullyEncoded));
+}
+
+TEST_F(Unit1Test, AFileDroppedOnTheAddressFieldIsOpenedNotTyped)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    const QString html = WriteFile(QStringLiteral("d.html"), "<title>D</title>");
+    const int before = Browser()->Navigations.size();
+    QLineEdit* edit = Frame()->AddressEdit;
+    edit->clear();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(html)});
+    data.setText(html);
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+
     ASSERT_EQ(Browser()->Navigations.size(), before + 1);
     EXPECT_EQ(Browser()->Navigations.last(), QUrl::fromLocalFile(html).toString(QUrl::FullyEncoded));
 }
