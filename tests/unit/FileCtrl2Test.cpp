@@ -35,6 +35,16 @@ static_assert(int(TStandardResult::rInvalidStyle) == 76);
 
 namespace {
 
+// A case label as a test name: gtest allows letters, digits and '_' only.
+std::string TestNameOf(const std::string& label)
+{
+    std::string s = label;
+    for (char& c : s)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return s;
+}
+
 // --- Seam recording ---------------------------------------------------------
 
 struct Recorder {
@@ -247,13 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadReadCase{"unpaired surrogate",
                     [](const QString& d) { return d + "/a" + QChar(0xD800); }, rFileNotFound},
         BadReadCase{"fifo", [](const QString& d) { return d + "/fifo"; }, rCannotOpenFile}),
-    [](const auto& info) {
-        std::string s = info.param.label;
-        for (char& c : s)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return s;
-    });
+    [](const auto& info) { return TestNameOf(info.param.label); });
 
 TEST_F(FileCtrl2, UnopenableFileIsTriedThreeTimesWithTwoWaits)
 {
@@ -423,13 +427,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadWriteCase{"under a file",
                      [](const QString& d) { return d + "/existing.pdf/a.pdf"; }, 3,
                      rCannotCreateFile}),
-    [](const auto& info) {
-        std::string s = info.param.label;
-        for (char& c : s)
-            if (!isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return s;
-    });
+    [](const auto& info) { return TestNameOf(info.param.label); });
 
 TEST_F(FileCtrl2, FullDiskKeepsTheOldFile)
 {
