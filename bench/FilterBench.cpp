@@ -7,9 +7,9 @@
 
 #include "BenchData.h"
 
-#include "core/BlockListUnit.h"
-#include "core/RequestFilterUnit.h"
-#include "core/WebViewConfigUnit.h"
+#include "core/BlockList.h"
+#include "core/RequestFilter.h"
+#include "core/BrowserConfig.h"
 
 #include <benchmark/benchmark.h>
 

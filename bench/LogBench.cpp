@@ -2,9 +2,9 @@
 
 #include "BenchData.h"
 
-#include "core/BlockListUnit.h"
-#include "core/RequestLogUnit.h"
-#include "core/WebViewConfigUnit.h"
+#include "core/BlockList.h"
+#include "core/RequestLog.h"
+#include "core/BrowserConfig.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 # One static library per layer, built from every source file in its folder
 # (and the named sub-folders). Each layer's include root is src/, so includes
-# name their layer:   #include "core/ParamsUnit.h"
+# name their layer:   #include "core/Parameters.h"
 # A layer without sources yet is skipped, so later layers can start empty.
 function(lv_add_layer target dir)
   cmake_parse_arguments(ARG "" "" "LINKS;PRIVATE_LINKS;SUBDIRS" ${ARGN})

@@ -1,10 +1,10 @@
 // Lanternview: the browser window, or with cmd=savetopdf url=... toFile=...
 // the conversion of a page to PDF without a window.
-#include "app/StartUpUnit.h"
-#include "app/Unit1.h"
-#include "core/LngUnit.h"
-#include "core/ParamsUnit.h"
-#include "engine/WVLoaderUnit.h"
+#include "app/StartOptions.h"
+#include "app/MainWindow.h"
+#include "core/Localization.h"
+#include "core/Parameters.h"
+#include "engine/EngineLoader.h"
 
 #include <QApplication>
 #include <QList>
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     TWebViewForm::SetApplicationTitle(QStringLiteral("Lanternview"));
     InitLngEnvironment();
 
-    TForm1 form;
+    TMainWindow form;
     AdjustStartSize(&form);
     if (form.ShowWindowAtStart)
         form.show();

@@ -13,7 +13,7 @@
 //   };
 #pragma once
 
-#include "engine/WVLoaderUnit.h"
+#include "engine/EngineLoader.h"
 
 #include "support/WaitFor.h"
 #include <gtest/gtest.h>
@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         TWVEngine& engine = Backend::Engine();
-        ASSERT_TRUE(engine.Loader()->StartWebView2()) << qPrintable(engine.Loader()->ErrorMessage());
+        ASSERT_TRUE(engine.Loader()->StartEngine()) << qPrintable(engine.Loader()->ErrorMessage());
         Host.reset(engine.NewWindowParent(nullptr));
         Host->resize(400, 300);
         Host->show();

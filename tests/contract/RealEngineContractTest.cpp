@@ -3,8 +3,8 @@
 // profile writes. One Chromium start serves the whole executable.
 #include "EngineContract.h"
 
-#include "engine/qtwebengine/QtWVLoaderUnit.h"
-#include "engine/qtwebengine/QtWebEngineUnit.h"
+#include "engine/qtwebengine/QtEngineLoader.h"
+#include "engine/qtwebengine/QtWebEngineBackend.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>
@@ -284,21 +284,21 @@ TEST(RealEngineStart, RefusesRootWithSandboxAndNamesAMissingHelper)
     const QByteArray sandbox = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
     qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
     qtwebengine::TQtWVLoader asRoot;
-    const bool started = asRoot.StartWebView2();
+    const bool started = asRoot.StartEngine();
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", sandbox);
     if (::geteuid() == 0) {
         EXPECT_FALSE(started);
         EXPECT_TRUE(asRoot.InitializationError());
         EXPECT_TRUE(asRoot.ErrorMessage().contains(QLatin1String("QTWEBENGINE_DISABLE_SANDBOX=1")))
             << qPrintable(asRoot.ErrorMessage());
-        EXPECT_FALSE(asRoot.StartWebView2()); // final for the process
+        EXPECT_FALSE(asRoot.StartEngine()); // final for the process
     } else {
         EXPECT_TRUE(started);
     }
 
     qtwebengine::TQtWVLoader noHelper;
     noHelper.LoaderDllPath = QStringLiteral("/nonexistent/libexec/QtWebEngineProcess");
-    EXPECT_FALSE(noHelper.StartWebView2());
+    EXPECT_FALSE(noHelper.StartEngine());
     EXPECT_EQ(noHelper.ErrorMessage(), QStringLiteral("File missing: /nonexistent/libexec/QtWebEngineProcess"));
 
     const QString helper = RealBackend::Engine().DefaultLoaderDllPath();

@@ -2,11 +2,11 @@
 // HTTP server on 127.0.0.1: every host name reaches it through Chromium's
 // host resolver rules, so the server sees exactly what left the engine.
 // One Chromium start serves the whole executable.
-#include "browser/MessageBoxUnit.h"
-#include "browser/WebViewUnit.h"
-#include "core/BlockListUnit.h"
-#include "core/RequestLogUnit.h"
-#include "engine/WVLoaderUnit.h"
+#include "browser/MessageBoxes.h"
+#include "browser/WebView.h"
+#include "core/BlockList.h"
+#include "core/RequestLog.h"
+#include "engine/EngineLoader.h"
 #include "support/TestHttpServer.h"
 
 #include "support/WaitFor.h"

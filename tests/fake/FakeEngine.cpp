@@ -92,7 +92,7 @@ QString AddressTitle(const QString& uri)
 
 // ---------------------------------------------------------------- loader
 
-bool TFakeWVLoader::StartWebView2()
+bool TFakeWVLoader::StartEngine()
 {
     if (Status() != TWVLoaderStatus::lsCreated)
         return Status() == TWVLoaderStatus::lsStarted;

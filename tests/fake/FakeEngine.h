@@ -4,7 +4,7 @@
 // a small "web" of pages, a record of every call, and ways to raise events.
 #pragma once
 
-#include "engine/WVLoaderUnit.h"
+#include "engine/EngineLoader.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -36,13 +36,13 @@ class TFakeWVEngine;
 class TFakeWVLoader final : public TWVLoader {
 public:
     explicit TFakeWVLoader(TFakeWVEngine& engine) : FEngine(engine) {}
-    bool StartWebView2() override;
+    bool StartEngine() override;
     bool ReleaseProfile() override;
     int BrowserCount() const override;
 
     // Test controls.
-    QString FailStartWith;   // non-empty: StartWebView2 fails with this message
-    int StartCount = 0;      // calls of StartWebView2 that did the start
+    QString FailStartWith;   // non-empty: StartEngine fails with this message
+    int StartCount = 0;      // calls of StartEngine that did the start
     int ReleaseCount = 0;    // successful ReleaseProfile calls
 
 private:

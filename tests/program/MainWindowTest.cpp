@@ -2,13 +2,13 @@
 // against the page's own outerHTML, the request log page after a load, and
 // (on request, under a display) the screenshot of the window for the docs.
 #include "ProgramRunner.h"
-#include "app/Unit1.h"
-#include "browser/MessageBoxUnit.h"
-#include "browser/WebViewUnit.h"
-#include "core/BlockListUnit.h"
+#include "app/MainWindow.h"
+#include "browser/MessageBoxes.h"
+#include "browser/WebView.h"
+#include "core/BlockList.h"
 #include "support/TestHttpServer.h"
-#include "ui/TabBarFrameUnit.h"
-#include "ui/WebViewFrameUnit.h"
+#include "ui/TabBar.h"
+#include "ui/BrowserFrame.h"
 
 #include "support/WaitFor.h"
 #include <gtest/gtest.h>
@@ -84,7 +84,7 @@ protected:
     {
         ASSERT_TRUE(Server->IsListening());
         Server->ClearRequests();
-        Form = std::make_unique<TForm1>();
+        Form = std::make_unique<TMainWindow>();
         Form->StartUpDone = true;
         Form->ProgramFolderPath = QStringLiteral(LV_DATA_LIBS_DIR "/../");
         Form->show();
@@ -133,7 +133,7 @@ protected:
 
     static TestHttpServer* Server;
     static QTemporaryDir* Root;
-    std::unique_ptr<TForm1> Form;
+    std::unique_ptr<TMainWindow> Form;
 };
 
 TestHttpServer* MainWindowTest::Server = nullptr;

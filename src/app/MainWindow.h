@@ -1,0 +1,243 @@
+#pragma once
+
+#include "app/InternalPages.h"
+#include "app/StartOptions.h"
+#include "core/Placement.h"
+#include "core/BrowserConfig.h"
+#include "ui/BrowserWindow.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+// The program's one browser window: menus, tabs, exports, start page and the
+// hidden PDF conversion. The window is split over several files of app/:
+// MainWindowLifeCycle.cpp (creation, start-up, messages, closing),
+// MainWindowCommands.cpp (menus, keys, hooks, addresses), MainWindowExports.cpp (PDF,
+// PNG, HTML) and MainWindowStartPage.cpp (start page, folder listing).
+
+class QAction;
+class QFileDialog;
+class QMenu;
+
+namespace lv {
+
+class TPdfConversion;
+class TTabBarFrame;
+class TTextPanel;
+class TWebViewFrame;
+class TWebViewSimpleFrame;
+class TWVBrowser;
+struct TScriptExecutionRec;
+struct TWVAcceleratorKeyPressedEventArgs;
+
+class TMainWindow : public TWebViewForm {
+    Q_OBJECT
+public:
+    // Builds the window as its form description has it and runs FormCreate.
+    explicit TMainWindow(QWidget* parent = nullptr);
+    ~TMainWindow() override;
+
+    // ---- Window hooks
+    bool EnsureBrowser() override;
+    TFrameBase* NewBrowserFrame() override;
+    void CloseBrowserFrame() override;
+    void ShowNavigationArea() override;
+    void FocusBrowser() override;
+    void ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title) override;
+    void GoToAddress(const QByteArray& Text) override;
+    bool ShowStartPage(bool TemplateOnly) override;
+
+    // ---- Life cycle (MainWindowLifeCycle.cpp)
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    void FormResize();
+    // The hidden conversion: start-up runs from the event loop and the window
+    // is never shown.
+    void StartHidden();
+    void RunStartUp();
+    void EnsureTabBarAndFrame();
+    void ShowStatusMessage(const QByteArray& Text);
+    void HideStatusMessage();
+    void BrowserNewWindowRequested(QObject* Sender, TWVBrowser* Browser,
+                                   TWVNewWindowRequestedEventArgs* Args);
+    void BrowserAcceleratorKeyPressed(TWVBrowser* Sender, TWVAcceleratorKeyPressedEventArgs& Args);
+
+    // ---- Menu commands (MainWindowCommands.cpp)
+    void OpenFileMenuClick();
+    void PrintMenuClick();
+    void TerminatePgmMenuClick();
+    void BrowserMainMenuClick();
+    void NavigationVisibleMenuClick();
+    void FocusAdressMenuClick();
+    void HistoryMenuClick();
+    void OnlineEnabledMenuClick();
+    void ScriptEnabledMenuClick();
+    void EditorMenuClick();
+    void DeleteCookiesMenuClick();
+    void ClearCacheMenuClick();
+    void RemoveBrowserMenuClick();
+    void NewTabMenuClick();
+    void NewWindowMenuClick();
+    void DirDesktopMenuClick();
+    void DirDocsMenuClick();
+    void SpecialMainMenuClick();
+    void ShowLogMenuClick();
+    void ClearLogMenuClick();
+    void AdBlockerMenuClick();
+    void FullScreenMenuClick();
+    void ScreenLeftMenuClick();
+    void ScreenRightMenuClick();
+    void MidScreenMenuClick();
+    void InfoMenuClick();
+    void EngineLicenceMenuClick();
+    void FormDropFiles(const QStringList& FileNames);
+    void NewTabTimerTimer();
+
+    bool OpenLocalFile(const QByteArray& Path);
+    bool ShowLog(TWebViewSimpleFrame* Frame);
+    // Address resolution on a frame: true when a navigation was started.
+    bool OpenAddress(TWebViewSimpleFrame* Frame, const QByteArray& Text);
+    bool SearchWeb(TWebViewSimpleFrame* Frame, const QByteArray& Text);
+
+    // ---- Exports (MainWindowExports.cpp)
+    void SavePdfMenuClick();
+    void SaveScreenshotMenuClick();
+    void SaveHtmlMenuClick();
+    void ScreenshotClipboardMenuClick();
+    void HtmlSourceReceived(TScriptExecutionRec* Slot);
+    // The HTML export after the dialog: reads the page and writes FileName.
+    bool SaveHtmlTo(const QByteArray& FileName);
+    // Starts the frame's screenshot into FileName (empty: the clipboard);
+    // FailedMessage is shown when the image cannot be stored.
+    void StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
+                         const QByteArray& FailedMessage);
+
+    // ---- Start page (MainWindowStartPage.cpp)
+    // Full paths of the start-page files when they exist, else empty; looked
+    // up at every call.
+    QString StartPageTemplatePath() const;
+    QString StartPagePath() const;
+    void SelectFolderMenuClick();
+
+    // The tab bar's active frame as a browser frame; null when none.
+    TWebViewSimpleFrame* ActiveBrowserFrame() const;
+
+    // ---- Fields
+    // Where the program's files are looked up (block list, start pages);
+    // the executable's folder, with a trailing "/".
+    QString ProgramFolderPath = ProgramFolder();
+    TWebViewConfigRec WebViewConfig;
+    TStartOptions Options;          // the command line as read by FormCreate
+    bool ShowWindowAtStart = true;
+    int OutputMode = omInteractive;
+    QByteArray StartAddress;
+    QByteArray Command;
+    QByteArray OutputFile;
+    QByteArray SearchEndpoint;      // scheme and host of the web search
+    QPointer<TTextPanel> MessagePanel;
+    QPointer<TTabBarFrame> TabBar;
+    QString PendingTabAddress;
+    QByteArray HtmlSaveFileName;
+    bool StartUpDone = false;
+    TBoundsRect FullScreenRestoreBounds;
+    TVisitHistory VisitHistory;     // what lanternview:history lists
+    QPointer<TPdfConversion> Conversion;
+    // Receives the end of the hidden conversion instead of the default (the
+    // line on stderr and the exit of the application) when set.
+    std::function<void(int ExitCode, const QByteArray& Message)> OnConversionFinished;
+
+    QTimer NewTabTimer;
+    QFileDialog* OpenFileDialog = nullptr;
+    QFileDialog* ExportFileDialog = nullptr;
+    QFileDialog* ListFolderDialog = nullptr;
+
+    // Menu items, named as the commands know them.
+    QMenu* FileMenu = nullptr;
+    QAction* OpenFileMenu = nullptr;
+    QAction* SelectFolderMenu = nullptr;
+    QAction* PrintMenu = nullptr;
+    QAction* SavePdfMenu = nullptr;
+    QAction* SaveScreenshotMenu = nullptr;
+    QAction* SaveHtmlMenu = nullptr;
+    QAction* TerminatePgmMenu = nullptr;
+    QMenu* BrowserMainMenu = nullptr;
+    QAction* NavigationVisibleMenu = nullptr;
+    QAction* FocusAdressMenu = nullptr;
+    QAction* HistoryMenu = nullptr;
+    QAction* ScreenshotClipboardMenu = nullptr;
+    QAction* OnlineEnabledMenu = nullptr;
+    QAction* ScriptEnabledMenu = nullptr;
+    QAction* EditorMenu = nullptr;
+    QAction* DeleteCookiesMenu = nullptr;
+    QAction* ClearCacheMenu = nullptr;
+    QAction* RemoveBrowserMenu = nullptr;
+    QAction* NewTabMenu = nullptr;
+    QAction* NewWindowMenu = nullptr;
+    QAction* DirDesktopMenu = nullptr;
+    QAction* DirDocsMenu = nullptr;
+    QMenu* SpecialMainMenu = nullptr;
+    QAction* ShowLogMenu = nullptr;
+    QAction* ClearLogMenu = nullptr;
+    QAction* AdBlockerMenu = nullptr;
+    QMenu* WindowMenu = nullptr;
+    QAction* FullScreenMenu = nullptr;
+    QAction* ScreenLeftMenu = nullptr;
+    QAction* ScreenRightMenu = nullptr;
+    QAction* MidScreenMenu = nullptr;
+    QMenu* InfoMainMenu = nullptr;
+    QAction* InfoMenu = nullptr;
+    QAction* EngineLicenceMenu = nullptr;
+
+    // The area below the menu where frames and window messages live.
+    QWidget* ClientArea = nullptr;
+
+    // ---- What the window asks of the machine; tests replace these.
+    // Runs a file dialog; the chosen path, or empty when cancelled.
+    virtual QString RunFileDialog(QFileDialog* Dialog);
+    virtual void Beep();
+    // Starts a second process of the program; true when it started.
+    virtual bool StartSecondInstance();
+    // Geometry of the primary screen, and its work area.
+    virtual QRect PrimaryScreenRect() const;
+    virtual QRect PrimaryWorkArea() const;
+
+    // The window's outer bounds (frame included), as the placement commands
+    // read and set them.
+    TBoundsRect WindowBounds() const;
+    void SetWindowBounds(const TBoundsRect& Bounds);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreateMenus();
+    QAction* AddMenuItem(QMenu* Menu, const char* Caption, const QKeySequence& Shortcut,
+                         void (TMainWindow::*Handler)(), bool Checkable = false);
+    // Frame events the window listens to beside the frame itself.
+    void WatchBrowser(TWebViewSimpleFrame* Frame);
+    void ForceJavaScriptOn();
+    void PlaceWindow(TWindowPlacement Placement);
+    void RunHiddenConversion();
+    void StartDialogConversion();
+    // The text for the stderr line when no browser could be had.
+    QByteArray BrowserFailureText() const;
+    QByteArray LastStatusMessage;
+};
+
+// The start-size rule applied to a window on the monitor it is on.
+void AdjustStartSize(QWidget* Window);
+
+} // namespace lv

@@ -1,0 +1,634 @@
+// TMainWindow: the main menu, dropped files, keys taken over from the browser,
+// new tabs asked for by pages, window placement, the window hooks and
+// address resolution.
+#include "app/MainWindow.h"
+
+#include "browser/WebView.h"
+#include "core/AddressResolution.h"
+#include "core/Files.h"
+#include "core/FileKinds.h"
+#include "core/RequestLog.h"
+#include "engine/EngineLoader.h"
+#include "ui/WindowHelpers.h"
+#include "ui/TabBar.h"
+#include "ui/BrowserFrame.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace lv {
+
+namespace {
+
+const char HistoryAddress[] = "lanternview:history";
+const char EngineLicenceAddress[] = "lanternview:engine-licence";
+
+QByteArray TrimmedLower(const QByteArray& text)
+{
+    QByteArray out = text.trimmed();
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+} // namespace
+
+QAction* TMainWindow::AddMenuItem(QMenu* Menu, const char* Caption, const QKeySequence& Shortcut,
+                             void (TMainWindow::*Handler)(), bool Checkable)
+{
+    auto* action = new QAction(QString::fromUtf8(Caption), this);
+    action->setShortcut(Shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setCheckable(Checkable);
+    connect(action, &QAction::triggered, this, [this, action, Handler, Checkable] {
+        // The handlers set their check marks themselves, from the state
+        // before the click; Qt has already flipped it by now.
+        if (Checkable)
+            action->setChecked(!action->isChecked());
+        (this->*Handler)();
+    });
+    Menu->addAction(action);
+    return action;
+}
+
+void TMainWindow::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    const QKeySequence none;
+
+    FileMenu = bar->addMenu(QStringLiteral("Datei"));
+    OpenFileMenu = AddMenuItem(FileMenu, "Datei öffnen ...", QKeySequence(Qt::CTRL | Qt::Key_O),
+                               &TMainWindow::OpenFileMenuClick);
+    SelectFolderMenu = AddMenuItem(FileMenu, "Lokalen Ordner-Inhalt auflisten ...", none,
+                                   &TMainWindow::SelectFolderMenuClick);
+    FileMenu->addSeparator();
+    PrintMenu = AddMenuItem(FileMenu, "Drucken ...", QKeySequence(Qt::CTRL | Qt::Key_P),
+                            &TMainWindow::PrintMenuClick);
+    SavePdfMenu = AddMenuItem(FileMenu, "PDF speichern unter ...", none, &TMainWindow::SavePdfMenuClick);
+    SaveScreenshotMenu = AddMenuItem(FileMenu, "Screenshot speichern unter ...", none,
+                                     &TMainWindow::SaveScreenshotMenuClick);
+    SaveHtmlMenu = AddMenuItem(FileMenu, "HTML speichern unter ...", none, &TMainWindow::SaveHtmlMenuClick);
+    FileMenu->addSeparator();
+    TerminatePgmMenu = AddMenuItem(FileMenu, "Programm beenden", none, &TMainWindow::TerminatePgmMenuClick);
+
+    BrowserMainMenu = bar->addMenu(QStringLiteral("Browser"));
+    connect(BrowserMainMenu, &QMenu::aboutToShow, this, &TMainWindow::BrowserMainMenuClick);
+    NavigationVisibleMenu = AddMenuItem(BrowserMainMenu, "Navigationsbereich sichtbar",
+                                        QKeySequence(Qt::Key_F6), &TMainWindow::NavigationVisibleMenuClick,
+                                        true);
+    NavigationVisibleMenu->setChecked(true);
+    FocusAdressMenu = AddMenuItem(BrowserMainMenu, "in Adressfeld springen",
+                                  QKeySequence(Qt::CTRL | Qt::Key_L), &TMainWindow::FocusAdressMenuClick);
+    BrowserMainMenu->addSeparator();
+    HistoryMenu = AddMenuItem(BrowserMainMenu, "Verlauf aufrufen", none, &TMainWindow::HistoryMenuClick);
+    ScreenshotClipboardMenu = AddMenuItem(BrowserMainMenu, "Screenshot in Zwischenablage kopieren",
+                                          none, &TMainWindow::ScreenshotClipboardMenuClick);
+    BrowserMainMenu->addSeparator();
+    OnlineEnabledMenu = AddMenuItem(BrowserMainMenu, "Online-Zugriff zulassen", none,
+                                    &TMainWindow::OnlineEnabledMenuClick, true);
+    ScriptEnabledMenu = AddMenuItem(BrowserMainMenu, "JavaScript zulassen", none,
+                                    &TMainWindow::ScriptEnabledMenuClick, true);
+    EditorMenu = AddMenuItem(BrowserMainMenu, "Bearbeitungsmodus", none, &TMainWindow::EditorMenuClick, true);
+    BrowserMainMenu->addSeparator();
+    DeleteCookiesMenu = AddMenuItem(BrowserMainMenu, "Alle Cookies löschen", none,
+                                    &TMainWindow::DeleteCookiesMenuClick);
+    ClearCacheMenu = AddMenuItem(BrowserMainMenu, "Cache löschen", none, &TMainWindow::ClearCacheMenuClick);
+    BrowserMainMenu->addSeparator();
+    RemoveBrowserMenu = AddMenuItem(BrowserMainMenu, "Browser verwerfen",
+                                    QKeySequence(Qt::CTRL | Qt::Key_F4), &TMainWindow::RemoveBrowserMenuClick);
+    NewTabMenu = AddMenuItem(BrowserMainMenu, "Neuer Tab", QKeySequence(Qt::CTRL | Qt::Key_T),
+                             &TMainWindow::NewTabMenuClick);
+    NewWindowMenu = AddMenuItem(BrowserMainMenu, "Neues Fenster", QKeySequence(Qt::CTRL | Qt::Key_N),
+                                &TMainWindow::NewWindowMenuClick);
+    BrowserMainMenu->addSeparator();
+    DirDesktopMenu = AddMenuItem(BrowserMainMenu, "Verzeichnis: Desktop", none,
+                                 &TMainWindow::DirDesktopMenuClick);
+    DirDocsMenu = AddMenuItem(BrowserMainMenu, "Verzeichnis: Dokumente", none, &TMainWindow::DirDocsMenuClick);
+
+    SpecialMainMenu = bar->addMenu(QStringLiteral("Spezial"));
+    connect(SpecialMainMenu, &QMenu::aboutToShow, this, &TMainWindow::SpecialMainMenuClick);
+    ShowLogMenu = AddMenuItem(SpecialMainMenu, "Log anzeigen", none, &TMainWindow::ShowLogMenuClick);
+    ClearLogMenu = AddMenuItem(SpecialMainMenu, "Log löschen", none, &TMainWindow::ClearLogMenuClick);
+    AdBlockerMenu = AddMenuItem(SpecialMainMenu, "Werbe-Blocker", none, &TMainWindow::AdBlockerMenuClick, true);
+
+    WindowMenu = bar->addMenu(QStringLiteral("Fenster"));
+    FullScreenMenu = AddMenuItem(WindowMenu, "Vollbild", QKeySequence(Qt::Key_F11),
+                                 &TMainWindow::FullScreenMenuClick, true);
+    ScreenLeftMenu = AddMenuItem(WindowMenu, "Bildschirmhälfte links", none, &TMainWindow::ScreenLeftMenuClick);
+    ScreenRightMenu = AddMenuItem(WindowMenu, "Bildschirmhälfte rechts", none,
+                                  &TMainWindow::ScreenRightMenuClick);
+    MidScreenMenu = AddMenuItem(WindowMenu, "Bildmitte", none, &TMainWindow::MidScreenMenuClick);
+
+    InfoMainMenu = bar->addMenu(QStringLiteral("Info"));
+    InfoMenu = AddMenuItem(InfoMainMenu, "Info zum Programm", QKeySequence(Qt::Key_F1),
+                           &TMainWindow::InfoMenuClick);
+    EngineLicenceMenu = AddMenuItem(InfoMainMenu, "Lizenzbedingungen der Browser-Engine", none,
+                                &TMainWindow::EngineLicenceMenuClick);
+}
+
+// ---- Datei
+
+void TMainWindow::OpenFileMenuClick()
+{
+    HideStatusMessage();
+    const QString file = RunFileDialog(OpenFileDialog);
+    if (file.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    OpenLocalFile(file.toUtf8());
+}
+
+void TMainWindow::PrintMenuClick()
+{
+    HideStatusMessage();
+    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())
+        frame->ShowPrintDialog();
+}
+
+void TMainWindow::TerminatePgmMenuClick()
+{
+    close();
+}
+
+// ---- Browser
+
+void TMainWindow::BrowserMainMenuClick()
+{
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    EditorMenu->setChecked(frame && frame->DesignMode);
+    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
+    if (browser) {
+        WebViewConfig.Offline = browser->Offline();
+        WebViewConfig.ScriptDisabled = !browser->IsScriptEnabled();
+    }
+    OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
+    ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
+}
+
+void TMainWindow::NavigationVisibleMenuClick()
+{
+    HideStatusMessage();
+    if (NavigationVisibleMenu->isChecked()) {
+        auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame());
+        if (frame && frame->TopPanel && !frame->TopPanel->isHidden()) {
+            frame->FocusBrowserControl();
+            frame->TopPanel->hide();
+        }
+        NavigationVisibleMenu->setChecked(false);
+        return;
+    }
+    NavigationVisibleMenu->setChecked(true);
+    EnsureTabBarAndFrame();
+    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame())) {
+        frame->TopPanel->show();
+        FocusIfPossible(frame->AddressEdit);
+    }
+}
+
+void TMainWindow::FocusAdressMenuClick()
+{
+    HideStatusMessage();
+    ShowNavigationArea();
+}
+
+void TMainWindow::ForceJavaScriptOn()
+{
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
+    if (browser && !browser->IsScriptEnabled()) {
+        browser->SetIsScriptEnabled(true);
+        ShowStatusMessage("JavaScript aktiviert");
+    }
+}
+
+void TMainWindow::HistoryMenuClick()
+{
+    HideStatusMessage();
+    if (!EnsureBrowser())
+        return;
+    ForceJavaScriptOn();
+    WVEngine().Loader()->SetInternalPage(QString::fromLatin1(HistoryPageName),
+                                         BuildHistoryPage(VisitHistory, LocaleTimeSeparator()));
+    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())
+        frame->Navigate(HistoryAddress);
+}
+
+void TMainWindow::OnlineEnabledMenuClick()
+{
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
+    if (!browser) {
+        WebViewConfig.Offline = !WebViewConfig.Offline;
+    } else {
+        WebViewConfig.Offline = !browser->Offline();
+        browser->SetOffline(WebViewConfig.Offline);
+    }
+    OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
+}
+
+void TMainWindow::ScriptEnabledMenuClick()
+{
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
+    if (!browser) {
+        WebViewConfig.ScriptDisabled = !WebViewConfig.ScriptDisabled;
+    } else {
+        WebViewConfig.ScriptDisabled = browser->IsScriptEnabled();
+        browser->SetIsScriptEnabled(!WebViewConfig.ScriptDisabled);
+    }
+    ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
+}
+
+void TMainWindow::EditorMenuClick()
+{
+    HideStatusMessage();
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
+    if (!browser)
+        return;
+    // Straight to the engine with id 0: no slot, no result wanted.
+    if (frame->DesignMode) {
+        if (browser->ExecuteScript(QStringLiteral("document.designMode=\"off\";"), 0))
+            frame->DesignMode = false;
+    } else {
+        if (browser->ExecuteScript(QStringLiteral("document.designMode=\"on\";"), 0))
+            frame->DesignMode = true;
+    }
+    EditorMenu->setChecked(frame->DesignMode);
+}
+
+void TMainWindow::DeleteCookiesMenuClick()
+{
+    HideStatusMessage();
+    if (!EnsureBrowser())
+        return;
+    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser())
+        browser->DeleteAllCookies();
+}
+
+void TMainWindow::ClearCacheMenuClick()
+{
+    HideStatusMessage();
+    if (!EnsureBrowser())
+        return;
+    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser())
+        browser->ClearCache();
+}
+
+void TMainWindow::RemoveBrowserMenuClick()
+{
+    HideStatusMessage();
+    CloseBrowserFrame();
+}
+
+void TMainWindow::NewTabMenuClick()
+{
+    NewBrowserFrame();
+}
+
+void TMainWindow::NewWindowMenuClick()
+{
+    StartSecondInstance();
+}
+
+void TMainWindow::DirDesktopMenuClick()
+{
+    HideStatusMessage();
+    if (!EnsureBrowser())
+        return;
+    ForceJavaScriptOn();
+    OpenAddress(ActiveBrowserFrame(), "Desk");
+}
+
+void TMainWindow::DirDocsMenuClick()
+{
+    HideStatusMessage();
+    if (!EnsureBrowser())
+        return;
+    ForceJavaScriptOn();
+    OpenAddress(ActiveBrowserFrame(), "Docs");
+}
+
+// ---- Spezial
+
+void TMainWindow::SpecialMainMenuClick()
+{
+    AdBlockerMenu->setChecked(WebViewConfig.AdBlockEnabled);
+}
+
+void TMainWindow::ShowLogMenuClick()
+{
+    NewBrowserFrame();
+    QCoreApplication::processEvents();
+    GoToAddress("Lanternview:Log");
+}
+
+void TMainWindow::ClearLogMenuClick()
+{
+    WebViewConfig.RequestLog.reset();
+}
+
+void TMainWindow::AdBlockerMenuClick()
+{
+    HideStatusMessage();
+    WebViewConfig.AdBlockEnabled = !WebViewConfig.AdBlockEnabled;
+    if (!WebViewConfig.AdBlockEnabled) {
+        ShowStatusMessage("Ad-Blocker abgeschaltet");
+    } else if (!WebViewConfig.BlockList) {
+        WebViewConfig.AdBlockEnabled = false;
+        ShowStatusMessage("Error, File not found: /libs/Blocklist.htm");
+    }
+    AdBlockerMenu->setChecked(WebViewConfig.AdBlockEnabled);
+}
+
+// ---- Fenster
+
+void TMainWindow::FullScreenMenuClick()
+{
+    HideStatusMessage();
+    if (FullScreenMenu->isChecked()) {
+        // Changing the stay-on-top flag hides a shown window; show it again.
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        SetWindowBounds(FullScreenRestoreBounds);
+        show();
+        FullScreenMenu->setChecked(false);
+        return;
+    }
+    FullScreenRestoreBounds = WindowBounds();
+    raise();
+    activateWindow();
+    const QRect screen = PrimaryScreenRect();
+    TBoundsRect bounds = FullScreenBounds(screen.size());
+    bounds.Left += screen.x();
+    bounds.Right += screen.x();
+    bounds.Top += screen.y();
+    bounds.Bottom += screen.y();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    SetWindowBounds(bounds);
+    show();
+    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame())) {
+        frame->FocusBrowserControl();
+        frame->TopPanel->hide();
+        NavigationVisibleMenu->setChecked(false);
+    }
+    FullScreenMenu->setChecked(true);
+}
+
+void TMainWindow::PlaceWindow(TWindowPlacement Placement)
+{
+    HideStatusMessage();
+    const QRect area = PrimaryWorkArea();
+    const TBoundsRect workArea{area.x(), area.y(), area.x() + area.width(), area.y() + area.height()};
+    SetWindowBounds(PlacementBounds(Placement, workArea));
+}
+
+void TMainWindow::ScreenLeftMenuClick()
+{
+    PlaceWindow(TWindowPlacement::wpScreenLeft);
+}
+
+void TMainWindow::ScreenRightMenuClick()
+{
+    PlaceWindow(TWindowPlacement::wpScreenRight);
+}
+
+void TMainWindow::MidScreenMenuClick()
+{
+    PlaceWindow(TWindowPlacement::wpMidScreen);
+}
+
+// ---- Info
+
+void TMainWindow::InfoMenuClick()
+{
+    ShowStartPage(true);
+}
+
+void TMainWindow::EngineLicenceMenuClick()
+{
+    HideStatusMessage();
+    EnsureTabBarAndFrame();
+    WVEngine().Loader()->SetInternalPage(QString::fromLatin1(EngineLicencePageName),
+                                         BuildEngineLicencePage(QString::fromLatin1(qVersion()), {}));
+    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())
+        frame->Navigate(EngineLicenceAddress);
+}
+
+// ---- Files, new tabs, keys
+
+bool TMainWindow::OpenLocalFile(const QByteArray& Path)
+{
+    HideStatusMessage();
+    if (Path.isEmpty())
+        return true;
+    const int kind = GetFileKind(Path, DefaultPathStyle);
+    if (kind != fkViewable && kind != fkFolder) {
+        ShowStatusMessage("Kann diesen Datei-Typ nicht öffnen.");
+        return false;
+    }
+    if (!EnsureBrowser())
+        return false;
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    return frame && frame->OpenFileInBrowser(Path);
+}
+
+void TMainWindow::FormDropFiles(const QStringList& FileNames)
+{
+    if (FileNames.size() != 1) {
+        ShowStatusMessage("Nur 1 Datei möglich.");
+        return;
+    }
+    OpenLocalFile(FileNames.first().toUtf8());
+}
+
+void TMainWindow::BrowserNewWindowRequested(QObject* /*Sender*/, TWVBrowser* /*Browser*/,
+                                       TWVNewWindowRequestedEventArgs* Args)
+{
+    if (!Args || Args->Uri.isEmpty())
+        return;
+    // The tab is made after the engine's event has returned, never inside it.
+    Args->Handled = true;
+    PendingTabAddress = Args->Uri;
+    NewTabTimer.start();
+}
+
+void TMainWindow::NewTabTimerTimer()
+{
+    NewTabTimer.stop();
+    TFrameBase* created = NewBrowserFrame();
+    auto* frame = qobject_cast<TWebViewSimpleFrame*>(created);
+    if (frame && !PendingTabAddress.isEmpty()) {
+        QCoreApplication::processEvents();
+        QPointer<TWebViewSimpleFrame> guard(frame);
+        const QByteArray address = PendingTabAddress.toUtf8();
+        PendingTabAddress.clear();
+        if (guard)
+            guard->Navigate(address);
+    }
+}
+
+void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,
+                                          TWVAcceleratorKeyPressedEventArgs& Args)
+{
+    if (Args.KeyEventKind != TWVKeyEventKind::kekKeyDown)
+        return;
+    bool ran = true;
+    if (Args.Modifiers.testFlag(Qt::ControlModifier)) {
+        switch (Args.Key) {
+        case Qt::Key_L:
+            ShowNavigationArea();
+            break;
+        case Qt::Key_N:
+            NewWindowMenuClick();
+            break;
+        case Qt::Key_T:
+            PendingTabAddress.clear();
+            NewTabTimer.start();
+            break;
+        case Qt::Key_W:
+        case Qt::Key_F4:
+            RemoveBrowserMenuClick();
+            break;
+        default:
+            ran = false;
+        }
+    } else {
+        ran = Args.Key == Qt::Key_F11;
+        if (ran)
+            FullScreenMenuClick();
+    }
+    if (ran)
+        Args.Handled = true;
+}
+
+// ---- Hooks
+
+TFrameBase* TMainWindow::NewBrowserFrame()
+{
+    HideStatusMessage();
+    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame()) {
+        frame->SetFrameVisible(false);
+        TabBar->ActiveFrame = nullptr;
+    }
+    EnsureBrowser();
+    if (!TabBar)
+        return nullptr;
+    if (auto* frame = qobject_cast<TWebViewFrame*>(TabBar->ActiveFrame.data()))
+        FocusIfPossible(frame->AddressEdit);
+    return TabBar->ActiveFrame.data();
+}
+
+void TMainWindow::CloseBrowserFrame()
+{
+    if (TabBar)
+        TabBar->CloseFrame(TabBar->ActiveFrame.data());
+}
+
+void TMainWindow::ShowNavigationArea()
+{
+    NavigationVisibleMenu->setChecked(true);
+    EnsureTabBarAndFrame();
+    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame())) {
+        frame->TopPanel->show();
+        FocusIfPossible(frame->AddressEdit);
+    }
+}
+
+void TMainWindow::FocusBrowser()
+{
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    if (frame && frame->Browser())
+        frame->Browser()->MoveFocus();
+    else
+        ShowNavigationArea();
+}
+
+void TMainWindow::ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title)
+{
+    TWebViewForm::ShowDocumentTitle(Frame, Title);
+    if (TabBar)
+        TabBar->UpdateTabCaption(Frame);
+}
+
+void TMainWindow::GoToAddress(const QByteArray& Text)
+{
+    const TAddressDecision decision = ResolveGoToAddress(Text, DefaultPathStyle, SearchEndpoint);
+    if (decision.Action == TAddressAction::aaShowStartPageTemplate) {
+        ShowStartPage(true);
+        return;
+    }
+    HideStatusMessage();
+    if (!EnsureBrowser()) {
+        Beep();
+        return;
+    }
+    if (decision.Action == TAddressAction::aaShowLog) {
+        if (!ShowLog(ActiveBrowserFrame()))
+            Beep();
+        return;
+    }
+    // The history is made when it is asked for, whichever way that happens.
+    if (TrimmedLower(Text) == HistoryAddress) {
+        HistoryMenuClick();
+        return;
+    }
+    OpenAddress(ActiveBrowserFrame(), Text);
+}
+
+bool TMainWindow::ShowLog(TWebViewSimpleFrame* Frame)
+{
+    TWVBrowser* browser = Frame ? Frame->Browser() : nullptr;
+    if (!browser)
+        return false;
+    if (!Frame->WebView || !Frame->WebView->Config)
+        return false;
+    const QByteArray html = BuildLogPage(*Frame->WebView->Config);
+    if (html.isEmpty())
+        return false;
+    return browser->NavigateToString(QString::fromUtf8(html));
+}
+
+bool TMainWindow::OpenAddress(TWebViewSimpleFrame* Frame, const QByteArray& Text)
+{
+    if (!Frame)
+        return false;
+    if (!Frame->Browser()) {
+        TWebViewForm* window = Frame->OwnerWindow();
+        if (!window || !window->EnsureBrowser())
+            return false;
+    }
+    TWVBrowser* browser = Frame->Browser();
+    if (!browser)
+        return false;
+    const TAddressDecision decision = ResolveAddress(Text, DefaultPathStyle, SearchEndpoint);
+    switch (decision.Action) {
+    case TAddressAction::aaRefuse:
+        Frame->ShowFrameMessage(decision.Message);
+        if (decision.Beep)
+            Beep();
+        return false;
+    case TAddressAction::aaDesktopFolder:
+        return browser->Navigate(DesktopFolder(false));
+    case TAddressAction::aaDocumentsFolder:
+        return browser->Navigate(DocumentsFolder());
+    case TAddressAction::aaNavigate:
+        return !decision.Target.isEmpty() && browser->Navigate(QString::fromUtf8(decision.Target));
+    case TAddressAction::aaSearch:
+        return Frame->Navigate(decision.Target);
+    default:
+        return false;
+    }
+}
+
+bool TMainWindow::SearchWeb(TWebViewSimpleFrame* Frame, const QByteArray& Text)
+{
+    if (!Frame)
+        return false;
+    return Frame->Navigate(BuildSearchURL(Text, SearchEndpoint));
+}
+
+} // namespace lv

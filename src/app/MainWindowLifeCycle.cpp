@@ -1,0 +1,428 @@
+// TMainWindow: creation, start-up, the window's messages and closing.
+#include "app/MainWindow.h"
+
+#include "app/PdfConversion.h"
+#include "browser/MessageBoxes.h"
+#include "browser/WebView.h"
+#include "core/BlockList.h"
+#include "core/AddressResolution.h"
+#include "engine/EngineLoader.h"
+#include "ui/WindowHelpers.h"
+#include "ui/TabBar.h"
+#include "ui/MessagePanel.h"
+#include "ui/BrowserFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
+
+namespace lv {
+
+TMainWindow::TMainWindow(QWidget* parent)
+    : TWebViewForm(parent)
+{
+    setWindowTitle(QStringLiteral(" Lanternview"));
+    resize(980, 600);
+    setAcceptDrops(true);
+
+    // Frames fill the client area one over the other; the registry decides
+    // which one is visible.
+    ClientArea = new QWidget(this);
+    auto* grid = new QGridLayout(ClientArea);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    setCentralWidget(ClientArea);
+
+    OpenFileDialog = new QFileDialog(this);
+    OpenFileDialog->setFileMode(QFileDialog::ExistingFile);
+    OpenFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    ExportFileDialog = new QFileDialog(this);
+    ExportFileDialog->setAcceptMode(QFileDialog::AcceptSave);
+    ExportFileDialog->setFileMode(QFileDialog::AnyFile);
+    ListFolderDialog = new QFileDialog(this);
+    ListFolderDialog->setFileMode(QFileDialog::Directory);
+    ListFolderDialog->setOption(QFileDialog::ShowDirsOnly, true);
+
+    NewTabTimer.setInterval(50);
+    connect(&NewTabTimer, &QTimer::timeout, this, &TMainWindow::NewTabTimerTimer);
+
+    CreateMenus();
+    FormCreate();
+}
+
+TMainWindow::~TMainWindow()
+{
+    // The frames' browser controls point at WebViewConfig, a member that dies
+    // before the base class frees the children: free them while it lives.
+    delete ClientArea;
+    ClientArea = nullptr;
+    delete TabBar.data();
+    delete MessagePanel.data();
+}
+
+void TMainWindow::FormCreate()
+{
+    const QString blockListPath = ProgramFolderPath + QLatin1String("libs/Blocklist.htm");
+    LoadBlockList(WebViewConfig, blockListPath.toUtf8());
+    WebViewConfig.AdBlockEnabled = WebViewConfig.BlockList != nullptr;
+
+    TitleInCaption = true;
+    OutputMode = omInteractive;
+    ShowWindowAtStart = true;
+
+    // main() refused wrong parameters before the window existed; what is read
+    // here is the same, so a failure leaves the interactive defaults.
+    QByteArray error;
+    if (ReadStartOptions(PgmParams(), DisplayAvailable(), Options, error)) {
+        OutputMode = Options.OutputMode;
+        ShowWindowAtStart = Options.ShowWindowAtStart;
+    }
+    StartAddress = Options.StartAddress;
+    Command = Options.Command;
+    OutputFile = Options.OutputFile;
+    SearchEndpoint = Options.SearchEndpoint.isEmpty() ? DefaultSearchEndpoint : Options.SearchEndpoint;
+
+    const QString userData = UserDataFolderFromEnvironment();
+    if (!userData.isEmpty()) {
+        WebViewConfig.UserDataFolder = userData;
+        WebViewConfig.UserDataFolderSet = true;
+    }
+
+    WebViewConfig.OnNewWindowRequested = [this](QObject* Sender, TWVBrowser* Browser,
+                                                TWVNewWindowRequestedEventArgs* Args) {
+        BrowserNewWindowRequested(Sender, Browser, Args);
+    };
+}
+
+void TMainWindow::showEvent(QShowEvent* event)
+{
+    TWebViewForm::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TMainWindow::changeEvent(QEvent* event)
+{
+    TWebViewForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TMainWindow::resizeEvent(QResizeEvent* event)
+{
+    TWebViewForm::resizeEvent(event);
+    FormResize();
+}
+
+void TMainWindow::FormShow()
+{
+    if (!ShowWindowAtStart) {
+        hide();
+        RunStartUp();
+        return;
+    }
+    // Start-up belongs to the first activation; a window system that never
+    // activates a new window (no window manager) must still get its first page.
+    QPointer<TMainWindow> self(this);
+    QTimer::singleShot(200, this, [self] {
+        if (self && !self->StartUpDone)
+            self->RunStartUp();
+    });
+}
+
+void TMainWindow::FormActivate()
+{
+    RunStartUp();
+}
+
+void TMainWindow::StartHidden()
+{
+    // Nothing may wait for a click while no one can see the window.
+    SetMessageBoxHook([this](const QString& text) { LastStatusMessage = text.toUtf8(); });
+    QPointer<TMainWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->RunStartUp();
+    });
+}
+
+void TMainWindow::FormClose()
+{
+    hide();
+    QCoreApplication::processEvents();
+}
+
+void TMainWindow::FormResize()
+{
+    if (MessagePanel)
+        CenterInParent(MessagePanel);
+}
+
+void TMainWindow::RunStartUp()
+{
+    if (StartUpDone)
+        return;
+    StartUpDone = true;
+
+    if (OutputMode == omPdfHidden) {
+        Conversion = new TPdfConversion(Options, this);
+        if (OnConversionFinished)
+            Conversion->OnFinished = OnConversionFinished;
+    }
+
+    EnsureTabBarAndFrame();
+    QCoreApplication::processEvents();
+    if (!EnsureBrowser()) {
+        if (Conversion)
+            Conversion->Fail(ecEngineNotStarted, BrowserFailureText());
+        return;
+    }
+    if (Conversion)
+        Conversion->Start(ActiveBrowserFrame());
+
+    bool opened;
+    if (StartAddress.isEmpty())
+        opened = ShowStartPage(false);
+    else
+        opened = OpenAddress(ActiveBrowserFrame(), StartAddress);
+
+    switch (OutputMode) {
+    case omPdfHidden:
+        if (!opened && Conversion) {
+            Conversion->AddressRefused(StartAddress.isEmpty()
+                ? QByteArray("no start page to convert: neither StartPage.html nor "
+                             "libs/StartPage-Template.html is beside the program")
+                : "the address was refused: " + StartAddress);
+        }
+        break;
+    case omPdfWithDialog:
+        StartDialogConversion();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainWindow::StartDialogConversion()
+{
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    if (!frame || !frame->WebView)
+        return;
+    const QString file = RunFileDialog(GetPdfSaveDialog(QByteArray()));
+    if (file.isEmpty())
+        return;
+    TWebView* webView = frame->WebView;
+    QPointer<TMainWindow> self(this);
+    webView->OnPdfWritten = [self, file](bool ok, const QString&) {
+        if (self && !ok)
+            self->ShowStatusMessage("Die PDF-Datei konnte nicht gespeichert werden: " + file.toUtf8());
+    };
+    if (!webView->SaveAsPdf(file.toUtf8()))
+        ShowStatusMessage("Die PDF-Datei konnte nicht erzeugt werden.");
+}
+
+QByteArray TMainWindow::BrowserFailureText() const
+{
+    TWVLoader* loader = WVEngine().Loader();
+    if (loader && loader->InitializationError() && !loader->ErrorMessage().isEmpty())
+        return "the browser engine did not start: " + loader->ErrorMessage().toUtf8();
+    if (!LastStatusMessage.isEmpty())
+        return "the browser engine did not start: " + LastStatusMessage;
+    return "the browser engine did not start";
+}
+
+TWebViewSimpleFrame* TMainWindow::ActiveBrowserFrame() const
+{
+    if (!TabBar)
+        return nullptr;
+    return qobject_cast<TWebViewSimpleFrame*>(TabBar->ActiveFrame.data());
+}
+
+void TMainWindow::EnsureTabBarAndFrame()
+{
+    if (!TabBar) {
+        TabBar = new TTabBarFrame(this);
+        TabBar->hide();
+        WebViewConfig.TabBar = TabBar;
+    }
+    if (TabBar->ActiveFrame)
+        return;
+    auto* frame = new TWebViewFrame(ClientArea);
+    frame->setObjectName(QString());
+    frame->hide();
+    if (frame->ScriptPanel)
+        frame->ScriptPanel->hide();
+    if (frame->ScriptPanelSplitter)
+        frame->ScriptPanelSplitter->hide();
+    static_cast<QGridLayout*>(ClientArea->layout())->addWidget(frame, 0, 0);
+    TTabButton* button = TabBar->AddTab(QByteArray::number(TabBar->TabCount() + 1));
+    frame->TabButton = button;
+    button->Frame = frame;
+    TabBar->changeToFrame(frame, false);
+    FocusIfPossible(frame->AddressEdit);
+}
+
+bool TMainWindow::EnsureBrowser()
+{
+    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame(); frame && frame->Browser())
+        return true;
+    WebViewConfig.Form = this;
+    if (WebViewConfig.LoaderDllPath.isEmpty()) {
+        const QString path = WVEngine().DefaultLoaderDllPath();
+        if (!QFileInfo::exists(path)) {
+            ShowStatusMessage("File missing: " + path.toUtf8());
+            return false;
+        }
+        WebViewConfig.LoaderDllPath = path;
+    }
+    EnsureTabBarAndFrame();
+    QCoreApplication::processEvents();
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    const bool created = frame && frame->CreateBrowser(&WebViewConfig);
+    if (created && frame->Browser()) {
+        QPointer<TMainWindow> self(this);
+        frame->Browser()->OnAcceleratorKeyPressed = [self](TWVBrowser* sender,
+                                                           TWVAcceleratorKeyPressedEventArgs& args) {
+            if (self)
+                self->BrowserAcceleratorKeyPressed(sender, args);
+        };
+        WatchBrowser(frame);
+    } else if (!created) {
+        ShowStatusMessage("WebView konnte nicht geladen werden.");
+    }
+    return created;
+}
+
+void TMainWindow::WatchBrowser(TWebViewSimpleFrame* Frame)
+{
+    TWVBrowser* browser = Frame ? Frame->Browser() : nullptr;
+    if (!browser)
+        return;
+    // Completed navigations of every tab make up the window's history.
+    QPointer<TMainWindow> self(this);
+    TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
+    browser->OnNavigationCompleted = [self, previous](TWVBrowser* sender,
+                                                      const TWVNavigationCompletedEventArgs& args) {
+        if (previous)
+            previous(sender, args);
+        if (self && args.IsSuccess)
+            self->VisitHistory.Add(args.Uri.toUtf8());
+    };
+}
+
+void TMainWindow::ShowStatusMessage(const QByteArray& Text)
+{
+    LastStatusMessage = Text;
+    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame()) {
+        delete MessagePanel.data();
+        frame->ShowFrameMessage(Text);
+        return;
+    }
+    if (!MessagePanel) {
+        MessagePanel = new TTextPanel(ClientArea);
+        MessagePanel->hide();
+    }
+    MessagePanel->hide();
+    MessagePanel->SetMessage(Text, true);
+    MessagePanel->raise();
+    CenterInParent(MessagePanel);
+    MessagePanel->show();
+}
+
+void TMainWindow::HideStatusMessage()
+{
+    delete MessagePanel.data();
+    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())
+        frame->HideFrameMessage();
+}
+
+QString TMainWindow::RunFileDialog(QFileDialog* Dialog)
+{
+    if (!Dialog || Dialog->exec() != QDialog::Accepted)
+        return {};
+    return Dialog->selectedFiles().value(0);
+}
+
+void TMainWindow::Beep()
+{
+    QApplication::beep();
+}
+
+bool TMainWindow::StartSecondInstance()
+{
+    return RunProgram(QCoreApplication::applicationFilePath(), QString(), 1 /* shown normally */,
+                      false);
+}
+
+QRect TMainWindow::PrimaryScreenRect() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+
+QRect TMainWindow::PrimaryWorkArea() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+TBoundsRect TMainWindow::WindowBounds() const
+{
+    const QRect f = frameGeometry();
+    return {f.x(), f.y(), f.x() + f.width(), f.y() + f.height()};
+}
+
+void TMainWindow::SetWindowBounds(const TBoundsRect& Bounds)
+{
+    // The bounds include the window's frame; Qt sizes the client area.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    const int extraWidth = outer.width() - inner.width();
+    const int extraHeight = outer.height() - inner.height();
+    move(Bounds.Left, Bounds.Top);
+    resize(qMax(0, Bounds.Width() - extraWidth), qMax(0, Bounds.Height() - extraHeight));
+}
+
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!event->mimeData()->hasUrls())
+        return;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (!url.isLocalFile())
+            return;
+    event->acceptProposedAction();
+}
+
+void TMainWindow::dropEvent(QDropEvent* event)
+{
+    QStringList names;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    event->acceptProposedAction();
+    FormDropFiles(names);
+}
+
+void AdjustStartSize(QWidget* Window)
+{
+    if (!Window)
+        return;
+    const QScreen* screen = Window->screen();
+    if (!screen)
+        return;
+    Window->resize(AdjustedStartSize(Window->size(), screen->availableGeometry().size()));
+}
+
+} // namespace lv

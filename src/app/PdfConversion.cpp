@@ -1,0 +1,166 @@
+#include "app/PdfConversion.h"
+
+#include "browser/WebView.h"
+#include "engine/EngineBrowser.h"
+#include "ui/SimpleBrowserFrame.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace lv {
+
+TPdfConversion::TPdfConversion(const TStartOptions& options, QObject* parent)
+    : QObject(parent), FOptions(options)
+{
+    for (QTimer* timer : {&FLoadTimer, &FSettleTimer, &FPdfTimer})
+        timer->setSingleShot(true);
+    connect(&FLoadTimer, &QTimer::timeout, this, [this] {
+        Finish(ecTimeOut, "the page did not finish loading within " + Seconds(FOptions.LoadTimeoutMs)
+                   + " (loadTimeout)");
+    });
+    connect(&FSettleTimer, &QTimer::timeout, this, &TPdfConversion::PrintPdf);
+    connect(&FPdfTimer, &QTimer::timeout, this, [this] {
+        Finish(ecTimeOut, "the PDF was not ready within " + Seconds(FOptions.PdfTimeoutMs)
+                   + " (pdfTimeout)");
+    });
+    OnFinished = [](int exitCode, const QByteArray& message) {
+        if (!message.isEmpty()) {
+            // One line, whatever the message holds.
+            QByteArray line = message;
+            line.replace('\r', ' ').replace('\n', ' ');
+            std::fprintf(stderr, "lanternview: %s\n", line.constData());
+            std::fflush(stderr);
+        }
+        QCoreApplication::exit(exitCode);
+    };
+}
+
+TPdfConversion::~TPdfConversion() = default;
+
+QByteArray TPdfConversion::Seconds(int ms)
+{
+    if (ms % 1000 == 0)
+        return QByteArray::number(ms / 1000) + " s";
+    return QByteArray::number(ms) + " ms";
+}
+
+void TPdfConversion::Start(TWebViewSimpleFrame* frame)
+{
+    if (FFinished)
+        return;
+    FFrame = frame;
+    FBrowser = frame ? frame->Browser() : nullptr;
+    if (!FBrowser) {
+        Finish(ecEngineNotStarted, "the browser could not be started");
+        return;
+    }
+    // The frame keeps its own handler; the conversion listens alongside it to
+    // learn whether the document really arrived, which the frame's navigation
+    // state does not tell.
+    QPointer<TPdfConversion> self(this);
+    TWVNavigationCompletedEvent previous = FBrowser->OnNavigationCompleted;
+    FBrowser->OnNavigationCompleted = [self, previous](TWVBrowser* sender,
+                                                       const TWVNavigationCompletedEventArgs& args) {
+        if (previous)
+            previous(sender, args);
+        if (self)
+            self->NavigationCompleted(sender, args);
+    };
+    FLoadTimer.start(FOptions.LoadTimeoutMs);
+}
+
+void TPdfConversion::AddressRefused(const QByteArray& why)
+{
+    Finish(ecLoadFailed, why);
+}
+
+void TPdfConversion::Fail(int exitCode, const QByteArray& why)
+{
+    Finish(exitCode, why);
+}
+
+void TPdfConversion::NavigationCompleted(TWVBrowser* /*sender*/,
+                                         const TWVNavigationCompletedEventArgs& args)
+{
+    if (FFinished || FLoaded)
+        return;
+    FLoaded = true;
+    FLoadTimer.stop();
+    const QByteArray uri = args.Uri.toUtf8();
+    if (!args.IsSuccess) {
+        Finish(ecLoadFailed, "the page could not be loaded: " + uri);
+        return;
+    }
+    if (args.HttpStatusCode >= 400) {
+        Finish(ecLoadFailed, "the server answered with HTTP status "
+                   + QByteArray::number(args.HttpStatusCode) + ": " + uri);
+        return;
+    }
+    if (FOptions.SettleMs > 0)
+        FSettleTimer.start(FOptions.SettleMs);
+    else
+        PrintPdf();
+}
+
+void TPdfConversion::PrintPdf()
+{
+    if (FFinished || FPrinting)
+        return;
+    TWebView* webView = FFrame ? FFrame->WebView : nullptr;
+    if (!webView || !FBrowser) {
+        Finish(ecEngineNotStarted, "the browser went away before the PDF was made");
+        return;
+    }
+    FPrinting = true;
+    QPointer<TPdfConversion> self(this);
+    webView->OnPdfWritten = [self](bool ok, const QString& error) {
+        if (self)
+            self->PdfWritten(ok, error);
+    };
+    FPdfTimer.start(FOptions.PdfTimeoutMs);
+    if (!webView->SaveAsPdf(FOptions.OutputFile))
+        Finish(ecPdfFailed, "the browser could not start making the PDF");
+}
+
+void TPdfConversion::PdfWritten(bool ok, const QString& error)
+{
+    if (FFinished)
+        return;
+    if (ok) {
+        if (QFileInfo(QString::fromUtf8(FOptions.OutputFile)).size() > 0)
+            Finish(ecOk, {});
+        else
+            Finish(ecNotWritable, "the PDF file is missing after writing: " + FOptions.OutputFile);
+        return;
+    }
+    // The control clears the pending file name only once it tried to write
+    // the file: a name still pending means the engine made no PDF.
+    const TWebView* webView = FFrame ? FFrame->WebView : nullptr;
+    const bool engineFailed = webView && !webView->PdfFileName.isEmpty();
+    const QByteArray why = error.isEmpty() ? QByteArray("unknown failure") : error.toUtf8();
+    Finish(engineFailed ? ecPdfFailed : ecNotWritable,
+           (engineFailed ? "no PDF: " : "the PDF could not be written: ") + why);
+}
+
+void TPdfConversion::Finish(int exitCode, const QByteArray& message)
+{
+    if (FFinished)
+        return;
+    FFinished = true;
+    FExitCode = exitCode;
+    FMessage = message;
+    FLoadTimer.stop();
+    FSettleTimer.stop();
+    FPdfTimer.stop();
+    if (FFrame && FFrame->WebView) {
+        FFrame->WebView->OnPdfWritten = nullptr;
+        // A PDF that arrives after a time-out must not be written any more.
+        FFrame->WebView->PdfFileName.clear();
+    }
+    if (OnFinished)
+        OnFinished(exitCode, message);
+}
+
+} // namespace lv

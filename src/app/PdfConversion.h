@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/StartOptions.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+// The command-line conversion of a page to PDF without a window: wait for the
+// page (bounded), let it settle, print, wait for the file (bounded), and end
+// the program with an exit code that says what happened. Failures leave no
+// file behind and say why in one line on standard error.
+
+namespace lv {
+
+class TWebViewSimpleFrame;
+class TWVBrowser;
+struct TWVNavigationCompletedEventArgs;
+
+class TPdfConversion : public QObject {
+    Q_OBJECT
+public:
+    TPdfConversion(const TStartOptions& options, QObject* parent = nullptr);
+    ~TPdfConversion() override;
+
+    // Starts the load time-out. Call once the frame's browser runs and before
+    // the address is opened, so the first completed navigation is seen.
+    void Start(TWebViewSimpleFrame* frame);
+    // The window could not hand the address to the engine (refused address,
+    // no start page): the conversion ends at once.
+    void AddressRefused(const QByteArray& why);
+    // Ends the conversion with a failure before it started (no browser).
+    void Fail(int exitCode, const QByteArray& why);
+
+    bool Finished() const { return FFinished; }
+    int ExitCode() const { return FExitCode; }
+    const QByteArray& Message() const { return FMessage; }
+
+    // Receives the end: the exit code and the failure's text (empty on
+    // success). Default: the line goes to stderr and the application exits
+    // with the code.
+    std::function<void(int exitCode, const QByteArray& message)> OnFinished;
+
+private:
+    void NavigationCompleted(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args);
+    void PrintPdf();
+    void PdfWritten(bool ok, const QString& error);
+    void Finish(int exitCode, const QByteArray& message);
+    static QByteArray Seconds(int ms);
+
+    TStartOptions FOptions;
+    QPointer<TWebViewSimpleFrame> FFrame;
+    QPointer<TWVBrowser> FBrowser;
+    QTimer FLoadTimer;
+    QTimer FSettleTimer;
+    QTimer FPdfTimer;
+    bool FLoaded = false;
+    bool FPrinting = false;
+    bool FFinished = false;
+    int FExitCode = -1;
+    QByteArray FMessage;
+};
+
+} // namespace lv

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/Parameters.h"
+
+#include <QByteArray>
+#include <QString>
+
+// What the program is asked to do, read from the command line before anything
+// heavy starts, so that a wrong call ends at once with a clear answer instead
+// of after the engine has come up.
+
+namespace lv {
+
+// Exit codes of the program. A caller (a script running conversions) can tell
+// every failure apart; 0 only when the work was really done.
+enum TExitCode : int {
+    ecOk = 0,
+    ecNoDisplay = 1,        // the window cannot be shown: no display
+    ecBadParameters = 2,    // a parameter is wrong; nothing was started
+    ecEngineNotStarted = 3, // the browser engine or its browser did not start
+    ecLoadFailed = 4,       // address refused, page not loaded, HTTP error status
+    ecTimeOut = 5,          // page or PDF not ready within its time-out
+    ecNotWritable = 6,      // the PDF file cannot be written
+    ecPdfFailed = 7,        // the engine produced no PDF
+};
+
+// Output modes of the main window.
+inline constexpr int omInteractive = 0;
+inline constexpr int omPdfWithDialog = 1;
+inline constexpr int omPdfHidden = 2;
+
+inline constexpr int DefaultLoadTimeoutMs = 60000;
+inline constexpr int DefaultPdfTimeoutMs = 60000;
+inline constexpr int MaxDurationMs = 24 * 60 * 60 * 1000;
+
+// Everything the command line decides.
+struct TStartOptions {
+    QByteArray StartAddress;  // url, trimmed
+    QByteArray Command;       // cmd, trimmed, A-Z lower-cased
+    QByteArray OutputFile;    // toFile, trimmed; emptied when not a valid absolute path
+    QByteArray GivenOutputFile; // toFile, trimmed, as given
+    bool PdfCommand = false;  // cmd is savetopdf or saveaspdf
+    int OutputMode = omInteractive;
+    bool ShowWindowAtStart = true;
+    int LoadTimeoutMs = DefaultLoadTimeoutMs; // loadTimeout
+    int PdfTimeoutMs = DefaultPdfTimeoutMs;   // pdfTimeout
+    int SettleMs = 0;                         // settle
+    QByteArray SearchEndpoint;                // searchEndpoint; empty = the built-in one
+};
+
+// A duration parameter: a number of seconds ("60", "2.5", "30s") or of
+// milliseconds ("500ms"). False for anything else or outside 0 .. 24 hours.
+bool ParseDuration(const QByteArray& text, int& milliseconds);
+
+// Reads the options from the parameters. displayAvailable decides what a PDF
+// command without a usable toFile does: with a display the save dialog asks
+// (output mode 1). False with error set when a parameter is wrong.
+bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOptions& options,
+                      QByteArray& error);
+
+// Whether the start as asked can go on on this machine: ecOk, or an exit code
+// with the one line that explains it.
+int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QByteArray& error);
+
+// Whether a window can be shown: an X11 or Wayland display is named, or the
+// Qt platform was chosen explicitly and needs neither (offscreen, vnc, ...).
+bool DisplayAvailable();
+
+// Whether the PDF file can be written: its folder exists and takes new files,
+// and an existing file there is a file we may replace. False with the reason.
+bool CheckOutputTarget(const QString& path, QByteArray& error);
+
+// The folder of the program's executable, with a trailing "/". Works before
+// the application object exists.
+QString ProgramFolder();
+
+// The engine's user-data folder: below LOCALAPPDATA when that is set, else
+// below $XDG_DATA_HOME or ~/.local/share. Ends with "/"; empty when none of
+// them is known.
+QString UserDataFolderFromEnvironment();
+
+// The same folder rule with the environment values given.
+QString UserDataFolderFor(const QString& localAppData, const QString& xdgDataHome,
+                          const QString& home);
+
+} // namespace lv

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/BrowserConfig.h"
+#include "engine/EngineBrowser.h"
+#include "engine/EngineEvents.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QBuffer;
+class QIODevice;
+class QWidget;
+
+// The browser control: owns one engine browser and its window host, starts
+// the process's engine, filters and logs every request of its page, runs
+// scripts in numbered slots, and turns the page into PDF and PNG files.
+// Everything runs on the GUI thread.
+
+namespace lv {
+
+class TWebView;
+
+// Number of scripts one control can have outstanding at a time.
+inline constexpr int ScriptSlotCount = 16;
+// Size of each read from the engine's PDF stream.
+inline constexpr qint64 PdfReadChunk = 32256;
+
+// Slot states.
+inline constexpr std::int32_t ssFree = 0;
+inline constexpr std::int32_t ssRunning = 1;
+inline constexpr std::int32_t ssCompleted = 2;
+
+struct TScriptExecutionRec;
+// Called when a script has completed. The slot is valid during the call only
+// and is free for the next script as soon as the callback returns.
+using TScriptCallback = std::function<void(TScriptExecutionRec* slot)>;
+
+// One script slot; its number is the script's execution id.
+struct TScriptExecutionRec {
+    std::int32_t State = ssFree;      // ssFree, ssRunning or ssCompleted
+    TWebView* WebView = nullptr;      // the control that runs the script (not owned)
+    QString Script;
+    std::int32_t ExecutionID = 0;     // slot index + 1
+    std::int32_t ErrorCode = 0;       // the engine's result code, 0 = success
+    QString ResultJson;               // the completion value as JSON text
+    TScriptCallback Callback;         // none is allowed
+};
+
+// Receives a finished PDF, readable from position 0, valid during the call only.
+using TPdfHandler = std::function<void(QIODevice* stream)>;
+// Outcome of writing a PDF or screenshot the caller asked for: ok, or a short
+// English description of what went wrong.
+using TFileWrittenEvent = std::function<void(bool ok, const QString& error)>;
+
+// The 13 switches every engine browser gets, each with a blank before and
+// after it.
+const QString& BrowserSwitches();
+
+class TWebView : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TWebView(QObject* owner = nullptr);
+    ~TWebView() override;
+
+    // ---- Life cycle
+    // Window host and browser: owned by the widget given to
+    // CreateBrowserObjects; these fields clear themselves when it frees them.
+    QPointer<TWVWindowParent> WindowParent;
+    QPointer<TWVBrowser> Browser;
+    TWebViewConfigRec* Config = nullptr;   // the configuration in force
+
+    // Takes config as the configuration (freeing a record this control owned)
+    // and starts the process's engine once: the user-data folder becomes this
+    // process's own sub-folder of Config->UserDataFolder. A failed start shows
+    // "Error StartWebView2()" and is final for the process; later calls give
+    // true and the failure shows in CreateBrowserObjects.
+    bool StartLoader(TWebViewConfigRec* config);
+    // Creates window host and browser inside parent when missing and starts
+    // the browser's creation with the switches. True when started (or earlier).
+    bool CreateBrowserObjects(QWidget* parent);
+    // Waits (processing events, up to 100 x 50 ms) until the browser is ready,
+    // then wires it: host, request handler, configuration, handlers, drops,
+    // capture. True when the browser became ready and was wired.
+    bool ConnectBrowser();
+    // Frees browser and window host; configuration and slots stay.
+    void FreeBrowser();
+    // Navigates to a local file of a viewable type, or a folder; true when the
+    // browser accepted it.
+    bool OpenFile(const QByteArray& fileName);
+
+    // ---- Scripts
+    std::array<TScriptExecutionRec, ScriptSlotCount> Scripts;
+    // The lowest free (or completed) slot, reset, with its id and this control
+    // set, still free; none when all are running.
+    TScriptExecutionRec* AcquireScriptSlot();
+    // Starts script in a slot; true when the engine started it. All slots busy:
+    // message "There are already 16 scripts running.", false.
+    bool RunScript(const QString& script, TScriptCallback callback);
+    // The browser's script-completion handler.
+    void ScriptCompleted(TWVBrowser* sender, int errorCode, const QString& resultJson, int executionId);
+
+    // ---- PDF and screenshot
+    QByteArray PdfFileName;          // UTF-8; the next PDF goes there, cleared once written
+    TPdfHandler PdfHandler;          // receives each finished PDF; kept for later jobs
+    QByteArray ScreenshotFileName;   // UTF-8; empty = the clipboard; cleared once written
+    std::unique_ptr<QBuffer> CaptureStream; // exists only while a capture runs
+
+    // Called after each PDF job that SaveAsPdf started, and after each capture,
+    // with whether the file (or clipboard) got the result.
+    TFileWrittenEvent OnPdfWritten;
+    TFileWrittenEvent OnScreenshotWritten;
+
+    bool SaveAsPdf(const QByteArray& fileName);
+    bool PrintToPdf(TPdfHandler handler);
+    void PdfStreamCompleted(TWVBrowser* sender, int errorCode, QIODevice* stream);
+    void WritePdfFile(QIODevice* stream);
+    // Grabs the visible page as PNG (format 0) into ScreenshotFileName or the
+    // clipboard. False when no browser is ready or a capture is still running.
+    bool CaptureScreenshot(int imageFormat);
+    void CaptureCompleted(TWVBrowser* sender, int errorCode);
+    // Puts the PNG in stream on the clipboard as an image; false when it is
+    // no PNG or there is no clipboard.
+    static bool CopyPngToClipboard(QIODevice* stream);
+
+    // ---- Requests
+    // The browser's request handler: logs the request and refuses it with
+    // 403 "Blocked" when the block list says so. Other browsers' events are
+    // ignored.
+    void WebResourceRequested(TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args);
+
+private:
+    bool StartPdfJob(TPdfHandler handler, bool writesFile);
+    void ReportPdf(bool ok, const QString& error);
+    void ReportScreenshot(bool ok, const QString& error);
+    void ReleaseProcessProfile();
+
+    bool FPdfHandlerWritesFile = false;   // PdfHandler is WritePdfFile
+    QByteArray FCaptureFileName;          // target of the capture that runs
+    QPointer<TWVBrowser> FCaptureBrowser; // browser that fills CaptureStream
+};
+
+} // namespace lv

@@ -1,0 +1,172 @@
+// The browser control's PDF and screenshot jobs: started here, finished in
+// the engine's completion events, written as whole files.
+#include "browser/WebView.h"
+
+#include "core/Files.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <utility>
+
+namespace lv {
+
+namespace {
+
+QString WriteFailure(const QByteArray& fileName, TStandardResult result)
+{
+    return QStringLiteral("The file cannot be written: %1 (%2)")
+        .arg(QString::fromUtf8(fileName), QString::fromLatin1(StandardResultName(result)));
+}
+
+} // namespace
+
+bool TWebView::SaveAsPdf(const QByteArray& fileName)
+{
+    if (fileName.isEmpty() || !Browser || !Browser->Initialized())
+        return false;
+    PdfFileName = fileName;
+    QPointer<TWebView> self(this);
+    return StartPdfJob(
+        [self](QIODevice* stream) {
+            if (self)
+                self->WritePdfFile(stream);
+        },
+        true);
+}
+
+bool TWebView::PrintToPdf(TPdfHandler handler)
+{
+    return StartPdfJob(std::move(handler), false);
+}
+
+bool TWebView::StartPdfJob(TPdfHandler handler, bool writesFile)
+{
+    if (handler) {
+        PdfHandler = std::move(handler);
+        FPdfHandlerWritesFile = writesFile;
+    }
+    if (!PdfHandler || !Browser || !Browser->Initialized())
+        return false;
+    QPointer<TWebView> self(this);
+    Browser->OnPrintToPdfStreamCompleted = [self](TWVBrowser* sender, int errorCode, QIODevice* stream) {
+        if (self)
+            self->PdfStreamCompleted(sender, errorCode, stream);
+    };
+    return Browser->PrintToPdfStream();
+}
+
+void TWebView::PdfStreamCompleted(TWVBrowser* /*sender*/, int errorCode, QIODevice* stream)
+{
+    if (!PdfHandler)
+        return;
+    if (errorCode != wvOk || !stream) {
+        // The file name stays for the next job; the caller hears of the failure.
+        if (FPdfHandlerWritesFile && !PdfFileName.isEmpty())
+            ReportPdf(false, QStringLiteral("The browser could not create the PDF."));
+        return;
+    }
+    QBuffer pdf;
+    pdf.open(QIODevice::ReadWrite);
+    QByteArray chunk(PdfReadChunk, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = stream->read(chunk.data(), PdfReadChunk);
+        if (read <= 0)
+            break;
+        pdf.write(chunk.constData(), read);
+    }
+    pdf.seek(0);
+    const TPdfHandler handler = PdfHandler; // may be replaced during the call
+    handler(&pdf);
+}
+
+void TWebView::WritePdfFile(QIODevice* stream)
+{
+    if (!stream)
+        return;
+    const QByteArray pdf = stream->readAll();
+    if (pdf.isEmpty()) {
+        if (!PdfFileName.isEmpty())
+            ReportPdf(false, QStringLiteral("The browser delivered an empty PDF."));
+        return;
+    }
+    if (PdfFileName.isEmpty())
+        return;
+    const QByteArray fileName = PdfFileName;
+    const TStandardResult result = WriteStringToFile(QString::fromUtf8(fileName), pdf);
+    PdfFileName.clear();
+    ReportPdf(result == rOk, result == rOk ? QString() : WriteFailure(fileName, result));
+}
+
+void TWebView::ReportPdf(bool ok, const QString& error)
+{
+    if (auto handler = OnPdfWritten)
+        handler(ok, error);
+}
+
+bool TWebView::CaptureScreenshot(int imageFormat)
+{
+    if (!Browser || !Browser->Initialized())
+        return false;
+    // The engine writes into the pending capture's stream until it reports
+    // back; only a stream whose browser is gone may be dropped.
+    if (CaptureStream && FCaptureBrowser)
+        return false;
+    CaptureStream = std::make_unique<QBuffer>();
+    CaptureStream->open(QIODevice::ReadWrite);
+    FCaptureBrowser = Browser;
+    FCaptureFileName = ScreenshotFileName;
+    if (!Browser->CapturePreview(imageFormat, CaptureStream.get())) {
+        CaptureStream.reset();
+        FCaptureFileName.clear();
+        return false;
+    }
+    return true;
+}
+
+void TWebView::CaptureCompleted(TWVBrowser* /*sender*/, int errorCode)
+{
+    if (!CaptureStream)
+        return;
+    const std::unique_ptr<QBuffer> stream = std::move(CaptureStream);
+    const QByteArray fileName = std::exchange(FCaptureFileName, QByteArray());
+    if (errorCode != wvOk || stream->size() == 0) {
+        ReportScreenshot(false, QStringLiteral("The browser could not take the screenshot."));
+        return;
+    }
+    stream->seek(0);
+    if (fileName.isEmpty()) {
+        const bool ok = CopyPngToClipboard(stream.get());
+        ReportScreenshot(ok, ok ? QString() : QStringLiteral("The screenshot cannot be put on the clipboard."));
+        return;
+    }
+    const TStandardResult result = WriteStringToFile(QString::fromUtf8(fileName), stream->data());
+    // A name set for a later capture stays for that one.
+    if (ScreenshotFileName == fileName)
+        ScreenshotFileName.clear();
+    ReportScreenshot(result == rOk, result == rOk ? QString() : WriteFailure(fileName, result));
+}
+
+void TWebView::ReportScreenshot(bool ok, const QString& error)
+{
+    if (auto handler = OnScreenshotWritten)
+        handler(ok, error);
+}
+
+bool TWebView::CopyPngToClipboard(QIODevice* stream)
+{
+    if (!stream || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    QImage image;
+    if (!image.loadFromData(stream->readAll(), "PNG"))
+        return false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setImage(image);
+    return true;
+}
+
+} // namespace lv

@@ -1,0 +1,134 @@
+#include "core/AddressResolution.h"
+
+#include "core/Strings.h"
+
+namespace lv {
+
+const QByteArray DefaultSearchEndpoint = QByteArrayLiteral("https://www.startpage.com");
+const QByteArray InvalidAddressMessage = QByteArrayLiteral("Die Adresse ist nicht g\xC3\xBCltig.");
+const QByteArray LogAddress = QByteArrayLiteral("lanternview:log");
+
+namespace {
+
+bool IsUnreservedSearchByte(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+        return true;
+    switch (c) {
+    case '!': case '$': case '\'': case '(': case ')': case '*':
+    case '-': case '.': case '@': case '_':
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QByteArray BuildSearchURL(const QByteArray& text, const QByteArray& searchEndpoint)
+{
+    QByteArray q = text;
+    TrimInPlace(q);
+    if (q.startsWith('?')) {
+        q = DropFirstChar(q);
+        TrimInPlace(q);
+    }
+
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray encoded;
+    encoded.reserve(q.size() * 3);
+    for (const char ch : q) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (IsUnreservedSearchByte(c)) {
+            encoded += ch;
+        } else if (c == ' ') {
+            encoded += '+';
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 0x0F];
+        }
+    }
+
+    QByteArray endpoint = searchEndpoint;
+    if (endpoint.endsWith('/'))
+        endpoint.chop(1);
+    return endpoint + "/do/dsearch?q=" + encoded + "&cat=web";
+}
+
+bool IsDesktopKeyword(const QByteArray& lowerTrimmed)
+{
+    return lowerTrimmed == "desktop" || lowerTrimmed == "desk";
+}
+
+bool IsDocumentsKeyword(const QByteArray& lowerTrimmed)
+{
+    return lowerTrimmed == "documents" || lowerTrimmed == "doc" || lowerTrimmed == "docs";
+}
+
+TAddressDecision ResolveAddress(const QByteArray& text, TPathStyle style, const QByteArray& searchEndpoint)
+{
+    TParsedURI uri;
+    uri.Input = text;
+    ClassifyAddress(uri, style);
+
+    TAddressDecision d;
+    d.Kind = uri.Kind;
+    switch (uri.Kind) {
+    case 2:
+        break;
+    case 1: {
+        QByteArray k = text;
+        TrimInPlace(k);
+        LowerCaseAsciiInPlace(k);
+        if (IsDesktopKeyword(k)) {
+            d.Action = TAddressAction::aaDesktopFolder;
+        } else if (IsDocumentsKeyword(k)) {
+            d.Action = TAddressAction::aaDocumentsFolder;
+        } else {
+            d.Action = TAddressAction::aaSearch;
+            d.Target = BuildSearchURL(text, searchEndpoint);
+        }
+        break;
+    }
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        if (!uri.Address.isEmpty()) {
+            d.Action = TAddressAction::aaNavigate;
+            d.Target = uri.Address;
+        }
+        break;
+    case 9:
+        d.Action = TAddressAction::aaSearch;
+        d.Target = BuildSearchURL(uri.Address, searchEndpoint);
+        break;
+    default: // 0, 3, 4 and anything unforeseen
+        d.Action = TAddressAction::aaRefuse;
+        d.Message = InvalidAddressMessage;
+        d.Beep = true;
+        break;
+    }
+    return d;
+}
+
+TAddressDecision ResolveGoToAddress(const QByteArray& text, TPathStyle style,
+                                    const QByteArray& searchEndpoint)
+{
+    QByteArray t = text;
+    TrimInPlace(t);
+    TAddressDecision d;
+    if (t == "?") {
+        d.Action = TAddressAction::aaShowStartPageTemplate;
+        return d;
+    }
+    LowerCaseAsciiInPlace(t);
+    if (t == LogAddress) {
+        d.Action = TAddressAction::aaShowLog;
+        return d;
+    }
+    return ResolveAddress(text, style, searchEndpoint);
+}
+
+} // namespace lv

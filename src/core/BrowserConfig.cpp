@@ -1,0 +1,9 @@
+#include "core/BrowserConfig.h"
+
+namespace lv {
+
+// Out of line, so the list and log destructors are compiled once, not in
+// every unit that holds a record.
+TWebViewConfigRec::~TWebViewConfigRec() = default;
+
+} // namespace lv

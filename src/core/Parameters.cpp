@@ -1,0 +1,229 @@
+#include "core/Parameters.h"
+
+#include "core/Strings.h"
+
+#include <QCoreApplication>
+
+namespace lv {
+
+QList<QByteArray> SplitCommandLine(const QByteArray& commandLine)
+{
+    QList<QByteArray> args;
+    const char* p = commandLine.constData();
+    const qsizetype n = commandLine.size();
+    auto isBlank = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 1 && u <= 32;
+    };
+    qsizetype i = 0;
+    while (i < n && p[i] != '\0') {
+        while (i < n && isBlank(p[i]))
+            ++i;
+        if (i >= n || p[i] == '\0')
+            break;
+        QByteArray arg;
+        bool quoting = false;
+        while (i < n && p[i] != '\0') {
+            const char c = p[i];
+            if (c == '"') {
+                if (i + 1 < n && p[i + 1] == '"') {
+                    arg += '"';
+                    i += 2;
+                } else {
+                    quoting = !quoting;
+                    ++i;
+                }
+                continue;
+            }
+            if (!quoting && isBlank(c))
+                break;
+            arg += c;
+            ++i;
+        }
+        args.append(arg);
+    }
+    return args;
+}
+
+bool TryStrToInt32(const QByteArray& text, std::int32_t& value)
+{
+    if (text.size() >= 256)
+        return false;
+    const char* p = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && (p[i] == ' ' || p[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < n && (p[i] == '+' || p[i] == '-')) {
+        negative = p[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n) {
+        if (p[i] == '%') {
+            base = 2;
+            ++i;
+        } else if (p[i] == '&') {
+            base = 8;
+            ++i;
+        } else if (p[i] == '$' || p[i] == 'x' || p[i] == 'X') {
+            base = 16;
+            ++i;
+        } else if (p[i] == '0' && i + 1 < n && (p[i + 1] == 'x' || p[i + 1] == 'X')) {
+            base = 16;
+            i += 2;
+        }
+    }
+    if (i >= n)
+        return false;
+    std::int64_t magnitude = 0;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        if (digit >= base)
+            return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > std::int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    const std::int64_t result = negative ? -magnitude : magnitude;
+    if (result > INT32_MAX)
+        return false;
+    value = static_cast<std::int32_t>(result);
+    return true;
+}
+
+namespace {
+
+bool IsPrefixChar(char c)
+{
+    return c == '-' || c == '/' || c == '\\';
+}
+
+QByteArray PrepareKey(const QByteArray& key)
+{
+    QByteArray k = key.toUpper(); // QByteArray::toUpper touches only a-z
+    if (!k.isEmpty() && IsPrefixChar(k[0]))
+        k = DropFirstChar(k);
+    return k;
+}
+
+} // namespace
+
+TPgmParams::TPgmParams(QList<QByteArray> arguments) : FEntries(std::move(arguments)) {}
+
+TPgmParams TPgmParams::FromProcessArguments(const QStringList& argv)
+{
+    QList<QByteArray> args;
+    for (qsizetype i = 1; i < argv.size(); ++i)
+        args.append(argv[i].toUtf8());
+    return TPgmParams(std::move(args));
+}
+
+int TPgmParams::findParam(const QByteArray& key, QByteArray* value) const
+{
+    if (value)
+        value->clear();
+    if (key.isEmpty())
+        return 0;
+    const QByteArray wanted = PrepareKey(key);
+    for (qsizetype i = 0; i < FEntries.size(); ++i) {
+        QByteArray entry = FEntries[i];
+        if (entry.isEmpty())
+            continue;
+        if (IsPrefixChar(entry[0]))
+            entry = DropFirstChar(entry);
+        const qsizetype colon = entry.indexOf(':');
+        const qsizetype equals = entry.indexOf('=');
+        qsizetype sep = -1;
+        if (colon >= 0 && (equals < 0 || colon < equals))
+            sep = colon;
+        else if (equals >= 0)
+            sep = equals;
+        const QByteArray name = sep >= 0 ? LeftOf(entry, sep) : entry;
+        if (UpperCaseFast(name) == wanted) {
+            if (value)
+                *value = sep >= 0 ? DropLeft(entry, sep + 1) : QByteArray();
+            return static_cast<int>(i + 1);
+        }
+    }
+    return 0;
+}
+
+QByteArray TPgmParams::getParamValue(const QByteArray& key) const
+{
+    QByteArray value;
+    findParam(key, &value);
+    return value;
+}
+
+std::int8_t TPgmParams::ParamStatus(const QByteArray& key) const
+{
+    QByteArray value;
+    if (findParam(key, &value) == 0)
+        return -1;
+    if (value.isEmpty())
+        return 1;
+    std::int32_t number = 0;
+    if (TryStrToInt32(value, number)) {
+        if (number == 1)
+            return 1;
+        if (number == 0)
+            return 0;
+    }
+    return -2;
+}
+
+bool TPgmParams::ParamExistsSimpleOrIs1(const QByteArray& key) const
+{
+    return ParamStatus(key) == 1;
+}
+
+void TPgmParams::deleteParam(const QByteArray& key)
+{
+    if (const int pos = findParam(key))
+        FEntries[pos - 1].clear();
+}
+
+void TPgmParams::RenameParam(const QByteArray& oldKey, const QByteArray& newKey)
+{
+    QByteArray value;
+    if (const int pos = findParam(oldKey, &value))
+        FEntries[pos - 1] = value.isEmpty() ? newKey : newKey + '=' + value;
+}
+
+void TPgmParams::ParamReplaceValue(const QByteArray& key, const QByteArray& value,
+                                   bool deleteIfEmpty)
+{
+    if (deleteIfEmpty && value.isEmpty()) {
+        deleteParam(key);
+        return;
+    }
+    const QByteArray entry = value.isEmpty() ? key : key + '=' + value;
+    if (const int pos = findParam(key))
+        FEntries[pos - 1] = entry;
+    else
+        FEntries.append(entry);
+}
+
+void TPgmParams::ParamCopyAs(const QByteArray& key, const QByteArray& newKey, bool deleteIfEmpty)
+{
+    ParamReplaceValue(newKey, getParamValue(key), deleteIfEmpty);
+}
+
+TPgmParams& PgmParams()
+{
+    static TPgmParams instance = TPgmParams::FromProcessArguments(QCoreApplication::arguments());
+    return instance;
+}
+
+} // namespace lv

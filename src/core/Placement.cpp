@@ -1,0 +1,52 @@
+#include "core/Placement.h"
+
+#include <algorithm>
+
+namespace lv {
+
+int TBoundsRect::Width() const
+{
+    return std::max(0, Right - Left);
+}
+
+int TBoundsRect::Height() const
+{
+    return std::max(0, Bottom - Top);
+}
+
+QSize AdjustedStartSize(const QSize& windowSize, const QSize& workArea)
+{
+    QSize result = windowSize;
+    if (workArea.width() > MaxStartWidth)
+        result.setWidth(MaxStartWidth);
+    if (workArea.height() > MaxStartHeight)
+        result.setHeight(MaxStartHeight);
+    return result;
+}
+
+TBoundsRect PlacementBounds(TWindowPlacement placement, const TBoundsRect& workArea)
+{
+    const int l = workArea.Left;
+    const int t = workArea.Top;
+    const int r = workArea.Right;
+    const int b = workArea.Bottom;
+    // Truncating division: on an odd width the extra pixel goes to the
+    // right half.
+    const int mid = l + (r - l) / 2;
+    switch (placement) {
+    case TWindowPlacement::wpScreenLeft:
+        return {l, t, mid, b - 60};
+    case TWindowPlacement::wpScreenRight:
+        return {mid, t, r, b - 60};
+    case TWindowPlacement::wpMidScreen:
+        return {l + 200, t + 20, r - 200, b - 60};
+    }
+    return workArea;
+}
+
+TBoundsRect FullScreenBounds(const QSize& screenSize)
+{
+    return {0, 0, screenSize.width(), screenSize.height()};
+}
+
+} // namespace lv

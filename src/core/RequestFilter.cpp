@@ -1,0 +1,120 @@
+#include "core/RequestFilter.h"
+
+#include "core/Strings.h"
+#include "core/BlockList.h"
+#include "core/RequestLog.h"
+#include "core/BrowserConfig.h"
+
+#include <cstring>
+
+namespace lv {
+
+namespace {
+
+// "%" followed by two hex digits becomes that byte; any other "%" stays.
+QByteArray PercentDecoded(const char* p, qsizetype n)
+{
+    if (!std::memchr(p, '%', size_t(n)))
+        return QByteArray(p, n);
+    QByteArray out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '%' && i + 2 < n) {
+            const int hi = HexDigitValue(p[i + 1]);
+            const int lo = HexDigitValue(p[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += char(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += p[i];
+    }
+    return out;
+}
+
+// Where the host stands in an address, still encoded: [start, end).
+bool FindHost(const QByteArray& URI, qsizetype& start, qsizetype& end)
+{
+    const char* p = URI.constData();
+    const qsizetype n = URI.size();
+    // The scheme ends at the first ":" that comes before any "/", "?" or "#".
+    qsizetype i = 0;
+    while (i < n && p[i] != ':' && p[i] != '/' && p[i] != '?' && p[i] != '#')
+        ++i;
+    start = (i < n && p[i] == ':') ? i + 1 : 0;
+    // Only "//" right after the scheme opens an authority: "blob:https://x/"
+    // or "mailto:a@b" have no host of their own.
+    if (start + 1 >= n || p[start] != '/' || p[start + 1] != '/')
+        return false;
+    start += 2;
+    qsizetype authorityEnd = start;
+    while (authorityEnd < n && p[authorityEnd] != '/' && p[authorityEnd] != '?' && p[authorityEnd] != '#')
+        ++authorityEnd;
+    // User information ends at the last "@" of the authority.
+    for (qsizetype k = authorityEnd; k-- > start;) {
+        if (p[k] == '@') {
+            start = k + 1;
+            break;
+        }
+    }
+    // The port follows the first ":", except inside a bracketed IPv6 address.
+    end = start;
+    if (end < authorityEnd && p[end] == '[') {
+        while (end < authorityEnd && p[end] != ']')
+            ++end;
+        if (end < authorityEnd)
+            ++end;
+    } else {
+        while (end < authorityEnd && p[end] != ':')
+            ++end;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray RequestHost(const QByteArray& URI)
+{
+    qsizetype start, end;
+    if (!FindHost(URI, start, end))
+        return QByteArray();
+    return LowerCaseFast(PercentDecoded(URI.constData() + start, end - start));
+}
+
+int FilterRequestStatus(const TWebViewConfigRec& Config, const QByteArray& URI)
+{
+    if (!Config.AdBlockEnabled || !Config.BlockList)
+        return BlockStatusPassed;
+    qsizetype start, end;
+    if (!FindHost(URI, start, end))
+        return HostDecision(Config, QByteArray());
+    // The usual host needs no decoding and no case change: it is decided
+    // where it stands in the address, without a copy.
+    const char* p = URI.constData();
+    bool plain = true;
+    for (qsizetype i = start; i < end && plain; ++i)
+        plain = p[i] != '%' && !(p[i] >= 'A' && p[i] <= 'Z') && static_cast<unsigned char>(p[i]) <= 127;
+    if (plain)
+        return HostDecision(Config, QByteArray::fromRawData(p + start, end - start));
+    return HostDecision(Config, LowerCaseFast(PercentDecoded(p + start, end - start)));
+}
+
+int LogAndFilterRequest(TWebViewConfigRec& Config, const QByteArray& Method, const QByteArray& URI)
+{
+    static const QByteArray filePrefix("file:");
+    TLogObj* entry = AddLogEntry(Config, Method, URI, BlockStatusPassed);
+    if (HasPrefix(filePrefix, URI))
+        return BlockStatusPassed;
+    const int status = FilterRequestStatus(Config, URI);
+    if (status != BlockStatusPassed && entry)
+        entry->Status = status;
+    return status;
+}
+
+int LogAndFilterRequest(TWebViewConfigRec& Config, const QString& Method, const QString& URI)
+{
+    return LogAndFilterRequest(Config, Method.toUtf8(), URI.toUtf8());
+}
+
+} // namespace lv

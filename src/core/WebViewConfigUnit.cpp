@@ -1,9 +1,0 @@
-#include "core/WebViewConfigUnit.h"
-
-namespace lv {
-
-// Out of line, so the list and log destructors are compiled once, not in
-// every unit that holds a record.
-TWebViewConfigRec::~TWebViewConfigRec() = default;
-
-} // namespace lv

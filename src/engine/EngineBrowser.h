@@ -1,0 +1,126 @@
+// The engine browser (one per browser control) and the widget that hosts its
+// view. The browser control talks to the engine only through these.
+#pragma once
+
+#include "engine/EngineEvents.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QIODevice;
+
+namespace lv {
+
+class TWVWindowParent;
+
+// One engine browser: a page and its view. Created by TWVEngine with an owner;
+// deleting it deletes its page and view. Every operation does nothing and
+// reports false until Initialized() is true.
+class TWVBrowser : public QObject {
+public:
+    explicit TWVBrowser(QObject* owner) : QObject(owner) {}
+    ~TWVBrowser() override = default;
+
+    // Read when the browser is created. The engine's switches are process-wide:
+    // the first browser of the process starts the engine with its arguments;
+    // later browsers share that engine and their arguments change nothing.
+    QString AdditionalBrowserArguments;
+
+    // Starts creating page and view inside host (the loader must have started;
+    // the first browser of the process starts Chromium); true when creation
+    // started. A second call changes nothing and gives false.
+    virtual bool CreateBrowser(TWVWindowParent* host) = 0;
+    // True once CreateBrowser was called successfully, even before Initialized().
+    virtual bool CreationStarted() const = 0;
+    // True when page, view and settings exist and operations work.
+    virtual bool Initialized() const = 0;
+    // The view widget once created (none before); TWVWindowParent places it.
+    virtual QWidget* View() const = 0;
+
+    // Navigates to an absolute address. A plain absolute local path becomes a
+    // file: address; text that is neither is refused. True when accepted.
+    virtual bool Navigate(const QString& uri) = 0;
+    // Shows the given HTML as a page with no base address (never file:); large
+    // documents go through the program's internal scheme. True when accepted.
+    virtual bool NavigateToString(const QString& html) = 0;
+    virtual bool GoBack() = 0;
+    virtual bool GoForward() = 0;
+    virtual bool Stop() = 0;
+    // Reloads the page, fetching everything again instead of from the cache.
+    virtual bool ReloadBypassingCache() = 0;
+
+    virtual QString Source() const = 0;        // current address; empty before the first navigation
+    virtual QString DocumentTitle() const = 0; // current title; empty when none
+
+    // Runs script in the main frame; OnExecuteScriptCompleted follows later
+    // with the same executionId and the value as JSON text ("null" for none,
+    // also when the script throws). Runs even with the page's JavaScript off,
+    // then seeing only the DOM, not the page's own variables. False for an
+    // empty script or an uninitialized browser (then no event).
+    virtual bool ExecuteScript(const QString& script, int executionId) = 0;
+    // Prints the page into memory (A4 portrait, 10 mm margins);
+    // OnPrintToPdfStreamCompleted follows with the PDF as a readable stream,
+    // or a failure code and no stream. False when not started.
+    virtual bool PrintToPdfStream() = 0;
+    // Shows the print dialog for the page and prints what the user confirms.
+    virtual bool ShowPrintUI() = 0;
+    // Grabs the visible part of the view as PNG (format 0, the only one) into
+    // stream, which must stay alive until OnCapturePreviewCompleted; that event
+    // always comes from the event loop, never inside this call. False when not
+    // started (then no event follows).
+    virtual bool CapturePreview(int imageFormat, QIODevice* stream) = 0;
+
+    // Offline: every request except file:, data:, blob: and internal pages is
+    // refused (after OnWebResourceRequested). Reading gives what was last set.
+    virtual bool Offline() const = 0;
+    virtual bool SetOffline(bool offline) = 0;
+    virtual bool IsScriptEnabled() const = 0;
+    virtual bool SetIsScriptEnabled(bool enabled) = 0;
+    // Empties the HTTP cache / deletes every cookie of the process's profile.
+    virtual bool ClearCache() = 0;
+    virtual bool DeleteAllCookies() = 0;
+    // Moves the keyboard focus into the page.
+    virtual bool MoveFocus() = 0;
+    // False: files dragged onto the view are refused there, so the drop reaches
+    // the widgets around it and never navigates the page.
+    virtual bool SetAllowExternalDrop(bool allow) = 0;
+
+    // Events. The request event runs synchronously while the engine waits;
+    // every request of this browser (document, resources, favicon, data: and
+    // internal pages too) raises it while it is set. Source and title events
+    // come with every change; navigation completed once per main-document
+    // navigation, also for refused or failed ones. New windows: Qt WebEngine
+    // opens none by itself, handled or not. Keys: raised for key presses and
+    // releases that reach the view, before the page gets them.
+    TWVWebResourceRequestedEvent OnWebResourceRequested;
+    TWVExecuteScriptCompletedEvent OnExecuteScriptCompleted;
+    TWVPrintToPdfStreamCompletedEvent OnPrintToPdfStreamCompleted;
+    TWVCapturePreviewCompletedEvent OnCapturePreviewCompleted;
+    TWVBrowserNotifyEvent OnSourceChanged;
+    TWVBrowserNotifyEvent OnDocumentTitleChanged;
+    TWVNavigationCompletedEvent OnNavigationCompleted;
+    TWVNewWindowRequestedEvent OnNewWindowRequested;
+    TWVAcceleratorKeyPressedEvent OnAcceleratorKeyPressed;
+};
+
+// The widget that shows a browser's view, filling its own area. Owned by the
+// widget it is created in; it does not own the browser.
+class TWVWindowParent : public QWidget {
+public:
+    explicit TWVWindowParent(QWidget* parent);
+
+    TWVBrowser* Browser() const { return FBrowser; }
+    // Shows browser's view inside this widget, sized to it (none = nothing shown).
+    void SetBrowser(TWVBrowser* browser);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FitView();
+    QPointer<TWVBrowser> FBrowser;
+};
+
+} // namespace lv

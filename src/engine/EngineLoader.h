@@ -1,0 +1,88 @@
+// The process-wide engine start and the factory that gives the browser
+// control either the real engine or, in tests, a fake.
+#pragma once
+
+#include "engine/EngineBrowser.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+namespace lv {
+
+enum class TWVLoaderStatus { lsCreated, lsStarted, lsFailed };
+
+// The engine of the process. Configured once, started once: a failed start is
+// final for the process. Everything on the GUI thread.
+class TWVLoader {
+public:
+    virtual ~TWVLoader() = default;
+
+    // Folder for all of the engine's profile data (cookies, cache, storage);
+    // the engine writes nothing outside it. Empty: nothing is kept on disk.
+    // Set before StartEngine; later changes have no effect.
+    QString UserDataFolder;
+    // Full path of the engine's helper process; empty = where the engine looks.
+    QString LoaderDllPath;
+
+    // Checks that the engine can run here and makes it ready for browsers.
+    // True when ready; false with ErrorMessage() saying why and what to do.
+    // Only the first call does anything; later calls repeat its result.
+    virtual bool StartEngine() = 0;
+    TWVLoaderStatus Status() const { return FStatus; }
+    bool InitializationError() const { return FStatus == TWVLoaderStatus::lsFailed; }
+    const QString& ErrorMessage() const { return FErrorMessage; }
+
+    // Lets go of the profile so the engine closes the files in UserDataFolder;
+    // the next browser gets a fresh profile on the same folder. Refused (false)
+    // while a browser exists. Some files close a moment later: let the event
+    // loop run before deleting them.
+    virtual bool ReleaseProfile() = 0;
+    // Number of browsers of this engine that exist now.
+    virtual int BrowserCount() const = 0;
+
+    // In-memory pages served under "lanternview:<name>" (e.g. "log"); empty
+    // html removes the page. Process-wide, like the scheme.
+    void SetInternalPage(const QString& name, const QByteArray& html);
+    QByteArray InternalPage(const QString& name) const { return FInternalPages.value(name); }
+
+protected:
+    void SetStatus(TWVLoaderStatus status, const QString& errorMessage = {});
+
+private:
+    TWVLoaderStatus FStatus = TWVLoaderStatus::lsCreated;
+    QString FErrorMessage;
+    QHash<QString, QByteArray> FInternalPages;
+};
+
+// Gives the browser control its engine objects; one per process.
+class TWVEngine {
+public:
+    virtual ~TWVEngine() = default;
+
+    // The process-wide loader, created on first use, kept until the engine goes.
+    virtual TWVLoader* Loader() = 0;
+    // A new, not yet created engine browser owned by owner.
+    virtual TWVBrowser* NewBrowser(QObject* owner) = 0;
+    // A new window host inside parent.
+    virtual TWVWindowParent* NewWindowParent(QWidget* parent) = 0;
+    // Where the engine expects its helper process (full path, whether or not a
+    // file is there): what "File missing: " names when it is absent.
+    virtual QString DefaultLoaderDllPath() const = 0;
+};
+
+// The engine in use: the one set by SetWVEngine, else the real engine.
+TWVEngine& WVEngine();
+// Tests install a fake here before the first browser; none = the real engine.
+// The caller keeps ownership.
+void SetWVEngine(TWVEngine* engine);
+
+// Scheme of the program's internal pages ("lanternview:log").
+inline constexpr char InternalScheme[] = "lanternview";
+
+// Registers the internal scheme with the real engine, which accepts schemes
+// only before Chromium starts. StartEngine does it as well; main() may call
+// it before creating the QApplication, as Qt WebEngine recommends.
+void PrepareWVEngine();
+
+} // namespace lv

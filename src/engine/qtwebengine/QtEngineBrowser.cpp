@@ -1,0 +1,506 @@
+#include "engine/qtwebengine/QtEngineBrowser.h"
+
+#include "engine/qtwebengine/QtEngineLoader.h"
+
+#include <QBuffer>
+#include <QChildEvent>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QKeyEvent>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+
+#include <atomic>
+#include <memory>
+
+namespace lv::qtwebengine {
+
+namespace {
+
+// The engine keeps in-memory documents in a data: address and refuses them
+// above 2 MB; stay well below that and serve larger ones ourselves.
+constexpr qsizetype MaxInlineHtmlBytes = 1024 * 1024;
+
+// The address of a page as callers see it: encoded (punycode host, percent
+// escapes), as the request filter sees it. Documents given as HTML live in a
+// data: address of up to a megabyte that callers would show and store; like
+// the engine they know, such a page is "about:blank".
+QString SourceOf(const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("data"))
+        return QStringLiteral("about:blank");
+    return url.toString(QUrl::FullyEncoded);
+}
+
+TWVResourceKind KindOf(QWebEngineUrlRequestInfo::ResourceType type)
+{
+    switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadMainFrame:
+        return TWVResourceKind::rkDocument;
+    case QWebEngineUrlRequestInfo::ResourceTypeSubFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeNavigationPreloadSubFrame:
+        return TWVResourceKind::rkSubFrame;
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+        return TWVResourceKind::rkStylesheet;
+    case QWebEngineUrlRequestInfo::ResourceTypeScript:
+    case QWebEngineUrlRequestInfo::ResourceTypeWorker:
+    case QWebEngineUrlRequestInfo::ResourceTypeSharedWorker:
+    case QWebEngineUrlRequestInfo::ResourceTypeServiceWorker:
+        return TWVResourceKind::rkScript;
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+    case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+        return TWVResourceKind::rkImage;
+    case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+        return TWVResourceKind::rkFont;
+    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+        return TWVResourceKind::rkMedia;
+    case QWebEngineUrlRequestInfo::ResourceTypeXhr:
+        return TWVResourceKind::rkXhr;
+    case QWebEngineUrlRequestInfo::ResourceTypePing:
+    case QWebEngineUrlRequestInfo::ResourceTypeCspReport:
+        return TWVResourceKind::rkPing;
+    default:
+        return TWVResourceKind::rkOther;
+    }
+}
+
+// Schemes that never touch the network and so stay usable offline.
+bool WorksOffline(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("file") || scheme == QLatin1String("data")
+        || scheme == QLatin1String("blob") || scheme == QLatin1String(InternalScheme);
+}
+
+// A script's value as JSON text: strings quoted and escaped, nothing = null.
+QString ToJson(const QVariant& value)
+{
+    const QJsonValue json = QJsonValue::fromVariant(value);
+    QByteArray text = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(text.mid(1, text.size() - 2)); // drop the wrapping [ ]
+}
+
+} // namespace
+
+// One per page, so every request it sees belongs to that page's browser.
+class TRequestInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    explicit TRequestInterceptor(TQtWVBrowser& browser) : FBrowser(browser) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override { FBrowser.InterceptRequest(info); }
+
+private:
+    TQtWVBrowser& FBrowser;
+};
+
+TQtWVBrowser::TQtWVBrowser(TQtWVLoader& loader, QObject* owner) : TWVBrowser(owner), FLoader(loader)
+{
+    FLoader.BrowserCreated();
+}
+
+TQtWVBrowser::~TQtWVBrowser()
+{
+    // The view goes before the page it shows, the page before its interceptor;
+    // the profile is released separately once no browser is left.
+    delete FView.data();
+    delete FPage;
+    delete FInterceptor;
+    if (!FStringPageName.isEmpty())
+        FLoader.SetInternalPage(FStringPageName, {});
+    FLoader.BrowserDestroyed();
+}
+
+bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
+{
+    if (FPage || !host)
+        return false;
+    QWebEngineProfile* profile = FLoader.Profile(AdditionalBrowserArguments);
+    if (!profile)
+        return false;
+
+    FInterceptor = new TRequestInterceptor(*this);
+    FPage = new QWebEnginePage(profile, this);
+    FPage->setUrlRequestInterceptor(FInterceptor);
+
+    FView = new QWebEngineView(host);
+    FView->hide(); // shown once the host takes this browser
+    FView->installEventFilter(this);
+    for (QObject* child : FView->children())
+        WatchViewChild(child);
+    FView->setPage(FPage);
+
+    connect(FPage, &QWebEnginePage::urlChanged, this, [this] {
+        if (auto handler = OnSourceChanged)
+            handler(this, this);
+    });
+    connect(FPage, &QWebEnginePage::titleChanged, this, [this] {
+        if (auto handler = OnDocumentTitleChanged)
+            handler(this, this);
+    });
+    connect(FPage, &QWebEnginePage::loadingChanged, this, &TQtWVBrowser::LoadingChanged);
+    connect(FPage, &QWebEnginePage::newWindowRequested, this, &TQtWVBrowser::NewWindowRequested);
+    return true;
+}
+
+QWidget* TQtWVBrowser::View() const
+{
+    return FView.data();
+}
+
+bool TQtWVBrowser::Navigate(const QString& uri)
+{
+    if (!Initialized() || uri.isEmpty())
+        return false;
+    QUrl url;
+    if (QDir::isAbsolutePath(uri)) {
+        url = QUrl::fromLocalFile(uri);
+    } else {
+        // Relative text would be resolved against the working directory or the
+        // current page; the callers always hand over complete addresses.
+        url = QUrl(uri);
+        if (!url.isValid() || url.isRelative())
+            return false;
+    }
+    FPage->load(url);
+    return true;
+}
+
+bool TQtWVBrowser::NavigateToString(const QString& html)
+{
+    if (!Initialized())
+        return false;
+    const QByteArray utf8 = html.toUtf8();
+    if (utf8.size() <= MaxInlineHtmlBytes) {
+        FPage->setHtml(html, QUrl()); // no base address: the page gets no file: rights
+        return true;
+    }
+    if (FStringPageName.isEmpty()) {
+        static std::atomic<int> serial{0};
+        FStringPageName = QStringLiteral("document-%1").arg(++serial);
+    }
+    FLoader.SetInternalPage(FStringPageName, utf8);
+    FPage->load(QUrl(QLatin1String(InternalScheme) + QLatin1Char(':') + FStringPageName));
+    return true;
+}
+
+bool TQtWVBrowser::GoBack()
+{
+    if (!Initialized())
+        return false;
+    FPage->triggerAction(QWebEnginePage::Back);
+    return true;
+}
+
+bool TQtWVBrowser::GoForward()
+{
+    if (!Initialized())
+        return false;
+    FPage->triggerAction(QWebEnginePage::Forward);
+    return true;
+}
+
+bool TQtWVBrowser::Stop()
+{
+    if (!Initialized())
+        return false;
+    FPage->triggerAction(QWebEnginePage::Stop);
+    return true;
+}
+
+bool TQtWVBrowser::ReloadBypassingCache()
+{
+    if (!Initialized())
+        return false;
+    FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    return true;
+}
+
+QString TQtWVBrowser::Source() const
+{
+    return FPage ? SourceOf(FPage->url()) : QString();
+}
+
+QString TQtWVBrowser::DocumentTitle() const
+{
+    return FPage ? FPage->title() : QString();
+}
+
+bool TQtWVBrowser::ExecuteScript(const QString& script, int executionId)
+{
+    if (!Initialized() || script.isEmpty())
+        return false;
+    QPointer<TQtWVBrowser> self(this);
+    // With the page's JavaScript off Chromium runs nothing in the page's own
+    // world; the program's scripts (reading the HTML, styling a listing) only
+    // need the DOM and run in a world of their own then.
+    const quint32 world = IsScriptEnabled() ? QWebEngineScript::MainWorld : QWebEngineScript::ApplicationWorld;
+    FPage->runJavaScript(script, world, [self, executionId](const QVariant& value) {
+        const QString json = ToJson(value);
+        // Queued, so the completion never runs inside the caller's own call.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, executionId, json] {
+                if (!self)
+                    return;
+                if (auto handler = self->OnExecuteScriptCompleted)
+                    handler(self.data(), wvOk, json, executionId);
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool TQtWVBrowser::PrintToPdfStream()
+{
+    if (!Initialized())
+        return false;
+    QPointer<TQtWVBrowser> self(this);
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                             QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    FPage->printToPdf(
+        [self](const QByteArray& pdf) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, pdf] {
+                    if (!self)
+                        return;
+                    auto handler = self->OnPrintToPdfStreamCompleted;
+                    if (!handler)
+                        return;
+                    if (pdf.isEmpty()) {
+                        handler(self.data(), wvFail, nullptr);
+                        return;
+                    }
+                    QBuffer stream;
+                    stream.setData(pdf);
+                    stream.open(QIODevice::ReadOnly);
+                    handler(self.data(), wvOk, &stream);
+                },
+                Qt::QueuedConnection);
+        },
+        layout);
+    return true;
+}
+
+bool TQtWVBrowser::ShowPrintUI()
+{
+    if (!Initialized())
+        return false;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), FView);
+    if (dialog.exec() != QDialog::Accepted || !FView)
+        return true;
+    // The printer must live until the engine has finished with it.
+    auto done = std::make_shared<QMetaObject::Connection>();
+    *done = connect(FView, &QWebEngineView::printFinished, this, [printer, done](bool) {
+        QObject::disconnect(*done);
+    });
+    FView->print(printer.get());
+    return true;
+}
+
+bool TQtWVBrowser::CapturePreview(int imageFormat, QIODevice* stream)
+{
+    if (!Initialized() || imageFormat != 0 || !stream || !stream->isWritable())
+        return false;
+    QPointer<QIODevice> target(stream);
+    QTimer::singleShot(0, this, [this, target] {
+        int result = wvFail;
+        if (target && FView) {
+            const QImage image = FView->grab().toImage();
+            if (!image.isNull() && image.save(target.data(), "PNG"))
+                result = wvOk;
+        }
+        if (auto handler = OnCapturePreviewCompleted)
+            handler(this, result);
+    });
+    return true;
+}
+
+bool TQtWVBrowser::SetOffline(bool offline)
+{
+    if (!Initialized())
+        return false;
+    FOffline = offline;
+    return true;
+}
+
+bool TQtWVBrowser::IsScriptEnabled() const
+{
+    return FPage && FPage->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
+}
+
+bool TQtWVBrowser::SetIsScriptEnabled(bool enabled)
+{
+    if (!Initialized())
+        return false;
+    FPage->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, enabled);
+    return true;
+}
+
+bool TQtWVBrowser::ClearCache()
+{
+    if (!Initialized())
+        return false;
+    FPage->profile()->clearHttpCache();
+    return true;
+}
+
+bool TQtWVBrowser::DeleteAllCookies()
+{
+    if (!Initialized())
+        return false;
+    FPage->profile()->cookieStore()->deleteAllCookies();
+    return true;
+}
+
+bool TQtWVBrowser::MoveFocus()
+{
+    if (!Initialized())
+        return false;
+    FView->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TQtWVBrowser::SetAllowExternalDrop(bool allow)
+{
+    if (!Initialized())
+        return false;
+    FAllowExternalDrop = allow;
+    // A widget that takes no drops lets Qt hand the drop to the nearest parent
+    // that does, so the frame around the view gets it.
+    FView->setAcceptDrops(allow);
+    for (QObject* child : FView->children())
+        if (child->isWidgetType())
+            static_cast<QWidget*>(child)->setAcceptDrops(allow);
+    return true;
+}
+
+void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    const QUrl url = info.requestUrl();
+    bool refused = false;
+    if (auto handler = OnWebResourceRequested) {
+        TWVWebResourceRequestedEventArgs args(url.toString(QUrl::FullyEncoded),
+                                              QString::fromLatin1(info.requestMethod()),
+                                              KindOf(info.resourceType()));
+        handler(this, args);
+        // Qt WebEngine cannot answer a request with a made-up response; blocking
+        // it is the way to keep it off the network.
+        refused = args.HasResponse();
+    }
+    if (!refused && FOffline && !WorksOffline(url))
+        refused = true;
+    if (refused)
+        info.block(true);
+}
+
+void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
+{
+    // A failed load is reported together with its error page; the error page
+    // on its own is no navigation of the caller.
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
+        || (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.isErrorPage()))
+        return;
+    TWVNavigationCompletedEventArgs args;
+    args.Uri = SourceOf(info.url());
+    const bool answered = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
+    args.HttpStatusCode = answered ? info.errorCode() : 0;
+    // A server's 4xx/5xx page is still a loaded document: success, with the
+    // status telling the rest (the engine itself reports it as failed).
+    args.IsSuccess = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
+        || (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && answered);
+    if (auto handler = OnNavigationCompleted)
+        handler(this, args);
+}
+
+void TQtWVBrowser::NewWindowRequested(QWebEngineNewWindowRequest& request)
+{
+    // Qt WebEngine opens nothing unless the request is taken up (openIn), so an
+    // unhandled request is dropped as well; the handler decides what to open.
+    TWVNewWindowRequestedEventArgs args;
+    args.Uri = request.requestedUrl().toString(QUrl::FullyEncoded);
+    if (auto handler = OnNewWindowRequested)
+        handler(this, this, &args);
+}
+
+void TQtWVBrowser::WatchViewChild(QObject* child)
+{
+    // The view's focus proxy (where keys arrive) is replaced whenever the page
+    // gets a new render process, so every child is watched as it comes.
+    if (!child->isWidgetType())
+        return;
+    child->installEventFilter(this);
+    if (!FAllowExternalDrop)
+        static_cast<QWidget*>(child)->setAcceptDrops(false);
+}
+
+bool TQtWVBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded:
+        if (watched == FView)
+            WatchViewChild(static_cast<QChildEvent*>(event)->child());
+        break;
+    case QEvent::ChildPolished:
+        // The render widget turns drops on in its own constructor, after ChildAdded.
+        if (watched == FView && !FAllowExternalDrop)
+            if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType())
+                static_cast<QWidget*>(child)->setAcceptDrops(false);
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (watched != FView)
+            return KeyEvent(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (!FAllowExternalDrop) {
+            event->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool TQtWVBrowser::KeyEvent(QKeyEvent* event)
+{
+    auto handler = OnAcceleratorKeyPressed;
+    if (!handler)
+        return false;
+    const bool down = event->type() == QEvent::KeyPress;
+    const bool alt = event->modifiers().testFlag(Qt::AltModifier);
+    TWVAcceleratorKeyPressedEventArgs args;
+    args.KeyEventKind = down ? (alt ? TWVKeyEventKind::kekSystemKeyDown : TWVKeyEventKind::kekKeyDown)
+                             : (alt ? TWVKeyEventKind::kekSystemKeyUp : TWVKeyEventKind::kekKeyUp);
+    args.Key = event->key();
+    args.Modifiers = event->modifiers();
+    QPointer<TQtWVBrowser> self(this);
+    handler(this, args);
+    // A handler may close the tab and with it this browser and the receiver;
+    // the event must then not be delivered any further.
+    return !self || args.Handled;
+}
+
+} // namespace lv::qtwebengine

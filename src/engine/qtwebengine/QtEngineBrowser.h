@@ -1,0 +1,75 @@
+// One engine browser on Qt WebEngine: a page, its view and its request
+// interceptor, translated to the engine interface.
+#pragma once
+
+#include "engine/EngineBrowser.h"
+
+#include <QPointer>
+#include <QWebEngineView>
+
+class QWebEnginePage;
+class QWebEngineLoadingInfo;
+class QWebEngineNewWindowRequest;
+class QWebEngineUrlRequestInfo;
+class QKeyEvent;
+
+namespace lv::qtwebengine {
+
+class TQtWVLoader;
+class TRequestInterceptor;
+
+class TQtWVBrowser final : public TWVBrowser {
+public:
+    TQtWVBrowser(TQtWVLoader& loader, QObject* owner);
+    ~TQtWVBrowser() override;
+
+    bool CreateBrowser(TWVWindowParent* host) override;
+    bool CreationStarted() const override { return FPage != nullptr; }
+    bool Initialized() const override { return FPage != nullptr && FView != nullptr; }
+    QWidget* View() const override;
+
+    bool Navigate(const QString& uri) override;
+    bool NavigateToString(const QString& html) override;
+    bool GoBack() override;
+    bool GoForward() override;
+    bool Stop() override;
+    bool ReloadBypassingCache() override;
+    QString Source() const override;
+    QString DocumentTitle() const override;
+
+    bool ExecuteScript(const QString& script, int executionId) override;
+    bool PrintToPdfStream() override;
+    bool ShowPrintUI() override;
+    bool CapturePreview(int imageFormat, QIODevice* stream) override;
+
+    bool Offline() const override { return FOffline; }
+    bool SetOffline(bool offline) override;
+    bool IsScriptEnabled() const override;
+    bool SetIsScriptEnabled(bool enabled) override;
+    bool ClearCache() override;
+    bool DeleteAllCookies() override;
+    bool MoveFocus() override;
+    bool SetAllowExternalDrop(bool allow) override;
+
+    // Called by the page's interceptor for every request, on the GUI thread.
+    void InterceptRequest(QWebEngineUrlRequestInfo& info);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void NewWindowRequested(QWebEngineNewWindowRequest& request);
+    bool KeyEvent(QKeyEvent* event);
+    void WatchViewChild(QObject* child);
+
+    TQtWVLoader& FLoader;
+    QWebEnginePage* FPage = nullptr;
+    QPointer<QWebEngineView> FView;
+    TRequestInterceptor* FInterceptor = nullptr;
+    bool FOffline = false;
+    bool FAllowExternalDrop = true;
+    QString FStringPageName; // internal page that holds a large NavigateToString document
+};
+
+} // namespace lv::qtwebengine

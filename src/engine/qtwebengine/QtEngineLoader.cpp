@@ -1,0 +1,276 @@
+#include "engine/qtwebengine/QtEngineLoader.h"
+
+#include "engine/qtwebengine/QtEngineBrowser.h"
+#include "engine/qtwebengine/QtWebEngineBackend.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+#include <optional>
+
+#include <unistd.h>
+
+namespace lv {
+
+void PrepareWVEngine()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    QWebEngineUrlScheme scheme(InternalScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // Local: web content cannot load or frame the program's pages (the request
+    // log lists every address the user visited). Not "secure", so a large page
+    // shown through it may still load the http resources it names.
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+namespace qtwebengine {
+
+namespace {
+
+constexpr char kChromiumFlags[] = "QTWEBENGINE_CHROMIUM_FLAGS";
+constexpr char kProcessPath[] = "QTWEBENGINEPROCESS_PATH";
+constexpr char kDisableSandbox[] = "QTWEBENGINE_DISABLE_SANDBOX";
+
+// Sets an environment variable for the length of a scope. Qt WebEngine reads
+// these only while Chromium starts; leaving them set would hand them on to
+// every process this one launches.
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const QByteArray& value)
+        : FName(name), FWasSet(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~TScopedEnv()
+    {
+        if (FWasSet)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    const char* FName;
+    bool FWasSet;
+    QByteArray FOld;
+};
+
+// Serves the pages the program registered under "lanternview:<name>".
+class TInternalSchemeHandler final : public QWebEngineUrlSchemeHandler {
+public:
+    TInternalSchemeHandler(TQtWVLoader& loader, QObject* parent)
+        : QWebEngineUrlSchemeHandler(parent), FLoader(loader)
+    {
+    }
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        const QByteArray html = FLoader.InternalPage(job->requestUrl().path());
+        if (html.isEmpty()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(html);
+        job->reply("text/html", body);
+    }
+
+private:
+    TQtWVLoader& FLoader;
+};
+
+bool IsExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+void ReleaseProfileAtExit()
+{
+    static_cast<TQtWVEngine&>(RealWVEngine()).QtLoader().ReleaseAtExit();
+}
+
+} // namespace
+
+TQtWVLoader::~TQtWVLoader()
+{
+    // Deliberately no delete of FProfile: by now Qt WebEngine has shut down
+    // (ReleaseAtExit ran before it) and owns what is left.
+}
+
+QString TQtWVLoader::HelperProcessPath()
+{
+    // The same places, in the same order, as Qt WebEngine itself searches.
+    const QString fromEnv = qEnvironmentVariable(kProcessPath);
+    if (!fromEnv.isEmpty())
+        return QFileInfo(fromEnv).absoluteFilePath();
+    const QString name = QStringLiteral("QtWebEngineProcess");
+    const QStringList candidates = {
+        QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QLatin1Char('/') + name,
+        QCoreApplication::applicationDirPath() + QLatin1Char('/') + name,
+    };
+    for (const QString& candidate : candidates)
+        if (QFileInfo::exists(candidate))
+            return candidate;
+    return candidates.first();
+}
+
+bool TQtWVLoader::StartEngine()
+{
+    if (Status() != TWVLoaderStatus::lsCreated)
+        return Status() == TWVLoaderStatus::lsStarted;
+
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        SetStatus(TWVLoaderStatus::lsFailed,
+                  QStringLiteral("The browser engine needs a running QApplication."));
+        return false;
+    }
+    // Chromium aborts the whole process when it runs as root with its sandbox
+    // on. Switching the sandbox off is the user's decision, never ours.
+    if (::geteuid() == 0 && qgetenv(kDisableSandbox) != "1") {
+        SetStatus(TWVLoaderStatus::lsFailed,
+                  QStringLiteral("The browser engine does not run as root with its sandbox on. "
+                                 "Start the program as a normal user, or, to run it as root "
+                                 "without the sandbox, set the environment variable "
+                                 "QTWEBENGINE_DISABLE_SANDBOX=1."));
+        return false;
+    }
+    // Without its helper process Qt WebEngine ends the process instead of failing.
+    const QString helper = LoaderDllPath.isEmpty() ? HelperProcessPath() : LoaderDllPath;
+    if (!IsExecutableFile(helper)) {
+        SetStatus(TWVLoaderStatus::lsFailed, QStringLiteral("File missing: ") + helper);
+        return false;
+    }
+    if (!UserDataFolder.isEmpty() && !QDir().mkpath(UserDataFolder)) {
+        SetStatus(TWVLoaderStatus::lsFailed,
+                  QStringLiteral("The user-data folder cannot be created: ") + UserDataFolder);
+        return false;
+    }
+    // With OpenGL the view's scene graph would keep compiled shaders under
+    // ~/.cache; the engine writes nowhere but the user-data folder.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+    PrepareWVEngine();
+    SetStatus(TWVLoaderStatus::lsStarted);
+    return true;
+}
+
+QWebEngineProfile* TQtWVLoader::Profile(const QString& browserArguments)
+{
+    if (Status() != TWVLoaderStatus::lsStarted)
+        return nullptr;
+    if (FProfile)
+        return FProfile;
+
+    std::optional<TScopedEnv> flags;
+    std::optional<TScopedEnv> helper;
+    if (!FChromiumStarted) {
+        // With this variable set Qt WebEngine ignores the process's command
+        // line, so nothing the user typed after --webEngineArgs reaches Chromium.
+        QByteArray switches = browserArguments.simplified().toUtf8();
+        const QByteArray fromEnv = qgetenv(kChromiumFlags).trimmed();
+        if (!fromEnv.isEmpty())
+            switches += (switches.isEmpty() ? "" : " ") + fromEnv;
+        flags.emplace(kChromiumFlags, switches);
+        if (!LoaderDllPath.isEmpty())
+            helper.emplace(kProcessPath, QFile::encodeName(LoaderDllPath));
+    }
+    PrepareWVEngine();
+    FProfile = NewProfile();
+    if (!FChromiumStarted) {
+        FChromiumStarted = true;
+        // Runs before Qt WebEngine's own shutdown, which was registered while
+        // the profile above started Chromium.
+        qAddPostRoutine(ReleaseProfileAtExit);
+    }
+    return FProfile;
+}
+
+QWebEngineProfile* TQtWVLoader::NewProfile()
+{
+    QWebEngineProfile* profile = nullptr;
+    if (UserDataFolder.isEmpty()) {
+        profile = new QWebEngineProfile(); // off the record: nothing on disk
+        profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    } else {
+        // A named profile writes its preferences below the application's data
+        // location before any path can be set; point that location into the
+        // user-data folder for the construction.
+        const QString folder = QDir(UserDataFolder).absolutePath();
+        {
+            TScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(folder));
+            profile = new QWebEngineProfile(QStringLiteral("Default"));
+        }
+        profile->setPersistentStoragePath(folder);
+        profile->setCachePath(folder + QStringLiteral("/Cache"));
+        profile->setDownloadPath(folder + QStringLiteral("/Downloads"));
+        profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    }
+    profile->setSpellCheckEnabled(false);
+    profile->installUrlSchemeHandler(InternalScheme, new TInternalSchemeHandler(*this, profile));
+    return profile;
+}
+
+bool TQtWVLoader::ReleaseProfile()
+{
+    if (FBrowserCount > 0)
+        return false;
+    delete FProfile;
+    FProfile = nullptr;
+    return true;
+}
+
+void TQtWVLoader::ReleaseAtExit()
+{
+    // Browsers still alive at exit keep the profile; Qt WebEngine frees both.
+    if (FBrowserCount == 0)
+        ReleaseProfile();
+}
+
+TWVLoader* TQtWVEngine::Loader()
+{
+    return &QtLoader();
+}
+
+TQtWVLoader& TQtWVEngine::QtLoader()
+{
+    if (!FLoader)
+        FLoader = std::make_unique<TQtWVLoader>();
+    return *FLoader;
+}
+
+TWVBrowser* TQtWVEngine::NewBrowser(QObject* owner)
+{
+    return new TQtWVBrowser(QtLoader(), owner);
+}
+
+TWVWindowParent* TQtWVEngine::NewWindowParent(QWidget* parent)
+{
+    return new TWVWindowParent(parent);
+}
+
+QString TQtWVEngine::DefaultLoaderDllPath() const
+{
+    return TQtWVLoader::HelperProcessPath();
+}
+
+TWVEngine& RealWVEngine()
+{
+    static TQtWVEngine engine;
+    return engine;
+}
+
+} // namespace qtwebengine
+} // namespace lv

@@ -1,0 +1,53 @@
+// The process-wide side of the Qt WebEngine backend: the start checks, the
+// Chromium switches, the one profile and the internal-page scheme.
+#pragma once
+
+#include "engine/EngineLoader.h"
+
+#include <memory>
+
+class QWebEngineProfile;
+
+namespace lv::qtwebengine {
+
+class TQtWVLoader final : public TWVLoader {
+public:
+    TQtWVLoader() = default;
+    ~TQtWVLoader() override;
+
+    bool StartEngine() override;
+    bool ReleaseProfile() override;
+    int BrowserCount() const override { return FBrowserCount; }
+
+    // The profile every browser uses, made on first need. The first call of the
+    // process starts Chromium, with switches = the program's arguments followed
+    // by QTWEBENGINE_CHROMIUM_FLAGS from the environment. None before the start.
+    QWebEngineProfile* Profile(const QString& browserArguments);
+    void BrowserCreated() { ++FBrowserCount; }
+    void BrowserDestroyed() { --FBrowserCount; }
+
+    // Where Qt WebEngine looks for its helper process (full path).
+    static QString HelperProcessPath();
+    // Frees the profile at exit, before Qt WebEngine shuts Chromium down.
+    void ReleaseAtExit();
+
+private:
+    QWebEngineProfile* NewProfile();
+    QWebEngineProfile* FProfile = nullptr;
+    int FBrowserCount = 0;
+    bool FChromiumStarted = false;
+};
+
+class TQtWVEngine final : public TWVEngine {
+public:
+    TWVLoader* Loader() override;
+    TWVBrowser* NewBrowser(QObject* owner) override;
+    TWVWindowParent* NewWindowParent(QWidget* parent) override;
+    QString DefaultLoaderDllPath() const override;
+    TQtWVLoader& QtLoader();
+
+private:
+    std::unique_ptr<TQtWVLoader> FLoader;
+};
+
+} // namespace lv::qtwebengine

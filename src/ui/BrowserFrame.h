@@ -1,0 +1,133 @@
+#pragma once
+
+#include "ui/SimpleBrowserFrame.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+#include <functional>
+
+// The frame the main window puts into every tab: the browser frame with a
+// toolbar (history arrows, stop, reload, home, new tab, address field with
+// Go, the page title, print, PDF, close) and a script panel at the bottom
+// that the main window keeps hidden.
+
+namespace lv {
+
+enum class TUpDownDirection { updNone, updUp, updDown };
+
+// A pair of arrow buttons, left (down) and right (up), that repeat while held.
+// Each press and each repeat step asks OnChangingEx first; the position moves
+// only when the handler allows it. One tab stop; the arrow keys step as well.
+class TUpDown : public QWidget {
+    Q_OBJECT
+public:
+    using TChangingExEvent =
+        std::function<void(QObject* Sender, bool& AllowChange, qint16 NewValue, TUpDownDirection Direction)>;
+
+    explicit TUpDown(QWidget* parent = nullptr);
+
+    qint16 Min = 0;
+    qint16 Max = 100;
+    qint16 Increment = 1;
+    qint16 Position() const { return FPosition; }
+    void SetPosition(qint16 Value);
+    // Smallest time between two repeat steps while an arrow is held, in ms.
+    int MinRepeatInterval() const { return FMinRepeatInterval; }
+    void SetMinRepeatInterval(int ms);
+
+    QToolButton* DownButton() const { return FDownButton; }
+    QToolButton* UpButton() const { return FUpButton; }
+
+    // One step, as a press of the arrow for Direction does it.
+    void Step(TUpDownDirection Direction);
+
+    TChangingExEvent OnChangingEx;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    qint16 FPosition = 0;
+    int FMinRepeatInterval = 100;
+    QToolButton* FDownButton = nullptr;
+    QToolButton* FUpButton = nullptr;
+};
+
+class TWebViewFrame : public TWebViewSimpleFrame {
+    Q_OBJECT
+public:
+    explicit TWebViewFrame(QWidget* parent = nullptr);
+    ~TWebViewFrame() override;
+
+    bool CreateBrowser(TWebViewConfigRec* Config) override;
+    void DiscardBrowser() override;
+    bool Navigate(const QByteArray& Address) override;
+
+    // Shows Address in the address field, a file: address as its local path.
+    void ShowAddress(const QByteArray& Address);
+
+    // Engine events of this frame, replacing the plain frame's.
+    void FrameSourceChanged(QObject* Sender);
+    void FrameTitleChanged(QObject* Sender);
+
+    // Toolbar handlers.
+    void AddressEditEnter();
+    void AddressEditExit();
+    void GoBtnClick();
+    void HomeBtnClick();
+    void NewTabBtnClick();
+    void ReloadBtnClick();
+    void StopBtnClick();
+    void BackForwardChangingEx(QObject* Sender, bool& AllowChange, qint16 NewValue,
+                               TUpDownDirection Direction);
+    void PrintBtnClick();
+    void PdfBtnClick();
+    void CloseFrameBtnClick();
+    void TopPanelResize();
+
+    // Script panel handlers.
+    void ExecuteJsBtnClick();
+    void CatchFocusBtnClick();
+
+    QFrame* TopPanel = nullptr;
+    TUpDown* BackForward = nullptr;
+    QPushButton* StopBtn = nullptr;
+    QPushButton* ReloadBtn = nullptr;
+    QPushButton* HomeBtn = nullptr;
+    QPushButton* NewTabBtn = nullptr;
+    QLineEdit* AddressEdit = nullptr;
+    QLabel* DocTitleLabel = nullptr;
+    QPushButton* GoBtn = nullptr;
+    QPushButton* PrintBtn = nullptr;
+    QPushButton* PdfBtn = nullptr;
+    QPushButton* CloseFrameBtn = nullptr;
+
+    QWidget* ScriptPanelSplitter = nullptr;
+    QFrame* ScriptPanel = nullptr;
+    QPlainTextEdit* ScriptMemo = nullptr;
+    QPushButton* ExecuteJsBtn = nullptr;
+    QPushButton* CatchFocusBtn = nullptr;
+    QPushButton* FirstSpareBtn = nullptr;
+    QPushButton* SecondSpareBtn = nullptr;
+    QPlainTextEdit* ScriptResultMemo = nullptr;
+
+protected:
+    void StoreBrowserHandlers(TWebViewConfigRec* Config) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateTopPanel();
+    void CreateScriptPanel();
+    // Whether Enter in the address field presses Go (while the field has focus).
+    bool FGoIsDefault = false;
+};
+
+} // namespace lv

@@ -1,0 +1,359 @@
+#include "ui/SimpleBrowserFrame.h"
+
+#include "browser/WebView.h"
+#include "core/Files.h"
+#include "core/FileKinds.h"
+#include "core/BrowserConfig.h"
+#include "engine/EngineBrowser.h"
+#include "ui/TabBar.h"
+#include "ui/MessagePanel.h"
+#include "ui/BrowserWindow.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace lv {
+
+const char FolderListingScript[] =
+    "{ let st=document.body.style; st.fontFamily=\"Verdana\"; st.fontSize=\"1.3rem\"; st.marginLeft=\"2em\"; }";
+
+bool IsFolderListingAddress(const QByteArray& Address)
+{
+    // Only the engine's own spelling of a folder address: a hand-typed
+    // "FILE:///" is not restyled.
+    return Address.size() >= 10 && Address.endsWith('/') && Address.startsWith("file:///");
+}
+
+namespace {
+
+TWVBrowser* SenderBrowser(QObject* Sender)
+{
+    // The engine browser carries no meta-object of its own.
+    return dynamic_cast<TWVBrowser*>(Sender);
+}
+
+} // namespace
+
+TWebViewSimpleFrame::TWebViewSimpleFrame(QWidget* parent) : TFrameBase(parent)
+{
+    resize(767, 668);
+    // Until a browser is created the panel keeps its own place; then it
+    // fills the room between the bars.
+    BrowserPanel = new QFrame(this);
+    BrowserPanel->setObjectName(QStringLiteral("BrowserPanel"));
+    BrowserPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    BrowserPanel->setGeometry(164, 91, 404, 250);
+    auto* panelLayout = new QVBoxLayout(BrowserPanel);
+    panelLayout->setSpacing(0);
+}
+
+TWebViewSimpleFrame::~TWebViewSimpleFrame()
+{
+    // The browser goes with the browser panel after this frame's own parts
+    // are gone; whatever it reports on its way out must not reach them.
+    if (TWVBrowser* browser = Browser()) {
+        browser->OnSourceChanged = nullptr;
+        browser->OnDocumentTitleChanged = nullptr;
+        browser->OnNavigationCompleted = nullptr;
+    }
+}
+
+TWebViewForm* TWebViewSimpleFrame::ParentForm() const
+{
+    // A frame sits in its window's client area, so the window is the nearest
+    // top-level widget; a frame placed on no window has none.
+    QWidget* w = window();
+    if (w == this)
+        return nullptr;
+    return qobject_cast<TWebViewForm*>(w);
+}
+
+TWVBrowser* TWebViewSimpleFrame::Browser() const
+{
+    if (!WebView)
+        return nullptr;
+    return WebView->Browser.data();
+}
+
+TWebViewForm* TWebViewSimpleFrame::OwnerWindow() const
+{
+    if (WebView && WebView->Config && WebView->Config->Form)
+        return WebView->Config->Form;
+    return ParentForm();
+}
+
+void TWebViewSimpleFrame::AlignBrowserPanel()
+{
+    FBrowserPanelAligned = true;
+    AlignControls();
+}
+
+void TWebViewSimpleFrame::AddBottomAligned(QWidget* w)
+{
+    if (!w)
+        return;
+    FBottomAligned.append(w);
+    AlignControls();
+}
+
+void TWebViewSimpleFrame::WatchAligned(QWidget* w)
+{
+    // Installing again only moves the filter to the front.
+    if (w)
+        w->installEventFilter(this);
+}
+
+void TWebViewSimpleFrame::AlignControls()
+{
+    if (FAligning)
+        return;
+    FAligning = true;
+    const int w = width();
+    int top = 0;
+    int bottom = height();
+    const auto placeTop = [&](QWidget* c) {
+        if (!c || c->parentWidget() != this)
+            return;
+        WatchAligned(c);
+        if (!c->isVisibleTo(this))
+            return;
+        c->setGeometry(0, top, w, c->height());
+        top += c->height();
+    };
+    placeTop(HeaderControl.data());
+    if (TabBar.data() != static_cast<QWidget*>(HeaderControl.data()))
+        placeTop(TabBar.data());
+    for (const QPointer<QWidget>& c : std::as_const(FBottomAligned)) {
+        if (!c || c->parentWidget() != this)
+            continue;
+        WatchAligned(c);
+        if (!c->isVisibleTo(this))
+            continue;
+        bottom -= c->height();
+        c->setGeometry(0, bottom, w, c->height());
+    }
+    if (FBrowserPanelAligned)
+        BrowserPanel->setGeometry(0, top, w, qMax(0, bottom - top));
+    FAligning = false;
+}
+
+bool TWebViewSimpleFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+    case QEvent::Resize:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w->parentWidget() == this)
+            AlignControls();
+        break;
+    default:
+        break;
+    }
+    return TFrameBase::eventFilter(watched, event);
+}
+
+void TWebViewSimpleFrame::showEvent(QShowEvent* event)
+{
+    TFrameBase::showEvent(event);
+    AlignControls();
+}
+
+bool TWebViewSimpleFrame::StartBrowser(TWebViewConfigRec* Config, bool& ConnectTried)
+{
+    ConnectTried = false;
+    AlignBrowserPanel();
+    if (!WebView)
+        WebView = new TWebView(this);
+    if (!WebView->StartLoader(Config))
+        return false;
+    if (!WebView->CreateBrowserObjects(BrowserPanel))
+        return false;
+    if (TWVWindowParent* host = WebView->WindowParent.data()) {
+        auto* panelLayout = static_cast<QVBoxLayout*>(BrowserPanel->layout());
+        const int border = BrowserPanel->frameWidth();
+        panelLayout->setContentsMargins(border, border, border, border);
+        if (panelLayout->indexOf(host) < 0)
+            panelLayout->addWidget(host);
+    }
+    // The record is shared by the window's frames; ConnectBrowser copies the
+    // handlers into this browser, so it keeps this frame's handlers later on.
+    if (WebView->Config)
+        StoreBrowserHandlers(WebView->Config);
+    ConnectTried = true;
+    return WebView->ConnectBrowser();
+}
+
+void TWebViewSimpleFrame::StoreBrowserHandlers(TWebViewConfigRec* Config)
+{
+    // Bound weakly: the record outlives the frame that stored them last.
+    QPointer<TWebViewSimpleFrame> self(this);
+    Config->OnSourceChanged = [self](QObject* Sender, TWVBrowser*) {
+        if (self)
+            self->BrowserSourceChanged(Sender);
+    };
+    Config->OnDocumentTitleChanged = [self](QObject* Sender, TWVBrowser*) {
+        if (self)
+            self->BrowserTitleChanged(Sender);
+    };
+    Config->OnNavigationCompleted = [self](QObject* Sender, TWVBrowser*) {
+        if (self)
+            self->BrowserNavigationCompleted(Sender);
+    };
+}
+
+bool TWebViewSimpleFrame::CreateBrowser(TWebViewConfigRec* Config)
+{
+    if (Browser())
+        return true;
+    bool connectTried = false;
+    return StartBrowser(Config, connectTried);
+}
+
+void TWebViewSimpleFrame::DiscardBrowser()
+{
+    if (!WebView || !Browser())
+        return;
+    WebView->FreeBrowser();
+    if (TWebViewForm* form = ParentForm())
+        form->ShowDocumentTitle(this, QByteArray());
+    ShowFrameMessage("Browser verworfen");
+}
+
+bool TWebViewSimpleFrame::Navigate(const QByteArray& Address)
+{
+    if (!Browser()) {
+        TWebViewForm* form = ParentForm();
+        if (!form || !form->EnsureBrowser())
+            return false;
+    }
+    // The window makes its active frame's browser; this frame may not be it.
+    TWVBrowser* browser = Browser();
+    if (browser && browser->Navigate(QString::fromUtf8(Address))) {
+        FocusBrowserControl();
+        return true;
+    }
+    QApplication::beep();
+    return false;
+}
+
+bool TWebViewSimpleFrame::OpenFileInBrowser(const QByteArray& FileName)
+{
+    if (FileName.isEmpty())
+        return true;
+    HideFrameMessage();
+    const int kind = GetFileKind(FileName, DefaultPathStyle);
+    if (kind != fkViewable && kind != fkFolder) {
+        ShowFrameMessage("Kann diesen Datei-Typ nicht öffnen.");
+        return false;
+    }
+    if (!Browser()) {
+        TWebViewForm* form = ParentForm();
+        if (!form || !form->EnsureBrowser())
+            return false;
+    }
+    if (!WebView)
+        return false;
+    return WebView->OpenFile(FileName);
+}
+
+void TWebViewSimpleFrame::ShowFrameMessage(const QByteArray& Text)
+{
+    if (!MessagePanel) {
+        MessagePanel = new TTextPanel(this);
+        MessagePanel->setVisible(false);
+    }
+    MessagePanel->setVisible(false);
+    MessagePanel->SetMessage(Text, true);
+    MessagePanel->raise();
+    CenterInParent(MessagePanel);
+    MessagePanel->setVisible(true);
+}
+
+void TWebViewSimpleFrame::HideFrameMessage()
+{
+    if (MessagePanel)
+        MessagePanel->setVisible(false);
+}
+
+bool TWebViewSimpleFrame::ShowPrintDialog()
+{
+    TWVBrowser* browser = Browser();
+    return browser && browser->ShowPrintUI();
+}
+
+void TWebViewSimpleFrame::FocusBrowserControl()
+{
+    if (TWVBrowser* browser = Browser())
+        browser->MoveFocus();
+}
+
+void TWebViewSimpleFrame::SetFrameVisible(bool Visible)
+{
+    if (WebView && WebView->WindowParent)
+        WebView->WindowParent->setVisible(Visible);
+    setVisible(Visible);
+}
+
+void TWebViewSimpleFrame::AttachTabBar(TTabBarFrame* Bar)
+{
+    TabBar = Bar;
+    if (!Bar)
+        return;
+    if (Bar->parentWidget() != this) {
+        // Qt hides a widget that changes its parent; the bar keeps the
+        // visibility the registry gave it.
+        const bool hiddenOnPurpose =
+            Bar->isHidden() && Bar->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        Bar->setParent(this);
+        Bar->setVisible(!hiddenOnPurpose);
+    }
+    AlignControls();
+}
+
+void TWebViewSimpleFrame::FrameResize()
+{
+    if (MessagePanel)
+        CenterInParent(MessagePanel);
+}
+
+void TWebViewSimpleFrame::resizeEvent(QResizeEvent* event)
+{
+    TFrameBase::resizeEvent(event);
+    AlignControls();
+    if (FrameResizeBound)
+        FrameResize();
+}
+
+void TWebViewSimpleFrame::BrowserSourceChanged(QObject* Sender)
+{
+    NavigationState = 1;
+    if (TWVBrowser* browser = SenderBrowser(Sender)) {
+        Address = browser->Source().toUtf8();
+        DesignMode = false;
+    }
+}
+
+void TWebViewSimpleFrame::BrowserTitleChanged(QObject* Sender)
+{
+    TWVBrowser* browser = SenderBrowser(Sender);
+    if (!browser)
+        return;
+    DocumentTitle = browser->DocumentTitle().toUtf8();
+    if (TWebViewForm* form = ParentForm())
+        form->ShowDocumentTitle(this, DocumentTitle);
+}
+
+void TWebViewSimpleFrame::BrowserNavigationCompleted(QObject* Sender)
+{
+    if (!WebView || !WebView->Browser || SenderBrowser(Sender) != WebView->Browser.data())
+        return;
+    NavigationState = 2;
+    // A refusal (all slots busy) has shown its own message; the page stays
+    // in the engine's plain style then.
+    if (IsFolderListingAddress(Address))
+        WebView->RunScript(QString::fromLatin1(FolderListingScript), nullptr);
+}
+
+} // namespace lv

@@ -1,0 +1,165 @@
+#include "ui/WindowHelpers.h"
+
+#include "core/Localization.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QPointer>
+#include <QProcess>
+
+namespace lv {
+
+TFrameBase::TFrameBase(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+bool IsForm(const QWidget* w)
+{
+    return w && w->isWindow() && !qobject_cast<const TFrameBase*>(w);
+}
+
+void CenterInParent(QWidget* control)
+{
+    if (!control || control->isWindow())
+        return;
+    const QWidget* parent = control->parentWidget();
+    if (!parent)
+        return;
+    const int w = control->width();
+    const int h = control->height();
+    control->setGeometry((parent->width() - w) / 2, (parent->height() - h) / 2, w, h);
+}
+
+namespace {
+
+// The widget's own Enabled and Visible settings, not what it inherits: a child
+// hidden only because its window is not shown yet still counts as visible.
+bool OwnSettingsAllow(const QWidget* w)
+{
+    const QWidget* parent = w->isWindow() ? nullptr : w->parentWidget();
+    if (!parent)
+        return w->isEnabled() && w->isVisible();
+    return w->isEnabledTo(parent) && w->isVisibleTo(parent);
+}
+
+} // namespace
+
+bool IsFocusable(const QWidget* control)
+{
+    for (const QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (!OwnSettingsAllow(w))
+            return false;
+        if (IsForm(w))
+            return true;
+    }
+    return false;
+}
+
+bool FocusIfPossible(QWidget* control)
+{
+    if (!IsFocusable(control))
+        return false;
+    // A form is brought forward; a control inside an inactive window becomes
+    // that window's focus widget and gets the focus when the window activates.
+    if (IsForm(control))
+        control->activateWindow();
+    control->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+QWidget* FindParentFrameOrForm(QWidget* control)
+{
+    for (QWidget* w = control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (qobject_cast<TFrameBase*>(w) || IsForm(w))
+            return w;
+    }
+    return nullptr;
+}
+
+bool RunProgram(const QString& programPath, const QString& parameters,
+                quint16 showCommand, bool wait)
+{
+    Q_UNUSED(showCommand);
+    if (programPath.isEmpty())
+        return false;
+    // The program path goes to the process as one argument of its own, so
+    // blanks (and quotes) in it need no quoting.
+    QProcess process;
+    process.setProgram(programPath);
+    process.setArguments(QProcess::splitCommand(parameters));
+    const int slash = programPath.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0)
+        process.setWorkingDirectory(programPath.left(slash + 1));
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!wait)
+        return process.startDetached();
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start();
+    if (!process.waitForStarted(-1))
+        return false;
+    process.waitForFinished(-1);
+    return true;
+}
+
+namespace {
+
+QPointer<QFileDialog> PdfSaveDialog;
+TPdfSaveDialogState PdfSaveDialogState;
+
+// "Text|pattern|Text|pattern" as Qt's name filters, "Text (pattern)".
+QStringList NameFilters(const QByteArray& filter)
+{
+    const QStringList parts = QString::fromUtf8(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << (parts[i].contains(QLatin1Char('(') + patterns + QLatin1Char(')'))
+                        ? parts[i]
+                        : parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+    return filters;
+}
+
+} // namespace
+
+QFileDialog* GetPdfSaveDialog(const QByteArray& suggestedName)
+{
+    if (!PdfSaveDialog) {
+        PdfSaveDialogState = {};
+        PreparePdfSaveDialog(PdfSaveDialogState, suggestedName, DefaultPathStyle);
+        const TPdfSaveDialogState& state = PdfSaveDialogState;
+        auto* dialog = new QFileDialog(nullptr);
+        PdfSaveDialog = dialog;
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !state.OverwritePrompt);
+        dialog->setWindowTitle(QString::fromUtf8(state.Title));
+        dialog->setNameFilters(NameFilters(state.Filter));
+        QString suffix = QString::fromUtf8(state.DefaultExt);
+        if (suffix.startsWith(QLatin1Char('.')))
+            suffix.remove(0, 1);
+        dialog->setDefaultSuffix(suffix);
+        dialog->selectFile(QString::fromUtf8(state.FileName));
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog, [] { FreePdfSaveDialog(); });
+        return dialog;
+    }
+    // The name the dialog holds now: the one chosen or shown last time, with
+    // the default suffix the dialog adds to a name without one.
+    const QString current = PdfSaveDialog->selectedFiles().value(0);
+    if (!current.isEmpty())
+        PdfSaveDialogState.FileName = current.toUtf8();
+    // Only a changed name goes into the field, so a name shown without its
+    // suffix stays as it is shown.
+    const QByteArray before = PdfSaveDialogState.FileName;
+    PreparePdfSaveDialog(PdfSaveDialogState, suggestedName, DefaultPathStyle);
+    if (PdfSaveDialogState.FileName != before)
+        PdfSaveDialog->selectFile(QString::fromUtf8(PdfSaveDialogState.FileName));
+    return PdfSaveDialog;
+}
+
+void FreePdfSaveDialog()
+{
+    delete PdfSaveDialog.data();
+}
+
+} // namespace lv

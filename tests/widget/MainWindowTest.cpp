@@ -1,0 +1,1133 @@
+// The main window on the fake engine: menus, commands, keys, placement,
+// exports, start page, address resolution and the hidden conversion.
+#include "app/PdfConversion.h"
+#include "app/MainWindow.h"
+#include "browser/MessageBoxes.h"
+#include "browser/WebView.h"
+#include "core/AddressResolution.h"
+#include "core/ExportNames.h"
+#include "core/Files.h"
+#include "ui/WindowHelpers.h"
+#include "ui/TabBar.h"
+#include "ui/MessagePanel.h"
+#include "ui/BrowserFrame.h"
+
+#include "fake/FakeEngine.h"
+
+#include "support/WaitFor.h"
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QDropEvent>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace lv {
+namespace {
+
+using fake::TFakePage;
+using fake::TFakeWVBrowser;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 3000)
+{
+    return test::WaitFor(done, ms);
+}
+
+void Pump(int ms)
+{
+    WaitFor([] { return false; }, ms);
+}
+
+// The window with the machine replaced: dialogs answer from a list, beeps
+// and second processes are counted, the screen is a fixed 1920 x 1080.
+class TTestForm1 : public TMainWindow {
+public:
+    QStringList Answers;        // next dialog answers, first first; none = cancel
+    QStringList Proposed;       // file name each dialog proposed
+    int Beeps = 0;
+    int SecondInstances = 0;
+    QRect Screen{0, 0, 1920, 1080};
+    QRect WorkArea{0, 0, 1920, 1040};
+
+    QString RunFileDialog(QFileDialog* Dialog) override
+    {
+        Proposed << QFileInfo(Dialog->selectedFiles().value(0)).fileName();
+        return Answers.isEmpty() ? QString() : Answers.takeFirst();
+    }
+    void Beep() override { ++Beeps; }
+    bool StartSecondInstance() override
+    {
+        ++SecondInstances;
+        return true;
+    }
+    QRect PrimaryScreenRect() const override { return Screen; }
+    QRect PrimaryWorkArea() const override { return WorkArea; }
+};
+
+class MainWindowUiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Temp.isValid());
+        qputenv("LOCALAPPDATA", QFile::encodeName(Temp.filePath(QStringLiteral("appdata"))));
+        Helper = Temp.filePath(QStringLiteral("QtWebEngineProcess"));
+        QFile helper(Helper);
+        ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+        helper.close();
+        Engine().HelperPath = Helper;
+        ProgramDir = Temp.filePath(QStringLiteral("program")) + QLatin1Char('/');
+        ASSERT_TRUE(QDir().mkpath(ProgramDir + QLatin1String("libs")));
+        SetMessageBoxHook([this](const QString& text) { Boxes << text; });
+        FreePdfSaveDialog();
+        Form = std::make_unique<TTestForm1>();
+        Form->ProgramFolderPath = ProgramDir;
+        // Start-up is tested on its own; elsewhere it would open a page of its own.
+        Form->StartUpDone = true;
+        Form->show();
+    }
+
+    void TearDown() override
+    {
+        Form.reset();
+        SetMessageBoxHook({});
+        FreePdfSaveDialog();
+    }
+
+    fake::TFakeWVEngine& Engine() { return Scope.Engine(); }
+    TWebViewFrame* Frame() const { return qobject_cast<TWebViewFrame*>(Form->ActiveBrowserFrame()); }
+    TFakeWVBrowser* Browser() const
+    {
+        TWebViewFrame* frame = Frame();
+        return frame ? static_cast<TFakeWVBrowser*>(frame->Browser()) : nullptr;
+    }
+    int TabCount() const { return Form->TabBar ? Form->TabBar->TabCount() : 0; }
+
+    // The message the user sees now: the window's own, else the frame's.
+    QByteArray Message() const
+    {
+        if (Form->MessagePanel && !Form->MessagePanel->isHidden())
+            return Form->MessagePanel->MessageText;
+        TWebViewFrame* frame = Frame();
+        if (frame && frame->MessagePanel && !frame->MessagePanel->isHidden())
+            return frame->MessagePanel->MessageText;
+        return {};
+    }
+
+    // A running browser in the active tab, showing uri with title.
+    void OpenPage(const QString& uri, const QString& title = QStringLiteral("Seite"))
+    {
+        Engine().AddPage(uri, TFakePage{200, title, QStringLiteral("Text"), {}});
+        ASSERT_TRUE(Form->EnsureBrowser());
+        const int before = Browser()->Navigations.size();
+        ASSERT_TRUE(Frame()->Navigate(uri.toUtf8()));
+        ASSERT_TRUE(WaitFor([&] { return Frame()->Address == QUrl(uri).toString(QUrl::FullyEncoded).toUtf8(); }));
+        ASSERT_GT(Browser()->Navigations.size(), before);
+        Pump(20);
+    }
+
+    QString WriteFile(const QString& name, const QByteArray& content)
+    {
+        const QString path = Temp.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return path;
+    }
+
+    fake::TFakeEngineScope Scope;
+    QTemporaryDir Temp;
+    QString Helper;
+    QString ProgramDir;
+    QStringList Boxes;
+    std::unique_ptr<TTestForm1> Form;
+};
+
+// ---------------------------------------------------------------- command line
+
+struct TModeCase {
+    QList<QByteArray> Arguments;
+    bool Display;
+    bool Ok;
+    int Mode;
+};
+
+TEST(StartOptions, ModeFromTheCommandLine)
+{
+    const QList<TModeCase> cases = {
+        {{}, true, true, omInteractive},
+        {{"cmd=SaveToPdf", "toFile=/out/doc.pdf"}, true, true, omPdfHidden},
+        {{"-CMD:saveaspdf", "/toFile=/out/doc.pdf"}, false, true, omPdfHidden},
+        {{"cmd=pdf", "toFile=/out/doc.pdf"}, true, true, omInteractive},
+        {{"cmd=saveaspdf", "toFile=out.pdf"}, true, true, omPdfWithDialog},
+        {{"cmd=saveaspdf", "toFile=out.pdf"}, false, false, omPdfWithDialog},
+        {{"cmd=savetopdf"}, false, false, omPdfWithDialog},
+        {{"toFile=out.pdf"}, false, true, omInteractive},
+        {{"cmd=savetopdf", "toFile=/out/a|b.pdf"}, true, true, omPdfWithDialog},
+    };
+    for (const TModeCase& c : cases) {
+        SCOPED_TRACE(QByteArray(c.Arguments.join(' ') + (c.Display ? " (display)" : "")).toStdString());
+        TStartOptions options;
+        QByteArray error;
+        EXPECT_EQ(ReadStartOptions(TPgmParams(c.Arguments), c.Display, options, error), c.Ok);
+        EXPECT_EQ(options.OutputMode, c.Mode);
+        EXPECT_EQ(options.ShowWindowAtStart, c.Mode != omPdfHidden);
+        EXPECT_EQ(error.isEmpty(), c.Ok) << error.toStdString();
+    }
+
+    TStartOptions options;
+    QByteArray error;
+    ASSERT_TRUE(ReadStartOptions(TPgmParams({"url=  example.test  ", "loadTimeout=2.5", "pdfTimeout=750ms",
+                                             "settle=0", "searchEndpoint=http://127.0.0.1:8080/"}),
+                                 false, options, error));
+    EXPECT_EQ(options.StartAddress, QByteArray("example.test"));
+    EXPECT_EQ(options.LoadTimeoutMs, 2500);
+    EXPECT_EQ(options.PdfTimeoutMs, 750);
+    EXPECT_EQ(options.SettleMs, 0);
+    EXPECT_EQ(options.SearchEndpoint, QByteArray("http://127.0.0.1:8080"));
+}
+
+TEST(StartOptions, DurationsAndWrongValues)
+{
+    const QList<QPair<QByteArray, int>> good = {{"60", 60000}, {"2.5", 2500}, {"30s", 30000},
+                                                {"500ms", 500}, {" 1 ", 1000}, {"0", 0}};
+    for (const auto& [text, ms] : good) {
+        int value = -1;
+        EXPECT_TRUE(ParseDuration(text, value)) << text.toStdString();
+        EXPECT_EQ(value, ms) << text.toStdString();
+    }
+    for (const QByteArray text : {"", "-1", "abc", "1e3", "ms", "1 s", "90000", "0x10", "1.2.3"}) {
+        int value = -1;
+        EXPECT_FALSE(ParseDuration(text, value)) << text.toStdString();
+    }
+    int value = 0;
+    EXPECT_FALSE(ParseDuration("86401", value)); // over a day
+    for (const QByteArray arg : {"loadTimeout=0", "pdfTimeout=x", "settle=-1", "searchEndpoint=ftp://x",
+                                 "searchEndpoint=https://", "searchEndpoint=https://h/path"}) {
+        TStartOptions options;
+        QByteArray error;
+        EXPECT_FALSE(ReadStartOptions(TPgmParams({arg}), true, options, error)) << arg.toStdString();
+    }
+}
+
+TEST(StartOptions, UserDataFolder)
+{
+    EXPECT_EQ(UserDataFolderFor(QStringLiteral("/l"), QStringLiteral("/x"), QStringLiteral("/h")),
+              QStringLiteral("/l/Bruvo Lanternview/WebView-UserData/"));
+    EXPECT_EQ(UserDataFolderFor({}, QStringLiteral("/x/"), QStringLiteral("/h")),
+              QStringLiteral("/x/Bruvo Lanternview/WebView-UserData/"));
+    EXPECT_EQ(UserDataFolderFor({}, {}, QStringLiteral("/h")),
+              QStringLiteral("/h/.local/share/Bruvo Lanternview/WebView-UserData/"));
+    EXPECT_EQ(UserDataFolderFor({}, {}, {}), QString());
+}
+
+TEST(StartOptions, WindowNeedsADisplayAndTheConversionAWritableTarget)
+{
+    QTemporaryDir temp;
+    TStartOptions options;
+    QByteArray error;
+    EXPECT_EQ(CheckStartConditions(options, false, error), ecNoDisplay);
+    EXPECT_EQ(CheckStartConditions(options, true, error), ecOk);
+
+    options.OutputMode = omPdfHidden;
+    options.ShowWindowAtStart = false;
+    options.OutputFile = temp.filePath(QStringLiteral("ok.pdf")).toUtf8();
+    EXPECT_EQ(CheckStartConditions(options, false, error), ecOk) << error.toStdString();
+    options.OutputFile = temp.filePath(QStringLiteral("missing/ok.pdf")).toUtf8();
+    EXPECT_EQ(CheckStartConditions(options, false, error), ecNotWritable);
+    options.OutputFile = temp.path().toUtf8();
+    EXPECT_EQ(CheckStartConditions(options, false, error), ecNotWritable);
+}
+
+// ---------------------------------------------------------------- menus
+
+struct TMenuEntry {
+    const char* Caption; // "-" for a separator
+    QKeySequence Shortcut;
+    bool Checkable;
+};
+
+TEST_F(MainWindowUiTest, MenusHaveTheirCaptionsShortcutsAndCheckMarks)
+{
+    const QList<QPair<QString, QList<TMenuEntry>>> expected = {
+        {QStringLiteral("Datei"),
+         {{"Datei öffnen ...", QKeySequence(Qt::CTRL | Qt::Key_O), false},
+          {"Lokalen Ordner-Inhalt auflisten ...", {}, false},
+          {"-", {}, false},
+          {"Drucken ...", QKeySequence(Qt::CTRL | Qt::Key_P), false},
+          {"PDF speichern unter ...", {}, false},
+          {"Screenshot speichern unter ...", {}, false},
+          {"HTML speichern unter ...", {}, false},
+          {"-", {}, false},
+          {"Programm beenden", {}, false}}},
+        {QStringLiteral("Browser"),
+         {{"Navigationsbereich sichtbar", QKeySequence(Qt::Key_F6), true},
+          {"in Adressfeld springen", QKeySequence(Qt::CTRL | Qt::Key_L), false},
+          {"-", {}, false},
+          {"Verlauf aufrufen", {}, false},
+          {"Screenshot in Zwischenablage kopieren", {}, false},
+          {"-", {}, false},
+          {"Online-Zugriff zulassen", {}, true},
+          {"JavaScript zulassen", {}, true},
+          {"Bearbeitungsmodus", {}, true},
+          {"-", {}, false},
+          {"Alle Cookies löschen", {}, false},
+          {"Cache löschen", {}, false},
+          {"-", {}, false},
+          {"Browser verwerfen", QKeySequence(Qt::CTRL | Qt::Key_F4), false},
+          {"Neuer Tab", QKeySequence(Qt::CTRL | Qt::Key_T), false},
+          {"Neues Fenster", QKeySequence(Qt::CTRL | Qt::Key_N), false},
+          {"-", {}, false},
+          {"Verzeichnis: Desktop", {}, false},
+          {"Verzeichnis: Dokumente", {}, false}}},
+        {QStringLiteral("Spezial"),
+         {{"Log anzeigen", {}, false}, {"Log löschen", {}, false}, {"Werbe-Blocker", {}, true}}},
+        {QStringLiteral("Fenster"),
+         {{"Vollbild", QKeySequence(Qt::Key_F11), true},
+          {"Bildschirmhälfte links", {}, false},
+          {"Bildschirmhälfte rechts", {}, false},
+          {"Bildmitte", {}, false}}},
+        {QStringLiteral("Info"),
+         {{"Info zum Programm", QKeySequence(Qt::Key_F1), false},
+          {"Lizenzbedingungen der Browser-Engine", {}, false}}},
+    };
+    const QList<QAction*> tops = Form->menuBar()->actions();
+    ASSERT_EQ(tops.size(), expected.size());
+    for (int m = 0; m < tops.size(); ++m) {
+        EXPECT_EQ(tops[m]->text(), expected[m].first);
+        const QList<QAction*> items = tops[m]->menu()->actions();
+        ASSERT_EQ(items.size(), expected[m].second.size()) << expected[m].first.toStdString();
+        for (int i = 0; i < items.size(); ++i) {
+            const TMenuEntry& e = expected[m].second[i];
+            if (QByteArray(e.Caption) == "-") {
+                EXPECT_TRUE(items[i]->isSeparator()) << m << "/" << i;
+                continue;
+            }
+            EXPECT_EQ(items[i]->text(), QString::fromUtf8(e.Caption));
+            EXPECT_EQ(items[i]->shortcut(), e.Shortcut) << e.Caption;
+            EXPECT_EQ(items[i]->isCheckable(), e.Checkable) << e.Caption;
+        }
+    }
+    EXPECT_TRUE(Form->NavigationVisibleMenu->isChecked());
+    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
+}
+
+TEST_F(MainWindowUiTest, ClickingACheckedItemRunsItsHandlerFromTheStateBeforeTheClick)
+{
+    // Qt flips a checkable item before its handler runs; the handler must
+    // still see the old state, or F6 would never hide the toolbar.
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Form->NavigationVisibleMenu->trigger();
+    EXPECT_FALSE(Form->NavigationVisibleMenu->isChecked());
+    EXPECT_TRUE(Frame()->TopPanel->isHidden());
+    Form->NavigationVisibleMenu->trigger();
+    EXPECT_TRUE(Form->NavigationVisibleMenu->isChecked());
+    EXPECT_FALSE(Frame()->TopPanel->isHidden());
+}
+
+TEST_F(MainWindowUiTest, CheckMarksAreReadFromTheBrowserWhenTheMenuOpens)
+{
+    Form->WebViewConfig.Offline = true;
+    Form->BrowserMainMenuClick();
+    EXPECT_FALSE(Form->OnlineEnabledMenu->isChecked());
+    EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
+    EXPECT_FALSE(Form->EditorMenu->isChecked());
+
+    Form->WebViewConfig.Offline = false;
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Browser()->SetOffline(true);
+    Browser()->SetIsScriptEnabled(false);
+    Frame()->DesignMode = true;
+    Form->BrowserMainMenuClick();
+    EXPECT_TRUE(Form->WebViewConfig.Offline);
+    EXPECT_TRUE(Form->WebViewConfig.ScriptDisabled);
+    EXPECT_FALSE(Form->OnlineEnabledMenu->isChecked());
+    EXPECT_FALSE(Form->ScriptEnabledMenu->isChecked());
+    EXPECT_TRUE(Form->EditorMenu->isChecked());
+
+    Form->WebViewConfig.AdBlockEnabled = true;
+    Form->SpecialMainMenuClick();
+    EXPECT_TRUE(Form->AdBlockerMenu->isChecked());
+}
+
+TEST_F(MainWindowUiTest, OnlineToggleBeforeAnyBrowserIsTakenOverByTheFirstBrowser)
+{
+    Form->OnlineEnabledMenuClick();
+    EXPECT_TRUE(Form->WebViewConfig.Offline);
+    EXPECT_EQ(Form->TabBar, nullptr); // nothing else happened
+    ASSERT_TRUE(Form->EnsureBrowser());
+    EXPECT_TRUE(Browser()->Offline());
+
+    Form->OnlineEnabledMenuClick();
+    EXPECT_FALSE(Form->WebViewConfig.Offline);
+    EXPECT_FALSE(Browser()->Offline());
+    EXPECT_TRUE(Form->OnlineEnabledMenu->isChecked());
+}
+
+TEST_F(MainWindowUiTest, JavaScriptToggleWithAndWithoutBrowser)
+{
+    Form->ScriptEnabledMenuClick();
+    EXPECT_TRUE(Form->WebViewConfig.ScriptDisabled);
+    Form->ScriptEnabledMenuClick();
+    EXPECT_FALSE(Form->WebViewConfig.ScriptDisabled);
+
+    ASSERT_TRUE(Form->EnsureBrowser());
+    ASSERT_TRUE(Browser()->IsScriptEnabled());
+    Form->ScriptEnabledMenuClick();
+    EXPECT_FALSE(Browser()->IsScriptEnabled());
+    EXPECT_TRUE(Form->WebViewConfig.ScriptDisabled);
+    EXPECT_FALSE(Form->ScriptEnabledMenu->isChecked());
+    Form->ScriptEnabledMenuClick();
+    EXPECT_TRUE(Browser()->IsScriptEnabled());
+    EXPECT_FALSE(Form->WebViewConfig.ScriptDisabled);
+}
+
+TEST_F(MainWindowUiTest, AdBlockerWithAList)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Form->WebViewConfig.BlockList = std::make_unique<TBlockList>();
+    Form->WebViewConfig.BlockList->AddHosts({QByteArray("ads.test")});
+    Form->WebViewConfig.AdBlockEnabled = true;
+
+    Form->AdBlockerMenuClick();
+    EXPECT_FALSE(Form->WebViewConfig.AdBlockEnabled);
+    EXPECT_EQ(Message(), QByteArray("Ad-Blocker abgeschaltet"));
+    Form->AdBlockerMenuClick();
+    EXPECT_TRUE(Form->WebViewConfig.AdBlockEnabled);
+    EXPECT_EQ(Message(), QByteArray());
+}
+
+TEST_F(MainWindowUiTest, AdBlockerWithoutAListStaysOffAndSaysWhy)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Form->WebViewConfig.BlockList.reset();
+    Form->WebViewConfig.AdBlockEnabled = false;
+    Form->AdBlockerMenuClick();
+    EXPECT_FALSE(Form->WebViewConfig.AdBlockEnabled);
+    EXPECT_EQ(Message(), QByteArray("Error, File not found: /libs/Blocklist.htm"));
+    Form->SpecialMainMenuClick();
+    EXPECT_FALSE(Form->AdBlockerMenu->isChecked());
+}
+
+TEST_F(MainWindowUiTest, BlockListBesideTheProgramIsLoadedAtCreation)
+{
+    // The test program's own folder has no libs/Blocklist.htm.
+    EXPECT_FALSE(Form->WebViewConfig.AdBlockEnabled);
+    EXPECT_EQ(Form->WebViewConfig.BlockList, nullptr);
+
+    QFile list(ProgramDir + QLatin1String("libs/Blocklist.htm"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("127.0.0.1 ads.test\n");
+    list.close();
+    Form->FormCreate();
+    EXPECT_TRUE(Form->WebViewConfig.AdBlockEnabled);
+    ASSERT_NE(Form->WebViewConfig.BlockList, nullptr);
+    EXPECT_TRUE(Form->WebViewConfig.BlockList->Matches("www.ads.test"));
+}
+
+TEST_F(MainWindowUiTest, EditModeSwitchesDesignModeWithScriptsOutsideTheSlots)
+{
+    Form->EditorMenuClick(); // no browser: nothing
+    EXPECT_EQ(Form->TabBar, nullptr);
+
+    OpenPage(QStringLiteral("https://a.test/"));
+    Form->EditorMenuClick();
+    ASSERT_FALSE(Browser()->ScriptCalls.isEmpty());
+    EXPECT_EQ(Browser()->ScriptCalls.last().Script, QStringLiteral("document.designMode=\"on\";"));
+    EXPECT_EQ(Browser()->ScriptCalls.last().ExecutionId, 0);
+    EXPECT_TRUE(Frame()->DesignMode);
+
+    // A navigation does not reset the flag in these frames; the next toggle follows it.
+    OpenPage(QStringLiteral("https://b.test/"));
+    EXPECT_TRUE(Frame()->DesignMode);
+    Form->EditorMenuClick();
+    EXPECT_EQ(Browser()->ScriptCalls.last().Script, QStringLiteral("document.designMode=\"off\";"));
+    EXPECT_FALSE(Frame()->DesignMode);
+}
+
+TEST_F(MainWindowUiTest, PageAskingForANewWindowGetsANewTabAfterTheEvent)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    Engine().AddPage(QStringLiteral("https://popup.test/x"), TFakePage{200, QStringLiteral("Popup"), {}, {}});
+    TFakeWVBrowser* opener = Browser();
+
+    EXPECT_FALSE(opener->RaiseNewWindowRequested(QString())); // no address: the engine decides
+    EXPECT_TRUE(opener->RaiseNewWindowRequested(QStringLiteral("https://popup.test/x")));
+    EXPECT_EQ(TabCount(), 1); // not inside the engine's event
+    EXPECT_EQ(Form->PendingTabAddress, QStringLiteral("https://popup.test/x"));
+
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == "https://popup.test/x"; }));
+    EXPECT_NE(Browser(), opener);
+    EXPECT_TRUE(Form->PendingTabAddress.isEmpty());
+    EXPECT_FALSE(Form->NewTabTimer.isActive());
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(MainWindowUiTest, KeysTakenOverFromTheBrowser)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    using K = TWVKeyEventKind;
+
+    // Ctrl+T: an empty tab, 50 ms later.
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_T, Qt::ControlModifier));
+    EXPECT_EQ(TabCount(), 1);
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
+
+    // Ctrl+N: a second process.
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_N, Qt::ControlModifier));
+    EXPECT_EQ(Form->SecondInstances, 1);
+
+    // Ctrl+W and Ctrl+F4 close the tab.
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_W, Qt::ControlModifier));
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 1; }));
+    OpenPage(QStringLiteral("https://b.test/"));
+    Form->NewTabMenuClick();
+    ASSERT_EQ(TabCount(), 2);
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F4, Qt::ControlModifier));
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 1; }));
+
+    // Ctrl+L: navigation area back with the address field.
+    Form->NavigationVisibleMenuClick();
+    ASSERT_TRUE(Frame()->TopPanel->isHidden());
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_L, Qt::ControlModifier));
+    EXPECT_FALSE(Frame()->TopPanel->isHidden());
+    EXPECT_TRUE(Form->NavigationVisibleMenu->isChecked());
+
+    // Other keys, key-up and Alt combinations go to the page.
+    EXPECT_FALSE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_X, Qt::ControlModifier));
+    EXPECT_FALSE(Browser()->RaiseKey(K::kekKeyUp, Qt::Key_T, Qt::ControlModifier));
+    EXPECT_FALSE(Browser()->RaiseKey(K::kekSystemKeyDown, Qt::Key_F11, Qt::AltModifier));
+    EXPECT_FALSE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_L));
+    Pump(120);
+    EXPECT_EQ(TabCount(), 1);
+    EXPECT_EQ(Form->SecondInstances, 1);
+}
+
+TEST_F(MainWindowUiTest, F11TogglesFullScreenFromThePageButNotWithCtrl)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    using K = TWVKeyEventKind;
+    EXPECT_FALSE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F11, Qt::ControlModifier));
+    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F11));
+    EXPECT_TRUE(Form->FullScreenMenu->isChecked());
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F11));
+    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
+}
+
+// ---------------------------------------------------------------- files
+
+TEST_F(MainWindowUiTest, DroppedFiles)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    const QString html = WriteFile(QStringLiteral("a.html"), "<title>A</title>");
+    const QString docx = WriteFile(QStringLiteral("b.docx"), "PK");
+    const int before = Browser()->Navigations.size();
+
+    Form->FormDropFiles({html, docx});
+    EXPECT_EQ(Message(), QByteArray("Nur 1 Datei möglich."));
+    EXPECT_EQ(Browser()->Navigations.size(), before);
+
+    Form->FormDropFiles({docx});
+    EXPECT_EQ(Message(), QByteArray("Kann diesen Datei-Typ nicht öffnen."));
+    EXPECT_EQ(Browser()->Navigations.size(), before);
+
+    Form->FormDropFiles({html});
+    EXPECT_EQ(Message(), QByteArray());
+    ASSERT_EQ(Browser()->Navigations.size(), before + 1);
+    EXPECT_EQ(Browser()->Navigations.last(), QUrl::fromLocalFile(html).toString(QUrl::FullyEncoded));
+}
+
+TEST_F(MainWindowUiTest, AFileDroppedOnTheAddressFieldIsOpenedNotTyped)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    const QString html = WriteFile(QStringLiteral("d.html"), "<title>D</title>");
+    const int before = Browser()->Navigations.size();
+    QLineEdit* edit = Frame()->AddressEdit;
+    edit->clear();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(html)});
+    data.setText(html);
+    const QPointF at(5, 5);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+
+    ASSERT_EQ(Browser()->Navigations.size(), before + 1);
+    EXPECT_EQ(Browser()->Navigations.last(), QUrl::fromLocalFile(html).toString(QUrl::FullyEncoded));
+}
+
+TEST_F(MainWindowUiTest, OpenFileMenuOpensTheChosenFileAndRefusesOtherTypes)
+{
+    const QString doc = WriteFile(QStringLiteral("c.doc"), "x");
+    Form->Answers << doc;
+    Form->OpenFileMenuClick();
+    EXPECT_EQ(Message(), QByteArray("Kann diesen Datei-Typ nicht öffnen."));
+
+    const QString txt = WriteFile(QStringLiteral("c.txt"), "x");
+    Form->Answers << txt;
+    Form->OpenFileMenuClick();
+    ASSERT_NE(Browser(), nullptr);
+    EXPECT_EQ(Browser()->Navigations.last(), QUrl::fromLocalFile(txt).toString(QUrl::FullyEncoded));
+
+    const int before = Browser()->Navigations.size();
+    Form->OpenFileMenuClick(); // cancelled
+    EXPECT_EQ(Browser()->Navigations.size(), before);
+}
+
+// ---------------------------------------------------------------- placement
+
+TEST_F(MainWindowUiTest, FullScreenAndBack)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Form->SetWindowBounds({100, 50, 1100, 750});
+    const TBoundsRect before = Form->WindowBounds();
+
+    Form->FullScreenMenuClick();
+    EXPECT_TRUE(Form->FullScreenMenu->isChecked());
+    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{0, 0, 1920, 1080}));
+    EXPECT_TRUE(Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Frame()->TopPanel->isHidden());
+    EXPECT_FALSE(Form->NavigationVisibleMenu->isChecked());
+
+    Form->FullScreenMenuClick();
+    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
+    EXPECT_EQ(Form->WindowBounds(), before);
+    EXPECT_FALSE(Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(Form->isVisible());
+    // The navigation area stays as full screen left it.
+    EXPECT_TRUE(Frame()->TopPanel->isHidden());
+    EXPECT_FALSE(Form->NavigationVisibleMenu->isChecked());
+}
+
+TEST_F(MainWindowUiTest, HalfScreensAndMiddleOfA1920x1040WorkArea)
+{
+    Form->ScreenRightMenuClick();
+    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{960, 0, 1920, 980}));
+    Form->MidScreenMenuClick();
+    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{200, 20, 1720, 980}));
+    Form->ScreenLeftMenuClick();
+    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{0, 0, 960, 980}));
+    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
+
+    Form->WorkArea = QRect(1920, 0, 1280, 1024); // primary monitor right of another
+    Form->ScreenRightMenuClick();
+    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{2560, 0, 3200, 964}));
+}
+
+TEST_F(MainWindowUiTest, StartSizeRule)
+{
+    TTestForm1 form;
+    EXPECT_EQ(form.size(), QSize(980, 600));
+    // The rule itself is core's; the window takes the work area of its screen.
+    AdjustStartSize(&form);
+    const QSize area = form.screen()->availableGeometry().size();
+    EXPECT_EQ(form.size(), AdjustedStartSize(QSize(980, 600), area));
+}
+
+// ---------------------------------------------------------------- messages
+
+TEST_F(MainWindowUiTest, StatusMessageWithoutAFrameIsCentredOnTheWindow)
+{
+    ASSERT_EQ(Form->TabBar, nullptr);
+    Form->resize(900, 700);
+    Pump(20);
+    Form->ShowStatusMessage("Hallo Welt");
+    ASSERT_TRUE(Form->MessagePanel);
+    EXPECT_FALSE(Form->MessagePanel->isHidden());
+    EXPECT_EQ(Form->MessagePanel->MessageText, QByteArray("Hallo Welt"));
+    const QWidget* area = Form->MessagePanel->parentWidget();
+    auto centred = [&] {
+        const QRect r = Form->MessagePanel->geometry();
+        return r.left() == (area->width() - r.width()) / 2 && r.top() == (area->height() - r.height()) / 2;
+    };
+    EXPECT_TRUE(centred());
+    Form->resize(700, 500);
+    Pump(20);
+    EXPECT_TRUE(centred());
+
+    // Once a frame shows a message, the window's own goes.
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Form->ShowStatusMessage("Im Rahmen");
+    EXPECT_FALSE(Form->MessagePanel);
+    EXPECT_EQ(Message(), QByteArray("Im Rahmen"));
+    Form->HideStatusMessage();
+    EXPECT_EQ(Message(), QByteArray());
+}
+
+TEST_F(MainWindowUiTest, MissingEngineHelperIsReportedAtEveryAttempt)
+{
+    Engine().HelperPath = Temp.filePath(QStringLiteral("gone/QtWebEngineProcess"));
+    EXPECT_FALSE(Form->EnsureBrowser());
+    const QByteArray expected = "File missing: " + Engine().HelperPath.toUtf8();
+    EXPECT_EQ(Message(), expected);
+    Form->HideStatusMessage();
+    Form->DeleteCookiesMenuClick();
+    EXPECT_EQ(Message(), expected);
+    EXPECT_TRUE(Form->WebViewConfig.LoaderDllPath.isEmpty());
+}
+
+TEST_F(MainWindowUiTest, NewTabWithTheHelperMissingShowsTheMessageOnTheWindow)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    TWebViewFrame* first = Frame();
+    Form->WebViewConfig.LoaderDllPath.clear();
+    Engine().HelperPath = Temp.filePath(QStringLiteral("gone/QtWebEngineProcess"));
+    EXPECT_EQ(Form->NewBrowserFrame(), nullptr);
+    EXPECT_TRUE(first->isHidden());
+    ASSERT_TRUE(Form->MessagePanel);
+    EXPECT_EQ(Form->MessagePanel->MessageText, "File missing: " + Engine().HelperPath.toUtf8());
+}
+
+// ---------------------------------------------------------------- addresses
+
+struct TOpenCase {
+    QByteArray Text;
+    enum { Refused, Ignored, Navigated, Searched } Outcome;
+    QString Target; // Navigated: the engine's address; Searched: the query part
+};
+
+TEST_F(MainWindowUiTest, OpenAddressForEachKind)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Form->SearchEndpoint = "http://search.test:8080";
+    const QList<TOpenCase> cases = {
+        {"", TOpenCase::Ignored, {}},                                     // 2 empty
+        {QByteArray(16385, 'a'), TOpenCase::Refused, {}},                 // 3 too long
+        {"a\x01" "b", TOpenCase::Refused, {}},                            // 4 control byte
+        {"  Desktop ", TOpenCase::Navigated, QUrl::fromLocalFile(DesktopFolder(false)).toString(QUrl::FullyEncoded)},
+        {"  DOCS  ", TOpenCase::Navigated, QUrl::fromLocalFile(DocumentsFolder()).toString(QUrl::FullyEncoded)},
+        {"desktop/x", TOpenCase::Searched, QStringLiteral("desktop%2Fx")}, // 1 not an address
+        {"mailto:x", TOpenCase::Searched, QStringLiteral("mailto%3Ax")},
+        {"https://host.test/p?q=1", TOpenCase::Navigated, QStringLiteral("https://host.test/p?q=1")}, // 5
+        {" example.test ", TOpenCase::Navigated, QStringLiteral("https://example.test")},             // 6
+        {"/tmp/a.html", TOpenCase::Navigated, QStringLiteral("file:///tmp/a.html")},                 // 7
+        {"/tmp/a b.html", TOpenCase::Searched, QStringLiteral("%2Ftmp%2Fa+b.html")},                 // blank: 1
+        {"two words", TOpenCase::Searched, QStringLiteral("two+words")},                              // 9
+    };
+    for (const TOpenCase& c : cases) {
+        SCOPED_TRACE(c.Text.left(40).toStdString());
+        Form->HideStatusMessage();
+        const int navigations = Browser()->Navigations.size();
+        const int beeps = Form->Beeps;
+        const bool result = Form->OpenAddress(Frame(), c.Text);
+        switch (c.Outcome) {
+        case TOpenCase::Refused:
+            EXPECT_FALSE(result);
+            EXPECT_EQ(Message(), InvalidAddressMessage);
+            EXPECT_EQ(Form->Beeps, beeps + 1);
+            EXPECT_EQ(Browser()->Navigations.size(), navigations);
+            break;
+        case TOpenCase::Ignored:
+            EXPECT_FALSE(result);
+            EXPECT_EQ(Message(), QByteArray());
+            EXPECT_EQ(Form->Beeps, beeps);
+            EXPECT_EQ(Browser()->Navigations.size(), navigations);
+            break;
+        case TOpenCase::Navigated:
+            EXPECT_TRUE(result);
+            ASSERT_EQ(Browser()->Navigations.size(), navigations + 1);
+            EXPECT_EQ(QUrl(Browser()->Navigations.last()).toString().toStdString(),
+                      QUrl(c.Target).toString().toStdString());
+            break;
+        case TOpenCase::Searched:
+            EXPECT_TRUE(result);
+            ASSERT_EQ(Browser()->Navigations.size(), navigations + 1);
+            EXPECT_EQ(Browser()->Navigations.last(),
+                      QStringLiteral("http://search.test:8080/do/dsearch?q=") + c.Target
+                          + QStringLiteral("&cat=web"));
+            break;
+        }
+    }
+}
+
+TEST_F(MainWindowUiTest, OpenAddressStartsTheBrowserItNeeds)
+{
+    Form->EnsureTabBarAndFrame();
+    ASSERT_EQ(Frame()->Browser(), nullptr);
+    EXPECT_TRUE(Form->OpenAddress(Frame(), "https://host.test/"));
+    ASSERT_NE(Browser(), nullptr);
+    EXPECT_EQ(Browser()->Navigations.last(), QStringLiteral("https://host.test/"));
+    EXPECT_FALSE(Form->OpenAddress(nullptr, "https://host.test/"));
+}
+
+TEST_F(MainWindowUiTest, GoToAddressShowsTheLogOnlyWhenThereIsOne)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Form->GoToAddress(" LANTERNVIEW:LOG ");
+    EXPECT_EQ(Form->Beeps, 1); // nothing logged yet
+    EXPECT_TRUE(Browser()->HtmlStrings.isEmpty());
+
+    OpenPage(QStringLiteral("https://a.test/"));
+    Form->GoToAddress("LANTERNVIEW:LOG");
+    ASSERT_EQ(Browser()->HtmlStrings.size(), 1);
+    EXPECT_TRUE(Browser()->HtmlStrings.last().contains(QStringLiteral("https://a.test/")));
+
+    Form->ClearLogMenuClick();
+    EXPECT_EQ(Form->WebViewConfig.RequestLog, nullptr);
+    Form->GoToAddress("lanternview:log");
+    EXPECT_EQ(Form->Beeps, 2);
+}
+
+TEST_F(MainWindowUiTest, ShowLogMenuOpensTheLogInANewTab)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    Form->ShowLogMenuClick();
+    EXPECT_EQ(TabCount(), 2);
+    ASSERT_EQ(Browser()->HtmlStrings.size(), 1);
+}
+
+TEST_F(MainWindowUiTest, HistoryListsTheVisitsOfAllTabsNewestFirst)
+{
+    OpenPage(QStringLiteral("https://first.test/"));
+    Form->NewTabMenuClick();
+    OpenPage(QStringLiteral("https://second.test/"));
+    Form->HistoryMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == "lanternview:history"; }));
+    const QByteArray page = Engine().FakeLoader().InternalPage(QString::fromLatin1(HistoryPageName));
+    const qsizetype second = page.indexOf("https://second.test/");
+    const qsizetype first = page.indexOf("https://first.test/");
+    ASSERT_GE(second, 0);
+    ASSERT_GE(first, 0);
+    EXPECT_LT(second, first);
+    EXPECT_FALSE(page.contains("lanternview:history"));
+}
+
+TEST_F(MainWindowUiTest, HistoryAndFolderCommandsSwitchJavaScriptBackOn)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Browser()->SetIsScriptEnabled(false);
+    Form->DirDocsMenuClick();
+    EXPECT_TRUE(Browser()->IsScriptEnabled());
+    EXPECT_EQ(Message(), QByteArray("JavaScript aktiviert"));
+    EXPECT_EQ(QUrl(Browser()->Navigations.last()), QUrl::fromLocalFile(DocumentsFolder()));
+    Form->ScriptEnabledMenuClick(); // off again
+    Form->HistoryMenuClick();
+    EXPECT_TRUE(Browser()->IsScriptEnabled());
+}
+
+TEST_F(MainWindowUiTest, EngineLicencePageNamesTheEngine)
+{
+    Form->EngineLicenceMenuClick();
+    ASSERT_NE(Browser(), nullptr);
+    EXPECT_EQ(Browser()->Navigations.last(), QStringLiteral("lanternview:engine-licence"));
+    const QByteArray page = Engine().FakeLoader().InternalPage(QString::fromLatin1(EngineLicencePageName));
+    EXPECT_TRUE(page.contains("Qt WebEngine " + QByteArray(qVersion())));
+    EXPECT_TRUE(page.contains("Chromium"));
+    EXPECT_TRUE(page.contains("LGPL"));
+}
+
+// ---------------------------------------------------------------- start page
+
+TEST_F(MainWindowUiTest, StartPageFilesAreLookedUpAtEveryCall)
+{
+    const QString own = ProgramDir + QLatin1String("StartPage.html");
+    const QString templ = ProgramDir + QLatin1String("libs/StartPage-Template.html");
+    auto lastNavigation = [&] { return Browser()->Navigations.last(); };
+
+    EXPECT_FALSE(Form->ShowStartPage(false));
+    EXPECT_EQ(lastNavigation(), QStringLiteral("about:blank"));
+
+    QFile(templ).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Form->ShowStartPage(false));
+    EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(templ).toString(QUrl::FullyEncoded));
+
+    QFile(own).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(Form->ShowStartPage(false));
+    EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(own).toString(QUrl::FullyEncoded));
+    Frame()->HomeBtnClick();
+    EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(own).toString(QUrl::FullyEncoded));
+    Form->InfoMenuClick();
+    EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(templ).toString(QUrl::FullyEncoded));
+    Form->GoToAddress("  ?  ");
+    EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(templ).toString(QUrl::FullyEncoded));
+
+    QFile::remove(own);
+    Frame()->HomeBtnClick();
+    EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(templ).toString(QUrl::FullyEncoded));
+}
+
+TEST_F(MainWindowUiTest, SelectedFolderIsListed)
+{
+    const QString folder = Temp.filePath(QStringLiteral("Daten"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Form->Answers << folder;
+    Form->SelectFolderMenuClick();
+    ASSERT_NE(Browser(), nullptr);
+    EXPECT_EQ(Browser()->Navigations.last(), QUrl::fromLocalFile(folder + QLatin1Char('/')).toString(QUrl::FullyEncoded));
+}
+
+TEST_F(MainWindowUiTest, StartUpRunsOnceAndShowsTheStartPageOrTheAddress)
+{
+    QFile(ProgramDir + QLatin1String("StartPage.html")).open(QIODevice::WriteOnly);
+    Form->StartUpDone = false;
+    Form->FormActivate();
+    ASSERT_NE(Browser(), nullptr);
+    ASSERT_EQ(Browser()->Navigations.size(), 1);
+    EXPECT_TRUE(Browser()->Navigations.first().endsWith(QStringLiteral("/StartPage.html")));
+    Form->FormActivate();
+    Form->FormShow();
+    Pump(300);
+    EXPECT_EQ(Browser()->Navigations.size(), 1);
+    EXPECT_EQ(TabCount(), 1);
+
+    TTestForm1 second;
+    second.ProgramFolderPath = ProgramDir;
+    second.StartAddress = " example.test ";
+    second.RunStartUp();
+    auto* frame = second.ActiveBrowserFrame();
+    ASSERT_TRUE(frame && frame->Browser());
+    EXPECT_EQ(static_cast<TFakeWVBrowser*>(frame->Browser())->Navigations.last(),
+              QStringLiteral("https://example.test"));
+}
+
+TEST_F(MainWindowUiTest, PdfCommandWithoutFileAsksWithTheSaveDialogAndKeepsTheWindow)
+{
+    Engine().AddPage(QStringLiteral("https://doc.test/"), TFakePage{200, QStringLiteral("Doc"), QStringLiteral("Inhalt"), {}});
+    const QString pdf = Temp.filePath(QStringLiteral("chosen.pdf"));
+    Form->OutputMode = omPdfWithDialog;
+    Form->StartAddress = "https://doc.test/";
+    Form->Answers << pdf;
+    Form->StartUpDone = false;
+    Form->RunStartUp();
+    ASSERT_EQ(Form->Proposed.size(), 1);
+    EXPECT_TRUE(Form->Proposed.first().startsWith(QStringLiteral("Dokument"))) << Form->Proposed.first().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(pdf).size() > 0; }));
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(Form->Conversion, nullptr);
+}
+
+// ---------------------------------------------------------------- exports
+
+TEST_F(MainWindowUiTest, ExportsProposeFileNamesFromThePage)
+{
+    OpenPage(QStringLiteral("https://a.test/r"), QStringLiteral("Report: 2024/05"));
+    Form->SavePdfMenuClick();
+    Form->SaveScreenshotMenuClick();
+    Form->SaveHtmlMenuClick();
+    EXPECT_EQ(Form->Proposed, (QStringList{QStringLiteral("Report_ 2024_05.pdf"),
+                                           QStringLiteral("Report_ 2024_05.png"),
+                                           QStringLiteral("r.html")}));
+    // Cancelled dialogs start nothing.
+    EXPECT_EQ(Browser()->PdfCount, 0);
+    EXPECT_EQ(Browser()->CaptureCount, 0);
+
+    FreePdfSaveDialog();
+    Form->Proposed.clear();
+    OpenPage(QStringLiteral("https://a.test/dir/"), QString());
+    Engine().Pages[QStringLiteral("https://a.test/dir/")].Title.clear();
+    Frame()->DocumentTitle.clear();
+    Form->SavePdfMenuClick();
+    Form->SaveScreenshotMenuClick();
+    Form->SaveHtmlMenuClick();
+    EXPECT_EQ(Form->Proposed, (QStringList{QStringLiteral("Document.pdf"),
+                                           QStringLiteral("Screenshot.png"), QStringLiteral("Page.html")}));
+
+    const QString templ = ProgramDir + QLatin1String("libs/StartPage-Template.html");
+    QFile(templ).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Form->ShowStartPage(true));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address.endsWith("StartPage-Template.html"); }));
+    Form->Proposed.clear();
+    Form->SaveHtmlMenuClick();
+    EXPECT_EQ(Form->Proposed, QStringList{QStringLiteral("StartPage.html")});
+}
+
+TEST_F(MainWindowUiTest, ExportsNeedARunningBrowser)
+{
+    Form->SavePdfMenuClick();
+    Form->SaveScreenshotMenuClick();
+    Form->SaveHtmlMenuClick();
+    Form->ScreenshotClipboardMenuClick();
+    EXPECT_TRUE(Form->Proposed.isEmpty());
+    EXPECT_EQ(Form->TabBar, nullptr);
+}
+
+TEST_F(MainWindowUiTest, PdfAndScreenshotGoToTheChosenFiles)
+{
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("A"));
+    const QString pdf = Temp.filePath(QStringLiteral("out.pdf"));
+    const QString png = Temp.filePath(QStringLiteral("out.png"));
+    Form->Answers << pdf << png;
+    Form->SavePdfMenuClick();
+    Form->SaveScreenshotMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(pdf).size() > 0 && QFileInfo(png).size() > 0; }));
+    EXPECT_EQ(Message(), QByteArray());
+}
+
+TEST_F(MainWindowUiTest, FailedPdfAndScreenshotAreReportedInTheFrame)
+{
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("A"));
+    const QString pdf = Temp.filePath(QStringLiteral("missing-folder/out.pdf"));
+    Form->Answers << pdf;
+    Form->SavePdfMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return !Message().isEmpty(); }));
+    EXPECT_TRUE(Message().startsWith("Die PDF-Datei konnte nicht gespeichert werden"));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    Engine().CaptureFails = true;
+    Form->Answers << Temp.filePath(QStringLiteral("shot.png"));
+    Form->SaveScreenshotMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return Message().startsWith("Der Screenshot"); }));
+}
+
+TEST_F(MainWindowUiTest, HtmlExportWritesHeaderAndDecodedDocument)
+{
+    OpenPage(QStringLiteral("https://a.test/page"), QStringLiteral("A"));
+    // "<p>ä~😀</p>" as the page script escapes it.
+    Engine().ScriptResults.insert(QString::fromUtf8(SaveHtmlScript),
+                                  QStringLiteral("\"~003cp~003e~00e4~007e~d83d~de00~003c/p~003e\""));
+    const QString file = Temp.filePath(QStringLiteral("page.html"));
+    Form->Answers << file;
+    Form->SaveHtmlMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(file).size() > 0; }));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("<!DOCTYPE html>\r<!-- File saved from: https://a.test/page using "
+                                          "Lanternview.exe -->\r<p>\xC3\xA4~\xF0\x9F\x98\x80</p>"));
+}
+
+TEST_F(MainWindowUiTest, HtmlExportThatCannotBeWrittenOrReadIsReported)
+{
+    OpenPage(QStringLiteral("https://a.test/page"), QStringLiteral("A"));
+    const QString existing = WriteFile(QStringLiteral("keep.html"), "old content");
+
+    // The script delivers no document: the old file stays as it was.
+    EXPECT_TRUE(Form->SaveHtmlTo(existing.toUtf8()));
+    ASSERT_TRUE(WaitFor([&] { return !Message().isEmpty(); }));
+    EXPECT_EQ(Message(), QByteArray("Die Seite konnte nicht gespeichert werden."));
+    QFile keep(existing);
+    ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keep.readAll(), QByteArray("old content"));
+
+    Engine().ScriptResults.insert(QString::fromUtf8(SaveHtmlScript), QStringLiteral("\"x\""));
+    Form->HideStatusMessage();
+    const QByteArray unwritable = Temp.filePath(QStringLiteral("no/such/folder/p.html")).toUtf8();
+    EXPECT_TRUE(Form->SaveHtmlTo(unwritable));
+    ASSERT_TRUE(WaitFor([&] { return !Message().isEmpty(); }));
+    EXPECT_EQ(Message(), "Die HTML-Datei konnte nicht gespeichert werden: " + unwritable);
+}
+
+// ---------------------------------------------------------------- conversion
+
+struct TConversionResult {
+    int Code = -1;
+    QByteArray Message;
+    bool Done = false;
+};
+
+class MainWindowConversionTest : public MainWindowUiTest {
+protected:
+    TConversionResult Run(const QString& url, const QString& target, int loadTimeoutMs = 2000)
+    {
+        TConversionResult result;
+        Form->OutputMode = omPdfHidden;
+        Form->ShowWindowAtStart = false;
+        Form->StartAddress = url.toUtf8();
+        Form->OutputFile = target.toUtf8();
+        Form->Options.OutputMode = omPdfHidden;
+        Form->Options.OutputFile = target.toUtf8();
+        Form->Options.LoadTimeoutMs = loadTimeoutMs;
+        Form->Options.PdfTimeoutMs = 2000;
+        Form->OnConversionFinished = [&result](int code, const QByteArray& message) {
+            result = {code, message, true};
+        };
+        Form->StartUpDone = false;
+        Form->RunStartUp();
+        EXPECT_TRUE(WaitFor([&] { return result.Done; }, 5000));
+        return result;
+    }
+};
+
+TEST_F(MainWindowConversionTest, WritesThePdfAndEndsWithZero)
+{
+    Engine().AddPage(QStringLiteral("https://doc.test/"), TFakePage{200, QStringLiteral("Doc"), QStringLiteral("Inhalt"), {}});
+    const QString target = Temp.filePath(QStringLiteral("doc.pdf"));
+    const TConversionResult r = Run(QStringLiteral("https://doc.test/"), target);
+    EXPECT_EQ(r.Code, ecOk) << r.Message.toStdString();
+    EXPECT_TRUE(r.Message.isEmpty());
+    QFile pdf(target);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().contains("Inhalt"));
+}
+
+TEST_F(MainWindowConversionTest, FailuresEndWithTheirOwnCodesAndLeaveTheTargetAlone)
+{
+    Engine().AddPage(QStringLiteral("https://missing.test/"), TFakePage{404, QStringLiteral("Not found"), {}, {}});
+    Engine().AddPage(QStringLiteral("https://ok.test/"), TFakePage{200, QStringLiteral("Ok"), QStringLiteral("x"), {}});
+    const QString target = WriteFile(QStringLiteral("old.pdf"), "old bytes");
+
+    struct TCase {
+        QString Url;
+        std::function<void()> Prepare;
+        int Code;
+        const char* Says;
+    };
+    const QList<TCase> cases = {
+        {QStringLiteral("https://missing.test/"), [] {}, ecLoadFailed, "HTTP status 404"},
+        {QStringLiteral("https://unknown.test/"), [] {}, ecLoadFailed, "could not be loaded"},
+        {QStringLiteral("a\x01" "b"), [] {}, ecLoadFailed, "refused"},
+        {QStringLiteral("https://ok.test/"), [this] { Engine().HoldCompletions = true; }, ecTimeOut, "loadTimeout"},
+        {QStringLiteral("https://ok.test/"), [this] { Engine().PdfFails = true; }, ecPdfFailed, "no PDF"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Url.toStdString());
+        Form = std::make_unique<TTestForm1>();
+        Form->ProgramFolderPath = ProgramDir;
+        Engine().HoldCompletions = false;
+        Engine().PdfFails = false;
+        c.Prepare();
+        const TConversionResult r = Run(c.Url, target, 300);
+        EXPECT_EQ(r.Code, c.Code) << r.Message.toStdString();
+        EXPECT_TRUE(r.Message.contains(c.Says)) << r.Message.toStdString();
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old bytes"));
+        Engine().HoldCompletions = false;
+        Engine().Flush();
+        Form.reset();
+    }
+}
+
+TEST_F(MainWindowConversionTest, UnwritableTargetAndMissingEngine)
+{
+    Engine().AddPage(QStringLiteral("https://ok.test/"), TFakePage{200, QStringLiteral("Ok"), QStringLiteral("x"), {}});
+    const QString target = Temp.filePath(QStringLiteral("gone/out.pdf"));
+    TConversionResult r = Run(QStringLiteral("https://ok.test/"), target);
+    EXPECT_EQ(r.Code, ecNotWritable) << r.Message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target));
+
+    Form = std::make_unique<TTestForm1>();
+    Engine().HelperPath = Temp.filePath(QStringLiteral("gone/QtWebEngineProcess"));
+    r = Run(QStringLiteral("https://ok.test/"), Temp.filePath(QStringLiteral("x.pdf")));
+    EXPECT_EQ(r.Code, ecEngineNotStarted);
+    EXPECT_TRUE(r.Message.contains("File missing")) << r.Message.toStdString();
+}
+
+TEST_F(MainWindowConversionTest, NoStartPageIsNoDocument)
+{
+    const TConversionResult r = Run(QString(), Temp.filePath(QStringLiteral("x.pdf")));
+    EXPECT_EQ(r.Code, ecLoadFailed);
+    EXPECT_TRUE(r.Message.contains("no start page")) << r.Message.toStdString();
+}
+
+} // namespace
+} // namespace lv
