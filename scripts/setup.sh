@@ -11,6 +11,9 @@ PACKAGES=(
   qt6-qpa-plugins libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth poppler-utils fonts-dejavu-core fonts-symbola
+  # the Debian package (cpack -G DEB) and its checks
+  dpkg-dev file gzip librsvg2-bin groff-base man-db
+  lintian desktop-file-utils appstream
 )
 
 missing=()
