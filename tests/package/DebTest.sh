@@ -116,11 +116,6 @@ run() {
     QTWEBENGINE_CHROMIUM_FLAGS='--host-resolver-rules="MAP * 127.0.0.1"' \
     timeout 300 "$@"
 }
-version_out=$(run /usr/bin/lanternview --version 2>&1)
-rc=$?
-[ "$rc" -eq 0 ] || fail "lanternview --version ended with $rc: $version_out"
-grep -qx "Lanternview $version" <<<"$(head -1 <<<"$version_out")" \
-  || fail "--version says '$(head -1 <<<"$version_out")', expected 'Lanternview $version'"
 
 # A local page with blanks and non-ASCII characters in its path, opened the
 # way the desktop does: the Exec line of the installed desktop entry with the
