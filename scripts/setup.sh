@@ -10,7 +10,7 @@ PACKAGES=(
   libqt6webenginecore6-bin libqt6opengl6-dev
   qt6-qpa-plugins libgl1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth poppler-utils fonts-dejavu-core fonts-symbola
+  xvfb xauth xdotool poppler-utils fonts-dejavu-core fonts-symbola
   # the Debian package (cpack -G DEB) and its checks
   dpkg-dev file gzip librsvg2-bin groff-base man-db
   lintian desktop-file-utils appstream

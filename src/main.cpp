@@ -122,6 +122,8 @@ int main(int argc, char** argv)
         PassHeldMessagesOn();
     }
     QApplication::setApplicationName(QStringLiteral("Lanternview"));
+    // The platform shows every caption as "<title> — Lanternview".
+    QApplication::setApplicationDisplayName(QStringLiteral("Lanternview"));
     TWebViewForm::SetApplicationTitle(QStringLiteral("Lanternview"));
     InitLngEnvironment();
 

@@ -155,9 +155,11 @@ public:
     std::function<void(int ExitCode, const QByteArray& Message)> OnConversionFinished;
 
     QTimer NewTabTimer;
-    QFileDialog* OpenFileDialog = nullptr;
-    QFileDialog* ExportFileDialog = nullptr;
-    QFileDialog* ListFolderDialog = nullptr;
+    // The window's file dialogs, made at their first use: building them
+    // costs more than the rest of the window, and most runs need none.
+    QFileDialog* OpenFileDialog();
+    QFileDialog* ExportFileDialog();
+    QFileDialog* ListFolderDialog();
 
     // Menu items, named as the commands know them.
     QMenu* FileMenu = nullptr;
@@ -198,6 +200,13 @@ public:
 
     // The area below the menu where frames and window messages live.
     QWidget* ClientArea = nullptr;
+
+private:
+    QFileDialog* FOpenFileDialog = nullptr;
+    QFileDialog* FExportFileDialog = nullptr;
+    QFileDialog* FListFolderDialog = nullptr;
+
+public:
 
     // ---- What the window asks of the machine; tests replace these.
     // Runs a file dialog; the chosen path, or empty when cancelled.

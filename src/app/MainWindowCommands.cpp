@@ -135,7 +135,7 @@ void TMainWindow::CreateMenus()
 void TMainWindow::OpenFileMenuClick()
 {
     HideStatusMessage();
-    const QString file = RunFileDialog(OpenFileDialog);
+    const QString file = RunFileDialog(OpenFileDialog());
     if (file.isEmpty())
         return;
     QCoreApplication::processEvents();

@@ -49,9 +49,9 @@ void TMainWindow::SaveScreenshotMenuClick()
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
         return;
-    ExportFileDialog->setDefaultSuffix(QStringLiteral("png"));
-    ExportFileDialog->selectFile(QString::fromUtf8(ProposedPngFileName(frame->DocumentTitle)));
-    const QString file = RunFileDialog(ExportFileDialog);
+    ExportFileDialog()->setDefaultSuffix(QStringLiteral("png"));
+    ExportFileDialog()->selectFile(QString::fromUtf8(ProposedPngFileName(frame->DocumentTitle)));
+    const QString file = RunFileDialog(ExportFileDialog());
     if (file.isEmpty())
         return;
     QCoreApplication::processEvents();
@@ -90,10 +90,10 @@ void TMainWindow::SaveHtmlMenuClick()
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
         return;
-    ExportFileDialog->setDefaultSuffix(QStringLiteral("html"));
-    ExportFileDialog->selectFile(
+    ExportFileDialog()->setDefaultSuffix(QStringLiteral("html"));
+    ExportFileDialog()->selectFile(
         QString::fromUtf8(ProposedHtmlFileName(frame->Address, frame->DocumentTitle)));
-    const QString file = RunFileDialog(ExportFileDialog);
+    const QString file = RunFileDialog(ExportFileDialog());
     if (file.isEmpty())
         return;
     SaveHtmlTo(file.toUtf8());

@@ -39,16 +39,6 @@ TMainWindow::TMainWindow(QWidget* parent)
     grid->setSpacing(0);
     setCentralWidget(ClientArea);
 
-    OpenFileDialog = new QFileDialog(this);
-    OpenFileDialog->setFileMode(QFileDialog::ExistingFile);
-    OpenFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    ExportFileDialog = new QFileDialog(this);
-    ExportFileDialog->setAcceptMode(QFileDialog::AcceptSave);
-    ExportFileDialog->setFileMode(QFileDialog::AnyFile);
-    ListFolderDialog = new QFileDialog(this);
-    ListFolderDialog->setFileMode(QFileDialog::Directory);
-    ListFolderDialog->setOption(QFileDialog::ShowDirsOnly, true);
-
     NewTabTimer.setInterval(50);
     connect(&NewTabTimer, &QTimer::timeout, this, &TMainWindow::NewTabTimerTimer);
 
@@ -64,6 +54,36 @@ TMainWindow::~TMainWindow()
     ClientArea = nullptr;
     delete TabBar.data();
     delete MessagePanel.data();
+}
+
+QFileDialog* TMainWindow::OpenFileDialog()
+{
+    if (!FOpenFileDialog) {
+        FOpenFileDialog = new QFileDialog(this);
+        FOpenFileDialog->setFileMode(QFileDialog::ExistingFile);
+        FOpenFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    }
+    return FOpenFileDialog;
+}
+
+QFileDialog* TMainWindow::ExportFileDialog()
+{
+    if (!FExportFileDialog) {
+        FExportFileDialog = new QFileDialog(this);
+        FExportFileDialog->setAcceptMode(QFileDialog::AcceptSave);
+        FExportFileDialog->setFileMode(QFileDialog::AnyFile);
+    }
+    return FExportFileDialog;
+}
+
+QFileDialog* TMainWindow::ListFolderDialog()
+{
+    if (!FListFolderDialog) {
+        FListFolderDialog = new QFileDialog(this);
+        FListFolderDialog->setFileMode(QFileDialog::Directory);
+        FListFolderDialog->setOption(QFileDialog::ShowDirsOnly, true);
+    }
+    return FListFolderDialog;
 }
 
 void TMainWindow::FormCreate()
@@ -133,10 +153,11 @@ void TMainWindow::FormShow()
         RunStartUp();
         return;
     }
-    // Start-up belongs to the first activation; a window system that never
-    // activates a new window (no window manager) must still get its first page.
+    // Start-up belongs to the first activation, but waits for none: the
+    // engine starts on the first turn of the event loop after the window is
+    // shown, also where no window manager ever activates a new window.
     QPointer<TMainWindow> self(this);
-    QTimer::singleShot(200, this, [self] {
+    QTimer::singleShot(0, this, [self] {
         if (self && !self->StartUpDone)
             self->RunStartUp();
     });

@@ -3,7 +3,6 @@
 #include "core/Strings.h"
 #include "core/ShortenText.h"
 
-#include <QGuiApplication>
 
 namespace lv {
 
@@ -84,14 +83,25 @@ bool TWebViewForm::HasFrame(const QObject* Frame) const
     return false;
 }
 
+namespace {
+// The program's own application title. Deliberately not Qt's display name:
+// Qt appends that to every caption it formats (" — Lanternview"), so it has
+// to stay the program's name while this one follows the document.
+QString& ApplicationTitleValue()
+{
+    static QString title;
+    return title;
+}
+} // namespace
+
 QString TWebViewForm::ApplicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return ApplicationTitleValue();
 }
 
 void TWebViewForm::SetApplicationTitle(const QString& title)
 {
-    QGuiApplication::setApplicationDisplayName(title);
+    ApplicationTitleValue() = title;
 }
 
 TTabBarFrame_Base::TTabBarFrame_Base(QWidget* parent)

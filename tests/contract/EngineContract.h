@@ -357,7 +357,9 @@ TYPED_TEST_P(EngineContract, NavigateToStringShowsSmallAndLargeDocuments)
     ASSERT_TRUE(large);
     EXPECT_TRUE(large->IsSuccess);
     EXPECT_TRUE(WaitFor([this] { return this->Browser->DocumentTitle() == "Big"; }));
-    EXPECT_TRUE(this->Browser->Source().startsWith(QLatin1String("lanternview:")));
+    // Served from an internal address, but shown like the small one.
+    EXPECT_EQ(this->Browser->Source(), QStringLiteral("about:blank"));
+    EXPECT_EQ(large->Uri, QStringLiteral("about:blank"));
 }
 
 TYPED_TEST_P(EngineContract, InternalPagesAreServedByName)

@@ -67,7 +67,10 @@ public:
     bool ReloadBypassingCache() override;
     QString Source() const override
     {
-        return FSource.startsWith(QLatin1String("data:")) ? QStringLiteral("about:blank") : FSource;
+        // Documents given as HTML are about:blank, whatever their size.
+        const bool inMemory = FSource.startsWith(QLatin1String("data:"))
+            || (!FStringPageName.isEmpty() && FSource.endsWith(QLatin1Char(':') + FStringPageName));
+        return inMemory ? QStringLiteral("about:blank") : FSource;
     }
     QString DocumentTitle() const override { return FTitle; }
 

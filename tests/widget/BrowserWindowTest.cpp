@@ -7,19 +7,23 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace lv {
 namespace {
 
 const QString StartCaption = QStringLiteral("Lanternview");
 const QString StartAppTitle = QStringLiteral("Lanternview App");
+const QString DisplayName = QStringLiteral("Lanternview");
 
 class WebViewFormTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         savedDisplayName = QGuiApplication::applicationDisplayName();
-        QGuiApplication::setApplicationDisplayName(StartAppTitle);
+        savedAppTitle = TWebViewForm::ApplicationTitle();
+        QGuiApplication::setApplicationDisplayName(DisplayName);
+        TWebViewForm::SetApplicationTitle(StartAppTitle);
         form = std::make_unique<TWebViewForm>();
         form->setWindowTitle(StartCaption);
         auto* central = new QWidget(form.get());
@@ -31,12 +35,14 @@ protected:
     {
         form.reset();
         QGuiApplication::setApplicationDisplayName(savedDisplayName);
+        TWebViewForm::SetApplicationTitle(savedAppTitle);
     }
 
     QString Caption() const { return form->windowTitle(); }
-    static QString AppTitle() { return QGuiApplication::applicationDisplayName(); }
+    static QString AppTitle() { return TWebViewForm::ApplicationTitle(); }
 
     QString savedDisplayName;
+    QString savedAppTitle;
     std::unique_ptr<TWebViewForm> form;
     TFrameBase* frameA = nullptr;
     TFrameBase* frameB = nullptr;
@@ -101,6 +107,25 @@ TEST_F(WebViewFormTest, BlankTitleRestoresWhatWasShownBeforeTheFirstTitle)
     EXPECT_EQ(AppTitle(), StartAppTitle);
     form->ShowDocumentTitle(frameA, "");
     EXPECT_EQ(Caption(), StartCaption);
+}
+
+TEST_F(WebViewFormTest, CaptionIsAlwaysTheCurrentTitleNeverThePreviousOne)
+{
+    form->TitleInCaption = true;
+    const std::pair<QByteArray, QString> steps[] = {
+        {"Loading 1000", "Loading 1000"},
+        {"Done 1000", "Done 1000"},
+        {"", StartCaption},
+        {"Log", "Log"},
+    };
+    for (const auto& [title, caption] : steps) {
+        form->ShowDocumentTitle(frameA, title);
+        EXPECT_EQ(Caption(), caption) << title.constData();
+        // Qt appends its display name to every caption it formats: it stays
+        // the program's name whatever the page is called.
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), DisplayName);
+    }
+    EXPECT_EQ(AppTitle(), "Log");
 }
 
 TEST_F(WebViewFormTest, BlankTitleBeforeAnyTitleKeepsTheCaption)

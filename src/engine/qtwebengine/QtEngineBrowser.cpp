@@ -40,11 +40,16 @@ constexpr qsizetype MaxInlineHtmlBytes = 1024 * 1024;
 
 // The address of a page as callers see it: encoded (punycode host, percent
 // escapes), as the request filter sees it. Documents given as HTML live in a
-// data: address of up to a megabyte that callers would show and store; like
-// the engine they know, such a page is "about:blank".
+// data: address of up to a megabyte that callers would show and store, or,
+// when larger, at an internal "document-<n>" address; like the engine they
+// know, such a page is "about:blank" whatever its size.
+constexpr QLatin1StringView StringPagePrefix("document-");
+
 QString SourceOf(const QUrl& url)
 {
     if (url.scheme() == QLatin1String("data"))
+        return QStringLiteral("about:blank");
+    if (url.scheme() == QLatin1String(InternalScheme) && url.path().startsWith(StringPagePrefix))
         return QStringLiteral("about:blank");
     return url.toString(QUrl::FullyEncoded);
 }
@@ -193,7 +198,7 @@ bool TQtWVBrowser::NavigateToString(const QString& html)
     }
     if (FStringPageName.isEmpty()) {
         static std::atomic<int> serial{0};
-        FStringPageName = QStringLiteral("document-%1").arg(++serial);
+        FStringPageName = StringPagePrefix + QString::number(++serial);
     }
     FLoader.SetInternalPage(FStringPageName, utf8);
     FPage->load(QUrl(QLatin1String(InternalScheme) + QLatin1Char(':') + FStringPageName));
