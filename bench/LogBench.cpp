@@ -64,6 +64,49 @@ void BM_AddLogEntry_Memory(benchmark::State& state)
     state.counters["total_B/entry"] = double(entryHeap + addressHeap) / double(count);
 }
 
+// The whole log of a long session: one million entries, each with an address
+// of its own as the engine boundary hands it over, types and tabs set as the
+// browser control sets them. What the heap holds for them, addresses included.
+void BM_LogMillionEntries_Memory(benchmark::State& state)
+{
+    const std::size_t count = 1000000;
+    const std::vector<QByteArray> pool = RequestAddresses(4096, 11);
+    std::size_t heap = 0;
+    for (auto _ : state) {
+        auto config = std::make_unique<TWebViewConfigRec>();
+        const std::size_t start = HeapBytesInUse();
+        for (std::size_t i = 0; i < count; ++i) {
+            const QByteArray& u = pool[i & 4095];
+            TLogObj* entry = AddLogEntry(*config, "GET", QByteArray(u.constData(), u.size()),
+                                         BlockStatusPassed, TLogResourceType(i % 11),
+                                         std::uint16_t(1 + i % 8));
+            if (i % 10 == 0)
+                MarkRefused(*entry, TRefusalReason::rrBlockList);
+        }
+        heap = HeapBytesInUse() - start;
+        state.PauseTiming();
+        config.reset();
+        state.ResumeTiming();
+    }
+    state.counters["heap_MB"] = double(heap) / 1e6;
+    state.counters["total_B/entry"] = double(heap) / double(count);
+}
+
+// One page of a long log, as the window shows it: the newest thousand of
+// 100,000 entries with the totals line.
+void BM_BuildLogPagePaged(benchmark::State& state)
+{
+    const std::size_t count = 100000;
+    const std::vector<QByteArray> uris = RequestAddresses(count, 4);
+    TWebViewConfigRec config;
+    for (std::size_t i = 0; i < count; ++i)
+        AddLogEntry(config, "GET", uris[i], i % 10 == 0 ? BlockStatusBlocked : BlockStatusPassed);
+    for (auto _ : state) {
+        const QByteArray page = BuildLogPage(config, std::int32_t(state.range(0)), ":");
+        benchmark::DoNotOptimize(page.constData());
+    }
+}
+
 void BM_BuildLogPage(benchmark::State& state)
 {
     const std::size_t count = std::size_t(state.range(0));
@@ -92,6 +135,9 @@ double Min(const std::vector<double>& v)
 
 BENCHMARK(BM_AddLogEntry)->Iterations(1000000)->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK(BM_AddLogEntry_Memory)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogMillionEntries_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildLogPagePaged)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK(BM_BuildLogPage)->Arg(100000)->Unit(benchmark::kMillisecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 

@@ -91,6 +91,7 @@ public:
     void SpecialMainMenuClick();
     void ShowLogMenuClick();
     void ClearLogMenuClick();
+    void ExportLogMenuClick();
     void AdBlockerMenuClick();
     void FullScreenMenuClick();
     void ScreenLeftMenuClick();
@@ -103,6 +104,11 @@ public:
 
     bool OpenLocalFile(const QByteArray& Path);
     bool ShowLog(TWebViewSimpleFrame* Frame);
+    // Writes the request log to FileName: HAR for a ".har" name, else CSV.
+    // A failed write leaves the old file and says so in the message panel.
+    bool ExportLogTo(const QByteArray& FileName);
+    // Every frame shows its state afresh (after a switch changed).
+    void ShowFramesState();
     // Address resolution on a frame: true when a navigation was started.
     bool OpenAddress(TWebViewSimpleFrame* Frame, const QByteArray& Text);
     bool SearchWeb(TWebViewSimpleFrame* Frame, const QByteArray& Text);
@@ -160,6 +166,7 @@ public:
     QFileDialog* OpenFileDialog();
     QFileDialog* ExportFileDialog();
     QFileDialog* ListFolderDialog();
+    QFileDialog* LogExportDialog();
 
     // Menu items, named as the commands know them.
     QMenu* FileMenu = nullptr;
@@ -188,6 +195,7 @@ public:
     QMenu* SpecialMainMenu = nullptr;
     QAction* ShowLogMenu = nullptr;
     QAction* ClearLogMenu = nullptr;
+    QAction* ExportLogMenu = nullptr;
     QAction* AdBlockerMenu = nullptr;
     QMenu* WindowMenu = nullptr;
     QAction* FullScreenMenu = nullptr;
@@ -205,6 +213,7 @@ private:
     QFileDialog* FOpenFileDialog = nullptr;
     QFileDialog* FExportFileDialog = nullptr;
     QFileDialog* FListFolderDialog = nullptr;
+    QFileDialog* FLogExportDialog = nullptr;
 
 public:
 
@@ -243,7 +252,10 @@ private:
     void StartDialogConversion();
     // The text for the stderr line when no browser could be had.
     QByteArray BrowserFailureText() const;
+    // Serves the pages of a long log ("lanternview:log?page=N") from WebViewConfig.
+    void ServeLogPages();
     QByteArray LastStatusMessage;
+    bool FServesLogPages = false;
 };
 
 // The start-size rule applied to a window on the monitor it is on.

@@ -7,6 +7,7 @@
 #include "core/AddressResolution.h"
 #include "core/Files.h"
 #include "core/FileKinds.h"
+#include "core/LogExport.h"
 #include "core/RequestLog.h"
 #include "engine/EngineLoader.h"
 #include "ui/WindowHelpers.h"
@@ -24,6 +25,7 @@ namespace lv {
 namespace {
 
 const char HistoryAddress[] = "lanternview:history";
+const char LanternviewVersion[] = LV_VERSION;
 const char EngineLicenceAddress[] = "lanternview:engine-licence";
 
 QByteArray TrimmedLower(const QByteArray& text)
@@ -113,6 +115,7 @@ void TMainWindow::CreateMenus()
     connect(SpecialMainMenu, &QMenu::aboutToShow, this, &TMainWindow::SpecialMainMenuClick);
     ShowLogMenu = AddMenuItem(SpecialMainMenu, "Log anzeigen", none, &TMainWindow::ShowLogMenuClick);
     ClearLogMenu = AddMenuItem(SpecialMainMenu, "Log löschen", none, &TMainWindow::ClearLogMenuClick);
+    ExportLogMenu = AddMenuItem(SpecialMainMenu, "Log exportieren ...", none, &TMainWindow::ExportLogMenuClick);
     AdBlockerMenu = AddMenuItem(SpecialMainMenu, "Werbe-Blocker", none, &TMainWindow::AdBlockerMenuClick, true);
 
     WindowMenu = bar->addMenu(QStringLiteral("Fenster"));
@@ -202,6 +205,7 @@ void TMainWindow::ForceJavaScriptOn()
     if (browser && !browser->IsScriptEnabled()) {
         browser->SetIsScriptEnabled(true);
         ShowStatusMessage("JavaScript aktiviert");
+        ShowFramesState();
     }
 }
 
@@ -228,6 +232,7 @@ void TMainWindow::OnlineEnabledMenuClick()
         browser->SetOffline(WebViewConfig.Offline);
     }
     OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
+    ShowFramesState();
 }
 
 void TMainWindow::ScriptEnabledMenuClick()
@@ -241,6 +246,7 @@ void TMainWindow::ScriptEnabledMenuClick()
         browser->SetIsScriptEnabled(!WebViewConfig.ScriptDisabled);
     }
     ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
+    ShowFramesState();
 }
 
 void TMainWindow::EditorMenuClick()
@@ -332,6 +338,39 @@ void TMainWindow::ClearLogMenuClick()
     WebViewConfig.RequestLog.reset();
 }
 
+void TMainWindow::ExportLogMenuClick()
+{
+    HideStatusMessage();
+    QFileDialog* dialog = LogExportDialog();
+    dialog->selectNameFilter(QStringLiteral("CSV-Datei (*.csv)"));
+    dialog->setDefaultSuffix(QStringLiteral("csv"));
+    dialog->selectFile(QString::fromUtf8(ProposedLogFileName(NowLocalDateTime())));
+    const QString file = RunFileDialog(dialog);
+    if (file.isEmpty())
+        return;
+    ExportLogTo(file.toUtf8());
+}
+
+bool TMainWindow::ExportLogTo(const QByteArray& FileName)
+{
+    const TObjectOwnerList* log = WebViewConfig.RequestLog.get();
+    const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LanternviewVersion) : BuildLogCsv(log);
+    if (WriteStringToFile(QString::fromUtf8(FileName), content) != rOk) {
+        ShowStatusMessage("Das Log konnte nicht gespeichert werden: " + FileName);
+        return false;
+    }
+    return true;
+}
+
+void TMainWindow::ShowFramesState()
+{
+    if (!TabBar)
+        return;
+    for (TTabButton* button : TabBar->Buttons)
+        if (auto* frame = qobject_cast<TWebViewSimpleFrame*>(button->Frame.data()))
+            frame->ShowFrameState();
+}
+
 void TMainWindow::AdBlockerMenuClick()
 {
     HideStatusMessage();
@@ -343,6 +382,7 @@ void TMainWindow::AdBlockerMenuClick()
         ShowStatusMessage("Error, File not found: /libs/Blocklist.htm");
     }
     AdBlockerMenu->setChecked(WebViewConfig.AdBlockEnabled);
+    ShowFramesState();
 }
 
 // ---- Fenster
@@ -586,10 +626,30 @@ bool TMainWindow::ShowLog(TWebViewSimpleFrame* Frame)
         return false;
     if (!Frame->WebView || !Frame->WebView->Config)
         return false;
-    const QByteArray html = BuildLogPage(*Frame->WebView->Config);
+    const TWebViewConfigRec& config = *Frame->WebView->Config;
+    if (LogPageCount(config) > 1 && &config == &WebViewConfig) {
+        // A long log opens on its newest page, served from the log when asked
+        // for, so the links to the other pages work from there.
+        ServeLogPages();
+        return browser->Navigate(QString::fromLatin1(LogPageAddress(1)));
+    }
+    const QByteArray html = BuildLogPage(config, 1, LocaleTimeSeparator());
     if (html.isEmpty())
         return false;
     return browser->NavigateToString(QString::fromUtf8(html));
+}
+
+void TMainWindow::ServeLogPages()
+{
+    if (FServesLogPages)
+        return;
+    FServesLogPages = true;
+    QPointer<TMainWindow> self(this);
+    WVEngine().Loader()->SetInternalPageSource(QStringLiteral("log"), [self](const QString& query) {
+        if (!self)
+            return QByteArray();
+        return BuildLogPage(self->WebViewConfig, LogPageFromQuery(query.toUtf8()), LocaleTimeSeparator());
+    });
 }
 
 bool TMainWindow::OpenAddress(TWebViewSimpleFrame* Frame, const QByteArray& Text)

@@ -52,6 +52,8 @@ TMainWindow::~TMainWindow()
     // before the base class frees the children: free them while it lives.
     delete ClientArea;
     ClientArea = nullptr;
+    if (FServesLogPages)
+        WVEngine().Loader()->SetInternalPageSource(QStringLiteral("log"), {});
     delete TabBar.data();
     delete MessagePanel.data();
 }
@@ -74,6 +76,25 @@ QFileDialog* TMainWindow::ExportFileDialog()
         FExportFileDialog->setFileMode(QFileDialog::AnyFile);
     }
     return FExportFileDialog;
+}
+
+QFileDialog* TMainWindow::LogExportDialog()
+{
+    if (!FLogExportDialog) {
+        FLogExportDialog = new QFileDialog(this);
+        FLogExportDialog->setAcceptMode(QFileDialog::AcceptSave);
+        FLogExportDialog->setFileMode(QFileDialog::AnyFile);
+        FLogExportDialog->setWindowTitle(QStringLiteral("Log exportieren"));
+        FLogExportDialog->setNameFilters(
+            {QStringLiteral("CSV-Datei (*.csv)"), QStringLiteral("HAR-Datei (*.har)")});
+        FLogExportDialog->setDefaultSuffix(QStringLiteral("csv"));
+        QFileDialog* dialog = FLogExportDialog;
+        connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
+            dialog->setDefaultSuffix(filter.contains(QLatin1String("*.har")) ? QStringLiteral("har")
+                                                                              : QStringLiteral("csv"));
+        });
+    }
+    return FLogExportDialog;
 }
 
 QFileDialog* TMainWindow::ListFolderDialog()

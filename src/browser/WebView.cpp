@@ -104,6 +104,7 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
             delete Config;
         }
         Config = config;
+        TabNumber = NextTabNumber(*Config);
     }
     if (!Config)
         return false;

@@ -131,10 +131,21 @@ public:
     static bool CopyPngToClipboard(QIODevice* stream);
 
     // ---- Requests
-    // The browser's request handler: logs the request and refuses it with
-    // 403 "Blocked" when the block list says so. Other browsers' events are
+    // The browser's request handler: logs the request with its type and this
+    // control's tab number, and refuses it with 403 "Blocked" when the block
+    // list says so or the browser is offline. Other browsers' events are
     // ignored.
     void WebResourceRequested(TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args);
+    // The number the log gives this control's requests; set when the control
+    // takes a configuration.
+    std::uint16_t TabNumber = 0;
+    // Requests this control refused since its page's last top-level
+    // navigation (a request for a main document starts the count afresh; a
+    // frame inside the page does not).
+    int BlockedCount() const { return FBlockedCount; }
+    // Called whenever BlockedCount changes, inside the request event: the
+    // handler may update what is shown, nothing more.
+    std::function<void()> OnBlockedCountChanged;
 
 private:
     bool StartPdfJob(TPdfHandler handler, bool writesFile);
@@ -142,6 +153,7 @@ private:
     void ReportScreenshot(bool ok, const QString& error);
     void ReleaseProcessProfile();
 
+    int FBlockedCount = 0;
     bool FPdfHandlerWritesFile = false;   // PdfHandler is WritePdfFile
     QByteArray FCaptureFileName;          // target of the capture that runs
     QPointer<TWVBrowser> FCaptureBrowser; // browser that fills CaptureStream

@@ -1,5 +1,6 @@
 // The browser control's side of request filtering: every request of its page
-// is logged, and one to a listed host is answered inside the engine.
+// is logged, and one to a listed host, or any that needs the network while
+// the browser is offline, is refused inside the engine.
 #include "browser/WebView.h"
 
 #include "core/BlockList.h"
@@ -7,15 +8,50 @@
 
 namespace lv {
 
+namespace {
+
+TLogResourceType LogTypeOf(TWVResourceKind kind)
+{
+    switch (kind) {
+    case TWVResourceKind::rkDocument:
+    case TWVResourceKind::rkSubFrame: return TLogResourceType::ltDocument;
+    case TWVResourceKind::rkStylesheet: return TLogResourceType::ltStylesheet;
+    case TWVResourceKind::rkScript: return TLogResourceType::ltScript;
+    case TWVResourceKind::rkImage: return TLogResourceType::ltImage;
+    case TWVResourceKind::rkFont: return TLogResourceType::ltFont;
+    case TWVResourceKind::rkMedia: return TLogResourceType::ltMedia;
+    case TWVResourceKind::rkXhr: return TLogResourceType::ltXhr;
+    case TWVResourceKind::rkPing: return TLogResourceType::ltPing;
+    case TWVResourceKind::rkWorker: return TLogResourceType::ltWorker;
+    case TWVResourceKind::rkWebSocket: return TLogResourceType::ltWebSocket;
+    case TWVResourceKind::rkOther: break;
+    }
+    return TLogResourceType::ltOther;
+}
+
+} // namespace
+
 void TWebView::WebResourceRequested(TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args)
 {
     if (!Config || !sender || sender != Browser)
         return;
-    const int status = LogAndFilterRequest(*Config, args.Method(), args.Uri());
+    const int countBefore = FBlockedCount;
+    if (args.ResourceKind() == TWVResourceKind::rkDocument)
+        FBlockedCount = 0;
+    TRequestContext context;
+    context.Type = LogTypeOf(args.ResourceKind());
+    context.Tab = TabNumber;
+    context.Offline = sender->Offline();
+    const TRefusalReason reason = LogAndDecideRequest(*Config, args.Method().toUtf8(),
+                                                      args.Uri().toUtf8(), context);
     // Should the engine not take the answer, the request goes on but stays
     // logged as refused.
-    if (status != BlockStatusPassed)
+    if (reason != TRefusalReason::rrNone) {
         args.SetResponse(403, QStringLiteral("Blocked"));
+        ++FBlockedCount;
+    }
+    if (FBlockedCount != countBefore && OnBlockedCountChanged)
+        OnBlockedCountChanged();
 }
 
 } // namespace lv

@@ -6,4 +6,11 @@ namespace lv {
 // every unit that holds a record.
 TWebViewConfigRec::~TWebViewConfigRec() = default;
 
+std::uint16_t NextTabNumber(TWebViewConfigRec& Config)
+{
+    if (++Config.LastTabNumber == NoTab)
+        ++Config.LastTabNumber;
+    return Config.LastTabNumber;
+}
+
 } // namespace lv

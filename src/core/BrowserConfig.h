@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <functional>
 #include <memory>
 
@@ -54,6 +56,7 @@ struct TWebViewConfigRec {
     bool AdBlockEnabled = false;        // the block list is in force
     std::unique_ptr<TBlockList> BlockList;         // none, or a list with at least one entry
     std::unique_ptr<TObjectOwnerList> RequestLog;  // entries are TLogObj; none until the first request
+    std::uint16_t LastTabNumber = 0;    // the number the last browser control got (NextTabNumber)
     TWVBrowserNotifyEvent OnSourceChanged;
     TWVBrowserNotifyEvent OnDocumentTitleChanged;
     TWVBrowserNotifyEvent OnNavigationCompleted;
@@ -61,5 +64,9 @@ struct TWebViewConfigRec {
     bool UserDataFolderSet = false;     // the user-data folder is emptied when a control is destroyed
     bool StartFailed = false;           // starting the engine failed
 };
+
+// The number the log gives the next tab of this configuration: 1, 2, ...,
+// after 65,535 starting again at 1 (never NoTab).
+std::uint16_t NextTabNumber(TWebViewConfigRec& Config);
 
 } // namespace lv

@@ -102,14 +102,33 @@ int FilterRequestStatus(const TWebViewConfigRec& Config, const QByteArray& URI)
 
 int LogAndFilterRequest(TWebViewConfigRec& Config, const QByteArray& Method, const QByteArray& URI)
 {
+    return LogAndDecideRequest(Config, Method, URI, TRequestContext()) == TRefusalReason::rrNone
+        ? BlockStatusPassed
+        : BlockStatusBlocked;
+}
+
+bool WorksOffline(const QByteArray& URI)
+{
+    const qsizetype colon = URI.indexOf(':');
+    if (colon <= 0)
+        return false;
+    const QByteArray scheme = LowerCaseFast(URI.left(colon));
+    return scheme == "file" || scheme == "data" || scheme == "blob" || scheme == "lanternview";
+}
+
+TRefusalReason LogAndDecideRequest(TWebViewConfigRec& Config, const QByteArray& Method,
+                                   const QByteArray& URI, const TRequestContext& Context)
+{
     static const QByteArray filePrefix("file:");
-    TLogObj* entry = AddLogEntry(Config, Method, URI, BlockStatusPassed);
-    if (HasPrefix(filePrefix, URI))
-        return BlockStatusPassed;
-    const int status = FilterRequestStatus(Config, URI);
-    if (status != BlockStatusPassed && entry)
-        entry->Status = status;
-    return status;
+    TLogObj* entry = AddLogEntry(Config, Method, URI, BlockStatusPassed, Context.Type, Context.Tab);
+    TRefusalReason reason = TRefusalReason::rrNone;
+    if (!HasPrefix(filePrefix, URI) && FilterRequestStatus(Config, URI) != BlockStatusPassed)
+        reason = TRefusalReason::rrBlockList;
+    else if (Context.Offline && !WorksOffline(URI))
+        reason = TRefusalReason::rrOffline;
+    if (reason != TRefusalReason::rrNone && entry)
+        MarkRefused(*entry, reason);
+    return reason;
 }
 
 int LogAndFilterRequest(TWebViewConfigRec& Config, const QString& Method, const QString& URI)

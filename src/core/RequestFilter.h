@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/RequestLog.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <cstdint>
 
 // What the request handling decides for one request of a page, without the
 // engine: the log entry, the host of the address and the block list's answer.
@@ -28,5 +32,24 @@ int FilterRequestStatus(const TWebViewConfigRec& Config, const QByteArray& URI);
 int LogAndFilterRequest(TWebViewConfigRec& Config, const QByteArray& Method, const QByteArray& URI);
 // The same with the engine's UTF-16 texts.
 int LogAndFilterRequest(TWebViewConfigRec& Config, const QString& Method, const QString& URI);
+
+// True for addresses that never touch the network and so stay usable
+// offline: the schemes file:, data:, blob: and the program's lanternview:
+// (in any case).
+bool WorksOffline(const QByteArray& URI);
+
+// Where a request comes from, as the log keeps it.
+struct TRequestContext {
+    TLogResourceType Type = TLogResourceType::ltOther;
+    std::uint16_t Tab = NoTab;
+    bool Offline = false;  // the requesting browser is offline
+};
+
+// LogAndFilterRequest with the request's context: the entry records type and
+// tab, and while offline an address that needs the network is refused too
+// (the block list's verdict comes first). Returns why the request is refused,
+// rrNone when it may go; the entry carries the same.
+TRefusalReason LogAndDecideRequest(TWebViewConfigRec& Config, const QByteArray& Method,
+                                   const QByteArray& URI, const TRequestContext& Context);
 
 } // namespace lv

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -219,7 +220,8 @@ QByteArray LocaleTimeSeparator()
 }
 
 TLogObj* AddLogEntry(TWebViewConfigRec& Config, const QByteArray& Method, const QByteArray& URI,
-                     std::int32_t Status)
+                     std::int32_t Status, TLogResourceType Type, std::uint16_t Tab,
+                     TRefusalReason Reason)
 {
     // Nearly every request is a GET or a POST; sharing one string for them
     // spares each entry an allocation.
@@ -233,6 +235,9 @@ TLogObj* AddLogEntry(TWebViewConfigRec& Config, const QByteArray& Method, const 
     entry->Method = Method == get ? get : Method == post ? post : Method;
     entry->URI = URI;
     entry->Status = Status;
+    entry->Type = Type;
+    entry->Reason = Reason;
+    entry->Tab = Tab;
     if (Config.RequestLog->Add(std::move(entry)) < 0)
         return nullptr;
     return result;
@@ -243,32 +248,187 @@ QByteArray BuildLogPage(const TWebViewConfigRec& Config)
     return BuildLogPage(Config, LocaleTimeSeparator());
 }
 
+namespace {
+
+// A number with "." between groups of three digits, as German text writes it.
+QByteArray GermanNumber(std::int64_t n)
+{
+    QByteArray digits = QByteArray::number(n < 0 ? -n : n);
+    QByteArray out;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += '.';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+QByteArray BuildLogRows(const TObjectOwnerList& log, std::int32_t first, std::int32_t last,
+                        const QByteArray& navigation, QByteArrayView TimeSeparator);
+
+const char PagedBodyStart[] = "<body style=\"font-family:Arial; font-size:1.2em;\">\r\n";
+const char TableStart[] = "<table id=LogTable>\r\n";
+
+// The line above and below the table of a long log: which entries the page
+// shows, the totals, and the links to the neighbouring pages that exist.
+QByteArray PageNavigation(const TLogTotals& totals, std::int32_t page, std::int32_t pages,
+                          std::int32_t newest, std::int32_t oldest)
+{
+    QByteArray line = "<p>Eintr\xC3\xA4ge " + GermanNumber(newest) + " bis " + GermanNumber(oldest)
+        + " von " + GermanNumber(totals.Entries) + " (neueste zuerst), davon "
+        + GermanNumber(totals.Refused) + " blockiert";
+    if (page > 1)
+        line += " | <a href=\"" + LogPageAddress(page - 1) + "\">neuere Eintr\xC3\xA4ge</a>";
+    if (page < pages)
+        line += " | <a href=\"" + LogPageAddress(page + 1) + "\">\xC3\xA4ltere Eintr\xC3\xA4ge</a>";
+    return line + "</p>\r\n";
+}
+
+} // namespace
+
+const char* LogResourceTypeName(TLogResourceType Type)
+{
+    switch (Type) {
+    case TLogResourceType::ltDocument: return "document";
+    case TLogResourceType::ltScript: return "script";
+    case TLogResourceType::ltImage: return "image";
+    case TLogResourceType::ltStylesheet: return "stylesheet";
+    case TLogResourceType::ltFont: return "font";
+    case TLogResourceType::ltMedia: return "media";
+    case TLogResourceType::ltXhr: return "xhr";
+    case TLogResourceType::ltWebSocket: return "websocket";
+    case TLogResourceType::ltWorker: return "worker";
+    case TLogResourceType::ltPing: return "ping";
+    case TLogResourceType::ltOther: break;
+    }
+    return "other";
+}
+
+const char* RefusalReasonName(TRefusalReason Reason)
+{
+    switch (Reason) {
+    case TRefusalReason::rrBlockList: return "blocklist";
+    case TRefusalReason::rrOffline: return "offline";
+    case TRefusalReason::rrGuard: return "guard";
+    case TRefusalReason::rrNone: break;
+    }
+    return "";
+}
+
+TRefusalReason TLogObj::ReportedReason() const
+{
+    if (Reason == TRefusalReason::rrNone && Refused())
+        return TRefusalReason::rrBlockList;
+    return Reason;
+}
+
+void MarkRefused(TLogObj& Entry, TRefusalReason Reason)
+{
+    Entry.Status = BlockStatusBlocked;
+    Entry.Reason = Reason;
+}
+
+std::int32_t LogPageCount(const TWebViewConfigRec& Config)
+{
+    const std::int32_t count = Config.RequestLog ? Config.RequestLog->Count() : 0;
+    return (count + LogPageSize - 1) / LogPageSize;
+}
+
+TLogTotals CountLogEntries(const TWebViewConfigRec& Config)
+{
+    TLogTotals totals;
+    if (const TObjectOwnerList* log = Config.RequestLog.get()) {
+        const std::int32_t count = log->Count();
+        for (std::int32_t i = 0; i < count; ++i) {
+            const auto* entry = static_cast<const TLogObj*>((*log)[i]);
+            if (!entry)
+                continue;
+            ++totals.Entries;
+            totals.Refused += entry->Refused();
+        }
+    }
+    return totals;
+}
+
+std::int32_t LogPageFromQuery(QByteArrayView Query)
+{
+    for (const QByteArray& part : QByteArray::fromRawData(Query.data(), Query.size()).split('&')) {
+        if (!part.startsWith("page="))
+            continue;
+        bool ok = false;
+        const int page = part.mid(5).toInt(&ok);
+        return ok && page >= 1 ? page : 1;
+    }
+    return 1;
+}
+
+QByteArray LogPageAddress(std::int32_t Page)
+{
+    return "lanternview:log?page=" + QByteArray::number(Page);
+}
+
 QByteArray BuildLogPage(const TWebViewConfigRec& Config, QByteArrayView TimeSeparator)
 {
     const TObjectOwnerList* log = Config.RequestLog.get();
     if (!log || log->Count() == 0)
         return QByteArray();
+    return BuildLogRows(*log, 0, log->Count() - 1, QByteArray(), TimeSeparator);
+}
+
+QByteArray BuildLogPage(const TWebViewConfigRec& Config, std::int32_t Page, QByteArrayView TimeSeparator)
+{
+    const TObjectOwnerList* log = Config.RequestLog.get();
+    if (!log || log->Count() == 0)
+        return QByteArray();
     const std::int32_t count = log->Count();
+    const std::int32_t pages = (count + LogPageSize - 1) / LogPageSize;
+    const std::int32_t pageNumber = std::clamp(Page, 1, pages);
+    // Entries [first, last] by index; the newest (highest index) comes first.
+    const std::int32_t last = count - 1 - (pageNumber - 1) * LogPageSize;
+    const std::int32_t first = std::max(0, last - LogPageSize + 1);
+    QByteArray navigation;
+    if (pages > 1)
+        navigation = PageNavigation(CountLogEntries(Config), pageNumber, pages, count - last, count - first);
+    return BuildLogRows(*log, first, last, navigation, TimeSeparator);
+}
+
+namespace {
+
+QByteArray BuildLogRows(const TObjectOwnerList& log, std::int32_t first, std::int32_t last,
+                        const QByteArray& navigation, QByteArrayView TimeSeparator)
+{
     const size_t rowBytes = RowFixedBytes + 2 * size_t(TimeSeparator.size());
 
     // One buffer sized from the addresses' lengths, with room for a few
     // character references; it grows only for addresses full of them.
     size_t addressBytes = 0;
-    for (std::int32_t i = 0; i < count; ++i)
-        if (const auto* entry = static_cast<const TLogObj*>((*log)[i]))
+    for (std::int32_t i = first; i <= last; ++i)
+        if (const auto* entry = static_cast<const TLogObj*>(log[i]))
             addressBytes += size_t(entry->URI.size());
-    const size_t estimate = sizeof(PageHead) + sizeof(PageFoot) + size_t(count) * rowBytes
+    const size_t estimate = sizeof(PageHead) + sizeof(PageFoot) + 2 * size_t(navigation.size())
+        + sizeof(PagedBodyStart) + sizeof(TableStart) + size_t(last - first + 1) * rowBytes
         + addressBytes + addressBytes / 32;
     QByteArray page(qsizetype(estimate), Qt::Uninitialized);
     char* out = page.data();
     char* limit = out + page.size();
 
-    out = Put(out, PageHead);
-    for (std::int32_t i = count - 1; i >= 0; --i) {
-        const auto* entry = static_cast<const TLogObj*>((*log)[i]);
+    if (navigation.isEmpty()) {
+        out = Put(out, PageHead);
+    } else {
+        // The head up to the body, then the body without the table, which
+        // follows the navigation line.
+        constexpr size_t bodyLine = sizeof(PagedBodyStart) - 1 - 2 + sizeof(TableStart) - 1;
+        out = Put(out, PageHead, sizeof(PageHead) - 1 - bodyLine);
+        out = Put(out, PagedBodyStart);
+        out = Put(out, navigation.constData(), size_t(navigation.size()));
+        out = Put(out, TableStart);
+    }
+    for (std::int32_t i = last; i >= first; --i) {
+        const auto* entry = static_cast<const TLogObj*>(log[i]);
         if (!entry)
             continue;
-        const size_t need = rowBytes + size_t(entry->URI.size()) * MaxEscapeBytes + sizeof(PageFoot);
+        const size_t need = rowBytes + size_t(entry->URI.size()) * MaxEscapeBytes + sizeof(PageFoot)
+            + size_t(navigation.size());
         if (size_t(limit - out) < need) {
             const qsizetype used = out - page.constData();
             page.resize(std::max<qsizetype>(page.size() * 3 / 2, used + qsizetype(need)));
@@ -283,9 +443,19 @@ QByteArray BuildLogPage(const TWebViewConfigRec& Config, QByteArrayView TimeSepa
         out = PutEscaped(out, entry->URI);
         out = Put(out, RowEnd);
     }
-    out = Put(out, PageFoot);
+    if (navigation.isEmpty()) {
+        out = Put(out, PageFoot);
+    } else {
+        // "</table>" CR LF, the navigation again, then the rest of the foot.
+        constexpr size_t tableEnd = 10;
+        out = Put(out, PageFoot, tableEnd);
+        out = Put(out, navigation.constData(), size_t(navigation.size()));
+        out = Put(out, PageFoot + tableEnd, sizeof(PageFoot) - 1 - tableEnd);
+    }
     page.truncate(out - page.constData());
     return page;
 }
+
+} // namespace
 
 } // namespace lv

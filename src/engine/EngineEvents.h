@@ -30,6 +30,8 @@ enum class TWVResourceKind {
     rkMedia,
     rkXhr,        // XMLHttpRequest and fetch()
     rkPing,       // beacons, pings, CSP reports
+    rkWorker,     // the script of a dedicated, shared or service worker
+    rkWebSocket,
     rkOther
 };
 

@@ -16,6 +16,22 @@ void TWVLoader::SetInternalPage(const QString& name, const QByteArray& html)
         FInternalPages.insert(name, html);
 }
 
+void TWVLoader::SetInternalPageSource(const QString& name, TInternalPageSource source)
+{
+    if (source)
+        FInternalPageSources.insert(name, std::move(source));
+    else
+        FInternalPageSources.remove(name);
+}
+
+QByteArray TWVLoader::InternalPage(const QString& name, const QString& query) const
+{
+    const auto source = FInternalPageSources.constFind(name);
+    if (source != FInternalPageSources.constEnd())
+        return (*source)(query);
+    return FInternalPages.value(name);
+}
+
 void TWVLoader::SetStatus(TWVLoaderStatus status, const QString& errorMessage)
 {
     FStatus = status;

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 namespace lv {
 
 enum class TWVLoaderStatus { lsCreated, lsStarted, lsFailed };
@@ -44,7 +46,13 @@ public:
     // In-memory pages served under "lanternview:<name>" (e.g. "log"); empty
     // html removes the page. Process-wide, like the scheme.
     void SetInternalPage(const QString& name, const QByteArray& html);
-    QByteArray InternalPage(const QString& name) const { return FInternalPages.value(name); }
+    // A page made when it is asked for, from the address's query (the text
+    // after "?", without it): "lanternview:log?page=2". An empty function
+    // removes it. A source wins over a page set under the same name.
+    using TInternalPageSource = std::function<QByteArray(const QString& query)>;
+    void SetInternalPageSource(const QString& name, TInternalPageSource source);
+    // The page served for "lanternview:<name>[?query]"; empty when none.
+    QByteArray InternalPage(const QString& name, const QString& query = {}) const;
 
 protected:
     void SetStatus(TWVLoaderStatus status, const QString& errorMessage = {});
@@ -53,6 +61,7 @@ private:
     TWVLoaderStatus FStatus = TWVLoaderStatus::lsCreated;
     QString FErrorMessage;
     QHash<QString, QByteArray> FInternalPages;
+    QHash<QString, TInternalPageSource> FInternalPageSources;
 };
 
 // Gives the browser control its engine objects; one per process.

@@ -3,6 +3,7 @@
 #include "browser/WebView.h"
 #include "core/ExportNames.h"
 #include "core/ShortenText.h"
+#include "core/StateMarkers.h"
 #include "core/BrowserConfig.h"
 #include "engine/EngineBrowser.h"
 #include "ui/TabBar.h"
@@ -381,15 +382,41 @@ void TWebViewFrame::FrameSourceChanged(QObject* Sender)
     ShowAddress(Address);
 }
 
+void TWebViewFrame::ShowTitleLine(bool TitleChanged)
+{
+    TFrameState state;
+    TWVBrowser* browser = Browser();
+    state.Blocked = WebView ? WebView->BlockedCount() : 0;
+    state.Offline = browser && browser->Offline();
+    state.ScriptOff = browser && !browser->IsScriptEnabled();
+    const TWebViewConfigRec* config = WebView ? WebView->Config : nullptr;
+    state.BlockerOff = config && config->BlockList && !config->AdBlockEnabled;
+    const QByteArray markers = FrameStateMarkers(state);
+    // Before the first title the label keeps its "-" unless there is a
+    // marker to show.
+    if (!TitleChanged && markers.isEmpty() && DocumentTitle.isEmpty())
+        return;
+    const QString line = QString::fromUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
+    if (DocTitleLabel->text() == line)
+        return;
+    // The label grows with its text, as the title row has room to the right.
+    DocTitleLabel->setText(line);
+    DocTitleLabel->adjustSize();
+}
+
+void TWebViewFrame::ShowFrameState()
+{
+    ShowTitleLine(false);
+    TWebViewSimpleFrame::ShowFrameState();
+}
+
 void TWebViewFrame::FrameTitleChanged(QObject* Sender)
 {
     auto* browser = dynamic_cast<TWVBrowser*>(Sender);
     if (!browser)
         return;
     DocumentTitle = browser->DocumentTitle().toUtf8();
-    // The label grows with its text, as the title row has room to the right.
-    DocTitleLabel->setText(QString::fromUtf8(ShortenText(DocumentTitle, 60)));
-    DocTitleLabel->adjustSize();
+    ShowTitleLine(true);
     if (TWebViewForm* form = ParentForm())
         form->ShowDocumentTitle(this, DocumentTitle);
 }

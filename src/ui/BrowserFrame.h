@@ -73,6 +73,9 @@ public:
 
     // Shows Address in the address field, a file: address as its local path.
     void ShowAddress(const QByteArray& Address);
+    // The title line: the page title shortened to 60 characters, then the
+    // state markers ("3 blockiert", "Offline", "JS aus", "Blocker aus").
+    void ShowFrameState() override;
 
     // Engine events of this frame, replacing the plain frame's.
     void FrameSourceChanged(QObject* Sender);
@@ -124,6 +127,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // TitleChanged: the page's title has just arrived (and may be empty).
+    void ShowTitleLine(bool TitleChanged);
     void CreateTopPanel();
     void CreateScriptPanel();
     // Whether Enter in the address field presses Go (while the field has focus).

@@ -164,8 +164,14 @@ bool TWebViewSimpleFrame::StartBrowser(TWebViewConfigRec* Config, bool& ConnectT
 {
     ConnectTried = false;
     AlignBrowserPanel();
-    if (!WebView)
+    if (!WebView) {
         WebView = new TWebView(this);
+        QPointer<TWebViewSimpleFrame> self(this);
+        WebView->OnBlockedCountChanged = [self] {
+            if (self)
+                self->ShowFrameState();
+        };
+    }
     if (!WebView->StartLoader(Config))
         return false;
     if (!WebView->CreateBrowserObjects(BrowserPanel))
@@ -182,7 +188,10 @@ bool TWebViewSimpleFrame::StartBrowser(TWebViewConfigRec* Config, bool& ConnectT
     if (WebView->Config)
         StoreBrowserHandlers(WebView->Config);
     ConnectTried = true;
-    return WebView->ConnectBrowser();
+    const bool connected = WebView->ConnectBrowser();
+    if (connected)
+        ShowFrameState();
+    return connected;
 }
 
 void TWebViewSimpleFrame::StoreBrowserHandlers(TWebViewConfigRec* Config)
@@ -343,6 +352,12 @@ void TWebViewSimpleFrame::BrowserTitleChanged(QObject* Sender)
     DocumentTitle = browser->DocumentTitle().toUtf8();
     if (TWebViewForm* form = ParentForm())
         form->ShowDocumentTitle(this, DocumentTitle);
+}
+
+void TWebViewSimpleFrame::ShowFrameState()
+{
+    if (TabBar)
+        TabBar->UpdateTabCaption(this);
 }
 
 void TWebViewSimpleFrame::BrowserNavigationCompleted(QObject* Sender)

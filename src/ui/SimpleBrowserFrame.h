@@ -60,6 +60,12 @@ public:
 
     void FrameResize();
 
+    // Shows what the frame knows about its page's state (refused requests,
+    // switches that are off) where the frame has room for it: here the tab's
+    // tooltip; frames with a title line add it there. The window calls it
+    // when it flips a switch; the browser control whenever its count changes.
+    virtual void ShowFrameState();
+
     // Engine events, installed through the configuration by CreateBrowser.
     // Sender is the engine browser that raised the event; the events' other
     // arguments are not needed.

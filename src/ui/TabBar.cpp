@@ -1,8 +1,10 @@
 #include "ui/TabBar.h"
 
 #include "browser/MessageBoxes.h"
+#include "browser/WebView.h"
 #include "core/Strings.h"
 #include "core/ShortenText.h"
+#include "core/StateMarkers.h"
 #include "core/TabLayout.h"
 #include "ui/SimpleBrowserFrame.h"
 
@@ -77,11 +79,11 @@ TTabButton::TTabButton(QWidget* parent)
     LayoutButtonMeasured(false);
 }
 
-void TTabButton::SetTabCaption(const QByteArray& Title)
+void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked)
 {
     QByteArray title = Title;
     TrimInPlace(title);
-    setToolTip(PlainToolTip(QString::fromUtf8(title)));
+    setToolTip(PlainToolTip(QString::fromUtf8(TabToolTipText(title, Blocked))));
     const QString shown = QString::fromUtf8(ShortenText(title, 25));
     if (CaptionLabel->text() == shown)
         return;
@@ -332,7 +334,7 @@ void TTabBarFrame::UpdateTabCaption(TFrameBase* Frame)
     if (!frame)
         return;
     if (TTabButton* b = FindTab(frame))
-        b->SetTabCaption(frame->DocumentTitle);
+        b->SetTabCaption(frame->DocumentTitle, frame->WebView ? frame->WebView->BlockedCount() : 0);
 }
 
 qint32 TTabBarFrame::DropIndexAt(int X) const

@@ -35,8 +35,10 @@ public:
     explicit TTabButton(QWidget* parent = nullptr);
 
     // Shows Title (trimmed) on the tab, shortened to 25 characters, with the
-    // full title as tooltip. Lays the bar out only when the caption changed.
-    void SetTabCaption(const QByteArray& Title);
+    // full title as tooltip, and below it "N blockiert" when the page had
+    // refused requests (Blocked above 0). Lays the bar out only when the
+    // caption changed.
+    void SetTabCaption(const QByteArray& Title, int Blocked = 0);
     // Places the caption and the close button and widens the tab to fit them;
     // a tab never gets narrower.
     void LayoutButton();

@@ -379,6 +379,27 @@ TYPED_TEST_P(EngineContract, InternalPagesAreServedByName)
     EXPECT_FALSE(missing->IsSuccess);
 }
 
+TYPED_TEST_P(EngineContract, InternalPageSourcesGetTheQuery)
+{
+    TWVLoader* loader = TypeParam::Engine().Loader();
+    QStringList queries;
+    loader->SetInternalPageSource(QStringLiteral("contract-pages"), [&queries](const QString& query) {
+        queries << query;
+        return QByteArray("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Page ")
+            + query.toUtf8() + "</title></head><body>x</body></html>";
+    });
+    const auto done = this->Load(QStringLiteral("lanternview:contract-pages?page=2"));
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->IsSuccess);
+    EXPECT_TRUE(WaitFor([this] { return this->Browser->DocumentTitle() == "Page page=2"; }));
+    EXPECT_EQ(queries.value(0), QStringLiteral("page=2"));
+    loader->SetInternalPageSource(QStringLiteral("contract-pages"), {});
+
+    const auto gone = this->Load(QStringLiteral("lanternview:contract-pages?page=3"));
+    ASSERT_TRUE(gone);
+    EXPECT_FALSE(gone->IsSuccess);
+}
+
 TYPED_TEST_P(EngineContract, BrowserRefusesEverythingBeforeItIsCreated)
 {
     std::unique_ptr<TWVBrowser> fresh(TypeParam::Engine().NewBrowser(nullptr));
@@ -428,6 +449,7 @@ REGISTER_TYPED_TEST_SUITE_P(EngineContract, HostMayGoBeforeItsBrowser, NavigateR
                             OfflineRefusesTheNetworkButOpensLocalFiles, ScriptResultArrivesAsJsonWithItsId,
                             PdfArrivesAsReadableStream, CaptureWritesPngOfTheViewAfterTheCall,
                             AddressesThatAreNotAbsoluteAreRefused, NavigateToStringShowsSmallAndLargeDocuments,
-                            InternalPagesAreServedByName, BrowserRefusesEverythingBeforeItIsCreated);
+                            InternalPagesAreServedByName, InternalPageSourcesGetTheQuery,
+                            BrowserRefusesEverythingBeforeItIsCreated);
 
 } // namespace lv::contract

@@ -226,7 +226,7 @@ void TFakeWVBrowser::LoadPage(const QString& uri)
     TFakePage page;
     bool found = true;
     if (QUrl(uri).scheme() == QLatin1String(InternalScheme)) {
-        const QString html = QString::fromUtf8(FEngine.FakeLoader().InternalPage(QUrl(uri).path()));
+        const QString html = QString::fromUtf8(FEngine.FakeLoader().InternalPage(QUrl(uri).path(), QUrl(uri).query()));
         found = !html.isEmpty();
         page.Title = TitleOf(html);
         page.Text = TextOf(html);

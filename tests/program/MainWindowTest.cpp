@@ -6,6 +6,7 @@
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
 #include "core/BlockList.h"
+#include "core/RequestLog.h"
 #include "support/TestHttpServer.h"
 #include "ui/TabBar.h"
 #include "ui/BrowserFrame.h"
@@ -20,7 +21,9 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -54,6 +57,19 @@ const QByteArray ResourcePage =
     "<img src=\"http://cdn.allowed.test/pic.png\">"
     "<img src=\"http://blocked.test/pixel.png\"></body></html>";
 
+// Five requests that pass (the page, a style sheet, a script, an image, a
+// fetch) and three to listed hosts (a script, an image, a fetch). The empty
+// icon keeps the engine from asking for /favicon.ico.
+const QByteArray AuditPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Audit</title>"
+    "<link rel=\"icon\" href=\"data:,\">"
+    "<link rel=\"stylesheet\" href=\"http://audit.test/s.css\">"
+    "<script src=\"http://audit.test/a.js\"></script>"
+    "<script src=\"http://ads.blocked.test/ad.js\"></script></head>"
+    "<body><p>Seite</p><img src=\"http://audit.test/p.png\"><img src=\"http://blocked.test/pixel.png\">"
+    "<script>fetch('http://audit.test/data.json').catch(function(){});"
+    "fetch('http://blocked.test/track').catch(function(){});</script></body></html>";
+
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -65,6 +81,11 @@ protected:
         Server->SetPage("/special.html", SpecialPage);
         Server->SetPage("/ads.html", ResourcePage);
         Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png"});
+        Server->SetPage("/audit.html", AuditPage);
+        Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css"});
+        Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript"});
+        Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png"});
+        Server->SetResponse("/data.json", {200, "{}", "application/json"});
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", Server->HostResolverRules());
         Root = new QTemporaryDir;
         qputenv("HOME", QFile::encodeName(Root->filePath(QStringLiteral("home"))));
@@ -199,6 +220,94 @@ TEST_F(MainWindowTest, LogPageListsTheRequestsNewestFirstWithBlockedOnesInRed)
     }
     for (int passed : {page, picture})
         EXPECT_TRUE(rows[passed].toArray().at(1).toString().isEmpty()) << rowsJson.toStdString();
+}
+
+TEST_F(MainWindowTest, ExportListsPassedAndRefusedRequestsWithTheirTypes)
+{
+    Form->WebViewConfig.BlockList.reset();
+    ASSERT_TRUE(LoadBlockListText(Form->WebViewConfig, "127.0.0.1 blocked.test\n"));
+    Form->WebViewConfig.AdBlockEnabled = true;
+    Form->ClearLogMenuClick();
+    const int connectionsBefore = Server->AcceptedConnections();
+    ASSERT_TRUE(Load("http://audit.test/audit.html"));
+    auto logged = [&] { return Form->WebViewConfig.RequestLog ? Form->WebViewConfig.RequestLog->Count() : 0; };
+    ASSERT_TRUE(WaitFor([&] { return logged() >= 8 && Server->CountFor("audit.test") >= 5; })) << logged();
+    WaitFor([] { return false; }, 500); // nothing more comes
+    EXPECT_EQ(logged(), 8);
+    EXPECT_EQ(Server->CountFor("audit.test"), 5);
+    EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+    EXPECT_EQ(Server->CountFor("ads.blocked.test"), 0);
+    // Every connection the server took carried one of the five passed requests.
+    EXPECT_EQ(Server->AcceptedConnections() - connectionsBefore, 5);
+
+    // The tab's title line and tooltip tell how much the page had refused.
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocTitleLabel->text().endsWith(QStringLiteral("3 blockiert")); }))
+        << Frame()->DocTitleLabel->text().toStdString();
+    EXPECT_EQ(Frame()->DocTitleLabel->text(), QString::fromUtf8("Audit \xE2\x80\x94 3 blockiert"));
+    EXPECT_EQ(Form->TabBar->FindTab(Frame())->toolTip(), QStringLiteral("Audit\n3 blockiert"));
+
+    const QString csvFile = Root->filePath(QStringLiteral("audit.csv"));
+    const QString harFile = Root->filePath(QStringLiteral("audit.har"));
+    ASSERT_TRUE(Form->ExportLogTo(csvFile.toUtf8()));
+    ASSERT_TRUE(Form->ExportLogTo(harFile.toUtf8()));
+
+    // address -> "status reason type", from both files.
+    QMap<QString, QString> fromCsv, fromHar;
+    const QList<QByteArray> lines = test::ReadFile(csvFile).split('\n');
+    EXPECT_EQ(lines.value(0), "time,method,status,reason,type,tab,url\r");
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines[i].trimmed().split(',');
+        if (cells.size() == 7)
+            fromCsv.insert(QString::fromUtf8(cells[6]), QString::fromUtf8(cells[2] + ' ' + cells[3] + ' ' + cells[4]));
+    }
+    const QJsonArray entries = QJsonDocument::fromJson(test::ReadFile(harFile))
+                                   .object().value("log").toObject().value("entries").toArray();
+    for (const QJsonValue& v : entries) {
+        const QJsonObject e = v.toObject();
+        fromHar.insert(e.value("request").toObject().value("url").toString(),
+                       (e.value("_blocked").toBool() ? QStringLiteral("blocked ") : QStringLiteral("passed "))
+                           + e.value("_reason").toString() + ' ' + e.value("_resourceType").toString());
+    }
+    const QMap<QString, QString> expected = {
+        {"http://audit.test/audit.html", "passed  document"},
+        {"http://audit.test/s.css", "passed  stylesheet"},
+        {"http://audit.test/a.js", "passed  script"},
+        {"http://audit.test/p.png", "passed  image"},
+        {"http://audit.test/data.json", "passed  xhr"},
+        {"http://ads.blocked.test/ad.js", "blocked blocklist script"},
+        {"http://blocked.test/pixel.png", "blocked blocklist image"},
+        {"http://blocked.test/track", "blocked blocklist xhr"},
+    };
+    EXPECT_EQ(fromCsv, expected);
+    EXPECT_EQ(fromHar, expected);
+    EXPECT_EQ(entries.size(), 8);
+}
+
+TEST_F(MainWindowTest, ALongLogPagesThroughItsLinks)
+{
+    for (int i = 0; i < 2500; ++i)
+        AddLogEntry(Form->WebViewConfig, "GET", "https://e" + QByteArray::number(i) + ".test/", 0);
+    ASSERT_TRUE(Load("lanternview:log"));
+    EXPECT_EQ(Frame()->Address, "lanternview:log?page=1");
+    EXPECT_EQ(Evaluate(QStringLiteral("document.querySelectorAll('#LogTable tr').length")), "1000");
+    // The link to the older entries, clicked in the page.
+    bool done = false;
+    TWVBrowser* browser = Frame()->Browser();
+    const TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
+    browser->OnNavigationCompleted = [&, previous](TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args) {
+        if (previous)
+            previous(sender, args);
+        done = true;
+    };
+    Evaluate(QStringLiteral("document.querySelector('a[href$=\"page=2\"]').click(); 1"));
+    EXPECT_TRUE(WaitFor([&] { return done; }));
+    browser->OnNavigationCompleted = previous;
+    EXPECT_EQ(Frame()->Address, "lanternview:log?page=2");
+    const QString first = EvaluateString(QStringLiteral("document.querySelector('#LogTable td:last-child').textContent"));
+    // Page 2 starts with the 1,001st newest entry; the log page's own
+    // requests were logged on the way, so look for a neighbourhood.
+    EXPECT_TRUE(first == "https://e1499.test/" || first == "https://e1500.test/" || first == "https://e1501.test/")
+        << first.toStdString();
 }
 
 TEST_F(MainWindowTest, HistoryPageListsTheVisitsNewestFirst)

@@ -68,6 +68,7 @@ int TestHttpServer::CountFor(const QByteArray& host, const QByteArray& path) con
 void TestHttpServer::Accept()
 {
     while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        ++FAccepted;
         socket->setParent(this);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {

@@ -45,6 +45,8 @@ public:
     void NeverAnswer(const QByteArray& path);
 
     const QList<Request>& Requests() const { return FRequests; }
+    // TCP connections accepted, whether or not a request came on them.
+    int AcceptedConnections() const { return FAccepted; }
     // Requests for the given host (and path, when not empty).
     int CountFor(const QByteArray& host, const QByteArray& path = {}) const;
     void ClearRequests() { FRequests.clear(); }
@@ -59,6 +61,7 @@ private:
     QSet<QByteArray> FSilent;
     QList<Request> FRequests;
     QHash<QTcpSocket*, QByteArray> FPending;
+    int FAccepted = 0;
 };
 
 } // namespace lv::test

@@ -124,5 +124,59 @@ TEST_F(RequestFilterTest, SwitchingTheBlockerActsOnTheNextRequest)
     EXPECT_EQ(FilterRequestStatus(config, "https://ads.example.test/"), BlockStatusPassed);
 }
 
+struct DecideCase {
+    const char* uri;
+    bool blocker;
+    bool offline;
+    TRefusalReason reason;
+};
+
+void PrintTo(const DecideCase& c, std::ostream* os)
+{
+    *os << c.uri << (c.blocker ? "_blocker" : "") << (c.offline ? "_offline" : "");
+}
+
+class LogAndDecideTest : public RequestFilterTest, public ::testing::WithParamInterface<DecideCase> {};
+
+TEST_P(LogAndDecideTest, RecordsContextAndWhyItRefused)
+{
+    const DecideCase& c = GetParam();
+    config.AdBlockEnabled = c.blocker;
+    TRequestContext context;
+    context.Type = TLogResourceType::ltScript;
+    context.Tab = 4;
+    context.Offline = c.offline;
+    EXPECT_EQ(LogAndDecideRequest(config, "GET", c.uri, context), c.reason);
+    ASSERT_EQ(config.RequestLog->Count(), 1);
+    EXPECT_EQ(Entry(0)->Reason, c.reason);
+    EXPECT_EQ(Entry(0)->Status, c.reason == TRefusalReason::rrNone ? BlockStatusPassed : BlockStatusBlocked);
+    EXPECT_EQ(Entry(0)->Type, TLogResourceType::ltScript);
+    EXPECT_EQ(Entry(0)->Tab, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogAndDecideTest, ::testing::Values(
+    DecideCase{"https://example.test/", true, false, TRefusalReason::rrNone},
+    DecideCase{"https://ads.example.test/", true, false, TRefusalReason::rrBlockList},
+    DecideCase{"https://ads.example.test/", true, true, TRefusalReason::rrBlockList}, // the list speaks first
+    DecideCase{"https://ads.example.test/", false, true, TRefusalReason::rrOffline},
+    DecideCase{"https://example.test/", false, true, TRefusalReason::rrOffline},
+    DecideCase{"ws://example.test/socket", false, true, TRefusalReason::rrOffline},
+    // What needs no network stays usable offline.
+    DecideCase{"file:///tmp/a.html", true, true, TRefusalReason::rrNone},
+    DecideCase{"data:text/html,x", false, true, TRefusalReason::rrNone},
+    DecideCase{"blob:https://example.test/0f3c", false, true, TRefusalReason::rrNone},
+    DecideCase{"Lanternview:log?page=2", false, true, TRefusalReason::rrNone},
+    DecideCase{"filex://example.test/", false, true, TRefusalReason::rrOffline}));
+
+TEST_F(RequestFilterTest, OldCallersGetStatusesAsBefore)
+{
+    config.AdBlockEnabled = true;
+    EXPECT_EQ(LogAndFilterRequest(config, QByteArray("GET"), QByteArray("https://ads.example.test/")),
+              BlockStatusBlocked);
+    EXPECT_EQ(Entry(0)->Reason, TRefusalReason::rrBlockList);
+    EXPECT_EQ(Entry(0)->Tab, NoTab);
+    EXPECT_EQ(Entry(0)->Type, TLogResourceType::ltOther);
+}
+
 } // namespace
 } // namespace lv

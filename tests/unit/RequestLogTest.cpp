@@ -6,7 +6,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <string>
 
 namespace lv {
@@ -168,6 +170,157 @@ TEST(BuildLogPage, LargeLogMatchesAPlainBuild)
     }
     const QByteArray page = BuildLogPage(config, ":");
     EXPECT_EQ(page.toStdString(), Head.toStdString() + expectedRows + Foot.toStdString());
+}
+
+// ---- What an entry knows beyond Part of the page
+
+TEST(AddLogEntry, KeepsTypeTabAndReasonWithoutGrowing)
+{
+    TWebViewConfigRec config;
+    TLogObj* plain = AddLogEntry(config, "GET", "https://a.test/", 0);
+    EXPECT_EQ(plain->Type, TLogResourceType::ltOther);
+    EXPECT_EQ(plain->Tab, NoTab);
+    EXPECT_EQ(plain->Reason, TRefusalReason::rrNone);
+    EXPECT_FALSE(plain->Refused());
+
+    TLogObj* guarded = AddLogEntry(config, "CONNECT", "ads.test:443", BlockStatusBlocked,
+                                   TLogResourceType::ltOther, NoTab, TRefusalReason::rrGuard);
+    EXPECT_TRUE(guarded->Refused());
+    EXPECT_EQ(guarded->ReportedReason(), TRefusalReason::rrGuard);
+
+    TLogObj* image = AddLogEntry(config, "GET", "https://b.test/i.png", 0, TLogResourceType::ltImage, 7);
+    EXPECT_EQ(image->Type, TLogResourceType::ltImage);
+    EXPECT_EQ(image->Tab, 7);
+    MarkRefused(*image, TRefusalReason::rrOffline);
+    EXPECT_EQ(image->Status, BlockStatusBlocked);
+    EXPECT_EQ(image->ReportedReason(), TRefusalReason::rrOffline);
+
+    // A caller that only sets Status 2 still means the block list.
+    plain->Status = BlockStatusBlocked;
+    EXPECT_EQ(plain->ReportedReason(), TRefusalReason::rrBlockList);
+
+    // The new fields live in what was padding: an entry is as big as before.
+    EXPECT_EQ(sizeof(TLogObj), sizeof(void*) + sizeof(double) + 2 * sizeof(QByteArray) + 8);
+}
+
+TEST(NextTabNumber, CountsFromOneAndNeverGivesNoTab)
+{
+    TWebViewConfigRec config;
+    EXPECT_EQ(NextTabNumber(config), 1);
+    EXPECT_EQ(NextTabNumber(config), 2);
+    config.LastTabNumber = 65535;
+    EXPECT_EQ(NextTabNumber(config), 1);
+}
+
+// ---- Pages of a long log
+
+void FillLog(TWebViewConfigRec& config, int count)
+{
+    // Entry i has address "https://e<i>.test/" and second i; every tenth is refused.
+    const double start = EncodeDateTime(2025, 1, 1, 0, 0, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        TLogObj* e = AddAt(config, start + i / 86400.0, "https://e" + QByteArray::number(i) + ".test/");
+        if (i % 10 == 0)
+            MarkRefused(*e, TRefusalReason::rrBlockList);
+    }
+}
+
+// The entry numbers of the rows of a page, top to bottom.
+std::vector<int> RowEntries(const QByteArray& page)
+{
+    std::vector<int> rows;
+    qsizetype at = 0;
+    while ((at = page.indexOf("<td>https://e", at)) >= 0) {
+        at += 13;
+        rows.push_back(page.mid(at, page.indexOf('.', at) - at).toInt());
+    }
+    return rows;
+}
+
+struct PagingCase {
+    int entries;
+    int page;
+    int newestRow, oldestRow;   // entry numbers on the page; -1 without a page
+    bool newerLink, olderLink;
+};
+
+void PrintTo(const PagingCase& c, std::ostream* os)
+{
+    *os << c.entries << "_entries_page_" << c.page;
+}
+
+class LogPagingTest : public ::testing::TestWithParam<PagingCase> {};
+
+TEST_P(LogPagingTest, NewestFirstWithLinksOnlyWherePagesExist)
+{
+    const PagingCase& c = GetParam();
+    TWebViewConfigRec config;
+    FillLog(config, c.entries);
+    const QByteArray page = BuildLogPage(config, c.page, ":");
+    if (c.newestRow < 0) {
+        EXPECT_TRUE(page.isEmpty());
+        EXPECT_EQ(LogPageCount(config), 0);
+        return;
+    }
+    if (c.entries <= LogPageSize) {
+        // Up to one page: exactly the whole-log page, nothing added.
+        EXPECT_EQ(page, BuildLogPage(config, ":"));
+        EXPECT_FALSE(page.contains("<a href"));
+    }
+    EXPECT_EQ(LogPageCount(config), (c.entries + LogPageSize - 1) / LogPageSize);
+    const std::vector<int> rows = RowEntries(page);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), c.newestRow);
+    EXPECT_EQ(rows.back(), c.oldestRow);
+    EXPECT_EQ(int(rows.size()), c.newestRow - c.oldestRow + 1);
+    for (size_t i = 1; i < rows.size(); ++i)
+        ASSERT_EQ(rows[i], rows[i - 1] - 1);
+    const int shownPage = std::clamp(c.page, 1, LogPageCount(config));
+    // Each link appears above and below the table.
+    EXPECT_EQ(page.count("href=\"" + LogPageAddress(shownPage - 1) + "\">neuere Eintr\xC3\xA4ge</a>"),
+              c.newerLink ? 2 : 0);
+    EXPECT_EQ(page.count("href=\"" + LogPageAddress(shownPage + 1) + "\">\xC3\xA4ltere Eintr\xC3\xA4ge</a>"),
+              c.olderLink ? 2 : 0);
+    EXPECT_EQ(page.count("<a href"), (c.newerLink ? 2 : 0) + (c.olderLink ? 2 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, LogPagingTest, ::testing::Values(
+    PagingCase{0, 1, -1, -1, false, false},
+    PagingCase{1, 1, 0, 0, false, false},
+    PagingCase{1000, 1, 999, 0, false, false},
+    PagingCase{1000, 2, 999, 0, false, false},        // no second page: the last one
+    PagingCase{1001, 1, 1000, 1, false, true},
+    PagingCase{1001, 2, 0, 0, true, false},
+    PagingCase{100000, 1, 99999, 99000, false, true},
+    PagingCase{100000, 2, 98999, 98000, true, true},
+    PagingCase{100000, 100, 999, 0, true, false},
+    PagingCase{100000, 101, 999, 0, true, false},
+    PagingCase{100000, 0, 99999, 99000, false, true}));
+
+TEST(LogPaging, LongLogShowsTotalsAndKeepsThePageFrame)
+{
+    TWebViewConfigRec config;
+    FillLog(config, 100000);
+    const QByteArray page = BuildLogPage(config, 2, ":");
+    EXPECT_TRUE(page.startsWith(Head.left(Head.indexOf("<body"))));
+    EXPECT_TRUE(page.endsWith("</table>\r\n" + page.mid(page.indexOf("<p>"), page.indexOf("</p>\r\n") + 6 - page.indexOf("<p>"))
+                              + "<div style=\"height:12em;\"></div>\r\n</body>\r\n</html>"));
+    EXPECT_TRUE(page.contains("<p>Eintr\xC3\xA4ge 1.001 bis 2.000 von 100.000 (neueste zuerst), davon 10.000 blockiert"))
+        << page.left(1200).toStdString();
+    EXPECT_TRUE(page.contains("<table id=LogTable>\r\n<tr><td>"));
+    EXPECT_EQ(page.count("<tr>"), LogPageSize);
+    EXPECT_EQ(page.count("<td style=\"color:red;\">blocked</td>"), 100);
+}
+
+TEST(LogPaging, PageFromQuery)
+{
+    EXPECT_EQ(LogPageFromQuery("page=7"), 7);
+    EXPECT_EQ(LogPageFromQuery("x=1&page=3"), 3);
+    EXPECT_EQ(LogPageFromQuery(""), 1);
+    EXPECT_EQ(LogPageFromQuery("page=0"), 1);
+    EXPECT_EQ(LogPageFromQuery("page=-4"), 1);
+    EXPECT_EQ(LogPageFromQuery("page=abc"), 1);
+    EXPECT_EQ(LogPageFromQuery("page=99999999999999"), 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/AddressResolution.h"
 #include "core/ExportNames.h"
 #include "core/Files.h"
+#include "core/RequestLog.h"
 #include "ui/WindowHelpers.h"
 #include "ui/TabBar.h"
 #include "ui/MessagePanel.h"
@@ -24,6 +25,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -125,6 +130,15 @@ protected:
         if (frame && frame->MessagePanel && !frame->MessagePanel->isHidden())
             return frame->MessagePanel->MessageText;
         return {};
+    }
+
+    // A running browser in the active tab, showing the page added for uri.
+    void OpenPageAsAdded(const QString& uri)
+    {
+        ASSERT_TRUE(Form->EnsureBrowser());
+        ASSERT_TRUE(Frame()->Navigate(uri.toUtf8()));
+        ASSERT_TRUE(WaitFor([&] { return Frame()->NavigationState == 2 && Frame()->Address == uri.toUtf8(); }));
+        Pump(20);
     }
 
     // A running browser in the active tab, showing uri with title.
@@ -294,7 +308,10 @@ TEST_F(MainWindowUiTest, MenusHaveTheirCaptionsShortcutsAndCheckMarks)
           {"Verzeichnis: Desktop", {}, false},
           {"Verzeichnis: Dokumente", {}, false}}},
         {QStringLiteral("Spezial"),
-         {{"Log anzeigen", {}, false}, {"Log löschen", {}, false}, {"Werbe-Blocker", {}, true}}},
+         {{"Log anzeigen", {}, false},
+          {"Log löschen", {}, false},
+          {"Log exportieren ...", {}, false},
+          {"Werbe-Blocker", {}, true}}},
         {QStringLiteral("Fenster"),
          {{"Vollbild", QKeySequence(Qt::Key_F11), true},
           {"Bildschirmhälfte links", {}, false},
@@ -794,6 +811,122 @@ TEST_F(MainWindowUiTest, ShowLogMenuOpensTheLogInANewTab)
     Form->ShowLogMenuClick();
     EXPECT_EQ(TabCount(), 2);
     ASSERT_EQ(Browser()->HtmlStrings.size(), 1);
+}
+
+TEST_F(MainWindowUiTest, ALongLogOpensOnItsNewestPageWithLinksToOlderOnes)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    for (int i = 0; i < 2500; ++i)
+        AddLogEntry(Form->WebViewConfig, "GET", "https://e" + QByteArray::number(i) + ".test/", 0);
+    Form->GoToAddress("lanternview:log");
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == LogPageAddress(1); }));
+    EXPECT_TRUE(Browser()->HtmlStrings.isEmpty()) << "served by the scheme, not as a string";
+    // The scheme serves every page from the log as it is when asked.
+    const QByteArray second = Engine().FakeLoader().InternalPage(QStringLiteral("log"), QStringLiteral("page=2"));
+    EXPECT_TRUE(second.contains("href=\"lanternview:log?page=1\">neuere Eintr\xC3\xA4ge</a>"));
+    EXPECT_TRUE(second.contains("href=\"lanternview:log?page=3\">\xC3\xA4ltere Eintr\xC3\xA4ge</a>"));
+    ASSERT_TRUE(Browser()->Navigate(QStringLiteral("lanternview:log?page=3")));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == "lanternview:log?page=3"; }));
+    Form->ClearLogMenuClick();
+    EXPECT_TRUE(Engine().FakeLoader().InternalPage(QStringLiteral("log"), QStringLiteral("page=1")).isEmpty());
+}
+
+TEST_F(MainWindowUiTest, ExportWritesCsvOrHarByTheChosenName)
+{
+    Engine().AddPage(QStringLiteral("https://a.test/"),
+                     TFakePage{200, QStringLiteral("Seite"), QStringLiteral("Text"),
+                               {QStringLiteral("https://a.test/s.js"), QStringLiteral("https://ads.test/x.png")}});
+    QFile list(ProgramDir + QLatin1String("libs/Blocklist.htm"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("127.0.0.1 ads.test\n");
+    list.close();
+    Form->FormCreate();
+    OpenPageAsAdded(QStringLiteral("https://a.test/"));
+
+    const QString csv = Temp.filePath(QStringLiteral("log.csv"));
+    const QString har = Temp.filePath(QStringLiteral("log.har"));
+    Form->Answers << csv << har;
+    Form->ExportLogMenuClick();
+    Form->ExportLogMenuClick();
+    ASSERT_EQ(Form->Proposed.size(), 2);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Lanternview-Log-\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d\\.csv$"))
+                    .match(Form->Proposed[0]).hasMatch()) << Form->Proposed[0].toStdString();
+    EXPECT_EQ(Form->LogExportDialog()->nameFilters(),
+              QStringList({QStringLiteral("CSV-Datei (*.csv)"), QStringLiteral("HAR-Datei (*.har)")}));
+
+    QFile csvFile(csv);
+    ASSERT_TRUE(csvFile.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csvFile.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 5) << "header, three requests, the end of the last line";
+    EXPECT_EQ(lines[0], "time,method,status,reason,type,tab,url\r");
+    EXPECT_TRUE(lines[1].endsWith(",GET,passed,,document,1,https://a.test/\r")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(",GET,passed,,script,1,https://a.test/s.js\r")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(",GET,blocked,blocklist,image,1,https://ads.test/x.png\r")) << lines[3].toStdString();
+
+    QFile harFile(har);
+    ASSERT_TRUE(harFile.open(QIODevice::ReadOnly));
+    const QJsonArray entries =
+        QJsonDocument::fromJson(harFile.readAll()).object().value("log").toObject().value("entries").toArray();
+    ASSERT_EQ(entries.size(), 3);
+    EXPECT_TRUE(entries[2].toObject().value("_blocked").toBool());
+    EXPECT_EQ(Message(), QByteArray());
+}
+
+TEST_F(MainWindowUiTest, AFailedExportKeepsTheOldFileAndSaysSo)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    const QString target = Temp.filePath(QStringLiteral("old.csv"));
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    // A folder cannot be written as a file; the old file elsewhere stays.
+    const QString folder = Temp.filePath(QStringLiteral("folder.csv"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(Form->ExportLogTo(folder.toUtf8()));
+    EXPECT_EQ(Message(), "Das Log konnte nicht gespeichert werden: " + folder.toUtf8());
+    EXPECT_TRUE(Form->ExportLogTo(target.toUtf8()));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(old.readAll().startsWith("time,method"));
+    Form->Answers.clear();
+    Form->ExportLogMenuClick(); // cancelled: nothing happens
+}
+
+TEST_F(MainWindowUiTest, TitleLineAndTabShowRefusalsAndSwitchesAtOnce)
+{
+    QFile list(ProgramDir + QLatin1String("libs/Blocklist.htm"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("127.0.0.1 ads.test\n");
+    list.close();
+    Form->FormCreate();
+    Engine().AddPage(QStringLiteral("https://a.test/"),
+                     TFakePage{200, QStringLiteral("Seite"), QStringLiteral("Text"),
+                               {QStringLiteral("https://ads.test/1.png"), QStringLiteral("https://ads.test/2.png"),
+                                QStringLiteral("https://ads.test/3.png"), QStringLiteral("https://a.test/ok.png")}});
+    OpenPageAsAdded(QStringLiteral("https://a.test/"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocTitleLabel->text() == QString::fromUtf8("Seite \xE2\x80\x94 3 blockiert"); }))
+        << Frame()->DocTitleLabel->text().toStdString();
+    TTabButton* tab = Form->TabBar->FindTab(Frame());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->toolTip(), QStringLiteral("Seite\n3 blockiert"));
+
+    Form->OnlineEnabledMenuClick();
+    EXPECT_EQ(Frame()->DocTitleLabel->text(), QString::fromUtf8("Seite \xE2\x80\x94 3 blockiert \xC2\xB7 Offline"));
+    Form->ScriptEnabledMenuClick();
+    Form->AdBlockerMenuClick();
+    EXPECT_EQ(Frame()->DocTitleLabel->text(),
+              QString::fromUtf8("Seite \xE2\x80\x94 3 blockiert \xC2\xB7 Offline \xC2\xB7 JS aus \xC2\xB7 Blocker aus"));
+    Form->OnlineEnabledMenuClick();
+    Form->ScriptEnabledMenuClick();
+    Form->AdBlockerMenuClick();
+    EXPECT_EQ(Frame()->DocTitleLabel->text(), QString::fromUtf8("Seite \xE2\x80\x94 3 blockiert"));
+
+    // A new page clears the count.
+    Engine().AddPage(QStringLiteral("https://b.test/"), TFakePage{200, QStringLiteral("Zwei"), QStringLiteral("Text"), {}});
+    ASSERT_TRUE(Frame()->Navigate("https://b.test/"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocTitleLabel->text() == QStringLiteral("Zwei"); }))
+        << Frame()->DocTitleLabel->text().toStdString();
+    EXPECT_EQ(tab->toolTip(), QStringLiteral("Zwei"));
 }
 
 TEST_F(MainWindowUiTest, HistoryListsTheVisitsOfAllTabsNewestFirst)

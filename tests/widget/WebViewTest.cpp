@@ -812,6 +812,79 @@ TEST_F(WebViewTest, TheBlockerSwitchTakesEffectAtTheNextRequest)
     EXPECT_EQ(LogEntries(Config).size(), 2) << "both tabs write one log";
 }
 
+TEST_F(WebViewTest, EntriesKnowTypeTabAndReason)
+{
+    BlockHosts("127.0.0.1 ads.test\n");
+    auto first = NewView();
+    auto second = NewView();
+    EXPECT_NE(first->TabNumber, NoTab);
+    EXPECT_NE(first->TabNumber, second->TabNumber);
+    Fake(*first)->RaiseWebResourceRequested("http://site.test/", "GET", TWVResourceKind::rkDocument);
+    Fake(*first)->RaiseWebResourceRequested("http://site.test/f.html", "GET", TWVResourceKind::rkSubFrame);
+    Fake(*second)->RaiseWebResourceRequested("http://ads.test/a.js", "GET", TWVResourceKind::rkScript);
+    Fake(*second)->RaiseWebResourceRequested("http://site.test/w.js", "GET", TWVResourceKind::rkWorker);
+    Fake(*second)->RaiseWebResourceRequested("ws://site.test/s", "GET", TWVResourceKind::rkWebSocket);
+    Fake(*second)->SetOffline(true);
+    const auto offline = Fake(*second)->RaiseWebResourceRequested("http://site.test/x.png", "GET",
+                                                                  TWVResourceKind::rkImage);
+    EXPECT_TRUE(offline.HasResponse());
+    EXPECT_FALSE(Fake(*second)->RaiseWebResourceRequested("data:text/plain,x", "GET",
+                                                          TWVResourceKind::rkOther).HasResponse());
+
+    const auto entries = LogEntries(Config);
+    ASSERT_EQ(entries.size(), 7);
+    const struct {
+        TLogResourceType Type;
+        std::uint16_t Tab;
+        TRefusalReason Reason;
+    } expected[] = {
+        {TLogResourceType::ltDocument, first->TabNumber, TRefusalReason::rrNone},
+        {TLogResourceType::ltDocument, first->TabNumber, TRefusalReason::rrNone},
+        {TLogResourceType::ltScript, second->TabNumber, TRefusalReason::rrBlockList},
+        {TLogResourceType::ltWorker, second->TabNumber, TRefusalReason::rrNone},
+        {TLogResourceType::ltWebSocket, second->TabNumber, TRefusalReason::rrNone},
+        {TLogResourceType::ltImage, second->TabNumber, TRefusalReason::rrOffline},
+        {TLogResourceType::ltOther, second->TabNumber, TRefusalReason::rrNone},
+    };
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(entries[i]->Type, expected[i].Type) << i;
+        EXPECT_EQ(entries[i]->Tab, expected[i].Tab) << i;
+        EXPECT_EQ(entries[i]->Reason, expected[i].Reason) << i;
+    }
+}
+
+TEST_F(WebViewTest, EachTabCountsItsOwnRefusalsUntilItsNextTopLevelNavigation)
+{
+    BlockHosts("127.0.0.1 ads.test\n");
+    auto view = NewView();
+    auto other = NewView();
+    int changes = 0;
+    view->OnBlockedCountChanged = [&] { ++changes; };
+    TFakeWVBrowser* browser = Fake(*view);
+
+    browser->RaiseWebResourceRequested("http://site.test/", "GET", TWVResourceKind::rkDocument);
+    browser->RaiseWebResourceRequested("http://ads.test/1.js", "GET", TWVResourceKind::rkScript);
+    browser->RaiseWebResourceRequested("http://cdn.test/1.css", "GET", TWVResourceKind::rkStylesheet);
+    browser->RaiseWebResourceRequested("http://ads.test/2.png", "GET", TWVResourceKind::rkImage);
+    Fake(*other)->RaiseWebResourceRequested("http://ads.test/3.png", "GET", TWVResourceKind::rkImage);
+    EXPECT_EQ(view->BlockedCount(), 2) << "only its own tab's refusals";
+    EXPECT_EQ(other->BlockedCount(), 1);
+    EXPECT_EQ(changes, 2);
+
+    // A frame inside the page is no new page.
+    browser->RaiseWebResourceRequested("http://site.test/frame.html", "GET", TWVResourceKind::rkSubFrame);
+    browser->RaiseWebResourceRequested("http://ads.test/in-frame.js", "GET", TWVResourceKind::rkScript);
+    EXPECT_EQ(view->BlockedCount(), 3);
+
+    // A new page starts the count afresh; a refused page counts itself.
+    browser->RaiseWebResourceRequested("http://next.test/", "GET", TWVResourceKind::rkDocument);
+    EXPECT_EQ(view->BlockedCount(), 0);
+    EXPECT_EQ(changes, 4);
+    browser->RaiseWebResourceRequested("http://ads.test/", "GET", TWVResourceKind::rkDocument);
+    EXPECT_EQ(view->BlockedCount(), 1);
+    EXPECT_EQ(other->BlockedCount(), 1);
+}
+
 // ------------------------------------------------------------------ local files
 
 TEST_F(WebViewTest, OpenFileAcceptsViewableFilesAndFoldersOnly)

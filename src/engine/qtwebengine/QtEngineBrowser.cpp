@@ -66,10 +66,13 @@ TWVResourceKind KindOf(QWebEngineUrlRequestInfo::ResourceType type)
     case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
         return TWVResourceKind::rkStylesheet;
     case QWebEngineUrlRequestInfo::ResourceTypeScript:
+        return TWVResourceKind::rkScript;
     case QWebEngineUrlRequestInfo::ResourceTypeWorker:
     case QWebEngineUrlRequestInfo::ResourceTypeSharedWorker:
     case QWebEngineUrlRequestInfo::ResourceTypeServiceWorker:
-        return TWVResourceKind::rkScript;
+        return TWVResourceKind::rkWorker;
+    case QWebEngineUrlRequestInfo::ResourceTypeWebSocket:
+        return TWVResourceKind::rkWebSocket;
     case QWebEngineUrlRequestInfo::ResourceTypeImage:
     case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
         return TWVResourceKind::rkImage;

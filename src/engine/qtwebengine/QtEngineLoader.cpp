@@ -78,7 +78,8 @@ public:
     }
     void requestStarted(QWebEngineUrlRequestJob* job) override
     {
-        const QByteArray html = FLoader.InternalPage(job->requestUrl().path());
+        const QUrl url = job->requestUrl();
+        const QByteArray html = FLoader.InternalPage(url.path(), url.query());
         if (html.isEmpty()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;

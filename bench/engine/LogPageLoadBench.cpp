@@ -1,0 +1,139 @@
+// The log page on the real engine: from asking for it (the address field's
+// "lanternview:log") to the engine's load-finished, with 100,000 entries in
+// the log. Runs on Qt's offscreen platform; as root the engine needs
+// QTWEBENGINE_DISABLE_SANDBOX=1, which the bench-engine target sets for this
+// process only. No page of the network is loaded.
+
+#include "app/MainWindow.h"
+#include "browser/WebView.h"
+#include "core/BlockList.h"
+#include "core/RequestLog.h"
+#include "engine/EngineBrowser.h"
+#include "engine/EngineLoader.h"
+#include "ui/BrowserFrame.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace lv::bench {
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Typical addresses of a page's requests, each its own string.
+QByteArray Address(int i)
+{
+    return "https://cdn" + QByteArray::number(i % 37) + ".example.test/assets/" + QByteArray::number(i)
+        + "/script-" + QByteArray::number(i * 7919 % 100000) + ".js?v=" + QByteArray::number(i % 13)
+        + "&lang=de";
+}
+
+class TLogPageFixture {
+public:
+    TLogPageFixture()
+    {
+        Form = std::make_unique<TMainWindow>();
+        Form->StartUpDone = true;
+        Form->show();
+        Ready = Form->EnsureBrowser() && Frame();
+    }
+
+    TWebViewFrame* Frame() const { return qobject_cast<TWebViewFrame*>(Form->ActiveBrowserFrame()); }
+
+    // Loads address (through the address field's way) and waits for its end.
+    bool Load(const QByteArray& address, const QByteArray& expectPrefix)
+    {
+        TWebViewFrame* frame = Frame();
+        frame->NavigationState = 0;
+        if (address.isEmpty())
+            frame->Browser()->NavigateToString(QStringLiteral("<p>x</p>"));
+        else
+            Form->GoToAddress(address);
+        return WaitFor([&] { return frame->NavigationState == 2 && frame->Address.startsWith(expectPrefix); },
+                       120000);
+    }
+
+    std::unique_ptr<TMainWindow> Form;
+    bool Ready = false;
+};
+
+TLogPageFixture* Fixture = nullptr;
+
+void BM_LogPageLoad(benchmark::State& state)
+{
+    if (!Fixture->Ready) {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    TWebViewConfigRec& config = Fixture->Form->WebViewConfig;
+    const int entries = int(state.range(0));
+    config.RequestLog.reset();
+    for (int i = 0; i < entries; ++i)
+        AddLogEntry(config, "GET", Address(i), i % 10 == 0 ? BlockStatusBlocked : BlockStatusPassed,
+                    TLogResourceType::ltScript, 1);
+    for (auto _ : state) {
+        // Away from the log first, so each round is a fresh load of it.
+        if (!Fixture->Load(QByteArray(), "about:blank")) {
+            state.SkipWithError("about:blank did not load");
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        if (!Fixture->Load("lanternview:log", "lanternview:log")) {
+            state.SkipWithError("the log page did not load");
+            return;
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["entries"] = entries;
+}
+
+BENCHMARK(BM_LogPageLoad)->Arg(1000)->Arg(100000)->Iterations(1)->Repetitions(5)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+
+} // namespace
+} // namespace lv::bench
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The engine's profile goes to a folder of this run, removed at the end.
+    QTemporaryDir data(QDir::tempPath() + QStringLiteral("/lv-bench-XXXXXX"));
+    if (!data.isValid())
+        return 2;
+    qputenv("LOCALAPPDATA", QFile::encodeName(data.path()));
+    qputenv("HOME", QFile::encodeName(data.path()));
+    lv::PrepareWVEngine();
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        lv::bench::TLogPageFixture fixture;
+        lv::bench::Fixture = &fixture;
+        benchmark::RunSpecifiedBenchmarks();
+        lv::bench::Fixture = nullptr;
+    }
+    benchmark::Shutdown();
+    return 0;
+}
