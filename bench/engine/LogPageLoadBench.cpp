@@ -2,7 +2,8 @@
 // "lanternview:log") to the engine's load-finished, with 100,000 entries in
 // the log. Runs on Qt's offscreen platform; as root the engine needs
 // QTWEBENGINE_DISABLE_SANDBOX=1, which the bench-engine target sets for this
-// process only. No page of the network is loaded.
+// process only. No page of the network is loaded. The 10-entry case is the
+// cost of any page load on the machine at the time, for comparison.
 
 #include "app/MainWindow.h"
 #include "browser/WebView.h"
@@ -107,7 +108,7 @@ void BM_LogPageLoad(benchmark::State& state)
     state.counters["entries"] = entries;
 }
 
-BENCHMARK(BM_LogPageLoad)->Arg(1000)->Arg(100000)->Iterations(1)->Repetitions(5)->UseManualTime()
+BENCHMARK(BM_LogPageLoad)->Arg(10)->Arg(1000)->Arg(100000)->Iterations(1)->Repetitions(5)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -220,6 +220,7 @@ void TMainWindow::RunStartUp()
 
     if (OutputMode == omPdfHidden) {
         Conversion = new TPdfConversion(Options, this);
+        Conversion->LogSource = &WebViewConfig;
         if (OnConversionFinished)
             Conversion->OnFinished = OnConversionFinished;
     }

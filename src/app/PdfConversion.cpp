@@ -1,6 +1,9 @@
 #include "app/PdfConversion.h"
 
 #include "browser/WebView.h"
+#include "core/BrowserConfig.h"
+#include "core/Files.h"
+#include "core/LogExport.h"
 #include "engine/EngineBrowser.h"
 #include "ui/SimpleBrowserFrame.h"
 
@@ -159,8 +162,22 @@ void TPdfConversion::Finish(int exitCode, const QByteArray& message)
         // A PDF that arrives after a time-out must not be written any more.
         FFrame->WebView->PdfFileName.clear();
     }
+    // The log tells what the page loaded and what was refused, also when
+    // the conversion failed; only a success turns into a failure for it.
+    if (!FOptions.LogFile.isEmpty() && !WriteLog() && exitCode == ecOk) {
+        FExitCode = exitCode = ecNotWritable;
+        FMessage = "the request log could not be written: " + FOptions.LogFile;
+    }
     if (OnFinished)
-        OnFinished(exitCode, message);
+        OnFinished(exitCode, FMessage);
+}
+
+bool TPdfConversion::WriteLog()
+{
+    const TObjectOwnerList* log = LogSource ? LogSource->RequestLog.get() : nullptr;
+    const QByteArray content =
+        IsHarFileName(FOptions.LogFile) ? BuildLogHar(log, LV_VERSION) : BuildLogCsv(log);
+    return WriteStringToFile(QString::fromUtf8(FOptions.LogFile), content) == rOk;
 }
 
 } // namespace lv

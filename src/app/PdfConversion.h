@@ -17,6 +17,7 @@
 namespace lv {
 
 class TWebViewSimpleFrame;
+struct TWebViewConfigRec;
 class TWVBrowser;
 struct TWVNavigationCompletedEventArgs;
 
@@ -44,11 +45,17 @@ public:
     // with the code.
     std::function<void(int exitCode, const QByteArray& message)> OnFinished;
 
+    // The configuration whose request log goes to the options' LogFile when
+    // the conversion ends, whatever its outcome; none writes an empty log.
+    const TWebViewConfigRec* LogSource = nullptr;
+
 private:
     void NavigationCompleted(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args);
     void PrintPdf();
     void PdfWritten(bool ok, const QString& error);
     void Finish(int exitCode, const QByteArray& message);
+    // Writes the log to LogFile; false when it could not be written.
+    bool WriteLog();
     static QByteArray Seconds(int ms);
 
     TStartOptions FOptions;

@@ -1,6 +1,7 @@
 #include "app/StartOptions.h"
 
 #include "core/Files.h"
+#include "core/LogExport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -104,6 +105,23 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
         }
     }
 
+    options.LogFile = params.getParamValue("logTo").trimmed();
+    if (!options.LogFile.isEmpty()) {
+        if (options.OutputMode != omPdfHidden) {
+            error = "logTo is written by the conversion without a window only "
+                    "(cmd=savetopdf url=... toFile=/absolute/file.pdf)";
+            return false;
+        }
+        if (!(IsValidPathChars(QString::fromUtf8(options.LogFile)) && IsAbsolutePath(options.LogFile))) {
+            error = "logTo must be an absolute path, not \"" + options.LogFile + "\"";
+            return false;
+        }
+        if (!IsHarFileName(options.LogFile) && !options.LogFile.toLower().endsWith(".csv")) {
+            error = "logTo must name a .csv or .har file, not \"" + options.LogFile + "\"";
+            return false;
+        }
+    }
+
     if (!ReadDurationParam(params, "loadTimeout", false, options.LoadTimeoutMs, error)
         || !ReadDurationParam(params, "pdfTimeout", false, options.PdfTimeoutMs, error)
         || !ReadDurationParam(params, "settle", true, options.SettleMs, error))
@@ -149,6 +167,15 @@ int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QB
         if (!CheckOutputTarget(QString::fromUtf8(options.OutputFile), why)) {
             error = why;
             return ecNotWritable;
+        }
+    }
+    // A log that cannot be written is a wrong parameter: found out before the
+    // engine starts, not after the page was converted.
+    if (!options.LogFile.isEmpty()) {
+        QByteArray why;
+        if (!CheckOutputTarget(QString::fromUtf8(options.LogFile), why)) {
+            error = "logTo: " + why;
+            return ecBadParameters;
         }
     }
     return ecOk;

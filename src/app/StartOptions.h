@@ -46,6 +46,7 @@ struct TStartOptions {
     int PdfTimeoutMs = DefaultPdfTimeoutMs;   // pdfTimeout
     int SettleMs = 0;                         // settle
     QByteArray SearchEndpoint;                // searchEndpoint; empty = the built-in one
+    QByteArray LogFile;  // logTo: absolute .csv or .har path the conversion writes its request log to
 };
 
 // A duration parameter: a number of seconds ("60", "2.5", "30s") or of

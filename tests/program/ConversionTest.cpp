@@ -8,6 +8,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -35,6 +39,18 @@ const QByteArray LatePage =
     "<p id=t>vorher</p><script>setTimeout(function(){document.getElementById('t').textContent="
     "'Nachgeladener Inhalt 815';}, 600);</script></body></html>";
 
+// Five requests that pass and three to listed hosts; the empty icon keeps
+// the engine from asking for /favicon.ico.
+const QByteArray AuditPage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Audit</title>"
+    "<link rel=\"icon\" href=\"data:,\">"
+    "<link rel=\"stylesheet\" href=\"http://audit.test/s.css\">"
+    "<script src=\"http://audit.test/a.js\"></script>"
+    "<script src=\"http://ads.blocked.test/ad.js\"></script></head>"
+    "<body><p>Seite</p><img src=\"http://audit.test/p.png\"><img src=\"http://blocked.test/pixel.png\">"
+    "<script>fetch('http://audit.test/data.json').catch(function(){});"
+    "fetch('http://blocked.test/track').catch(function(){});</script></body></html>";
+
 class ConversionTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -44,6 +60,11 @@ protected:
         Server->SetPage("/late.html", LatePage);
         Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png"});
         Server->NeverAnswer("/slow.html");
+        Server->SetPage("/audit.html", AuditPage);
+        Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css"});
+        Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript"});
+        Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png"});
+        Server->SetResponse("/data.json", {200, "{}", "application/json"});
         Program = new TProgramFolder(BlockList);
     }
     static void TearDownTestSuite()
@@ -116,6 +137,69 @@ TEST_F(ConversionTest, WritesThePageAsPdfWithoutAWindowAndKeepsListedHostsOffThe
     EXPECT_EQ(Server->CountFor("cdn.allowed.test", "/pic.png"), 1);
     EXPECT_EQ(Server->CountFor("blocked.test"), 0);
     EXPECT_EQ(Server->CountFor("ads.blocked.test"), 0);
+}
+
+TEST_F(ConversionTest, LogToWritesWhatThePageLoadedAndWhatWasRefused)
+{
+    const QString pdf = Target(QStringLiteral("audit.pdf"));
+    const QString csv = Target(QStringLiteral("audit.csv"));
+    // settle gives the page's fetch() calls time to be asked for.
+    const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://audit.test/audit.html"),
+                                     QStringLiteral("toFile=") + pdf, QStringLiteral("logTo=") + csv,
+                                     QStringLiteral("settle=1")});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    QMap<QString, QString> logged; // address -> "status reason type"
+    const QList<QByteArray> lines = ReadFile(csv).split('\n');
+    EXPECT_EQ(lines.value(0), "time,method,status,reason,type,tab,url\r");
+    for (int i = 1; i < lines.size(); ++i) {
+        const QList<QByteArray> cells = lines[i].trimmed().split(',');
+        if (cells.size() == 7)
+            logged.insert(QString::fromUtf8(cells[6]), QString::fromUtf8(cells[2] + ' ' + cells[3] + ' ' + cells[4]));
+    }
+    const QMap<QString, QString> expected = {
+        {"http://audit.test/audit.html", "passed  document"},
+        {"http://audit.test/s.css", "passed  stylesheet"},
+        {"http://audit.test/a.js", "passed  script"},
+        {"http://audit.test/p.png", "passed  image"},
+        {"http://audit.test/data.json", "passed  xhr"},
+        {"http://ads.blocked.test/ad.js", "blocked blocklist script"},
+        {"http://blocked.test/pixel.png", "blocked blocklist image"},
+        {"http://blocked.test/track", "blocked blocklist xhr"},
+    };
+    EXPECT_EQ(logged, expected) << ReadFile(csv).toStdString();
+    EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+    EXPECT_EQ(Server->CountFor("ads.blocked.test"), 0);
+
+    // The same run as HAR.
+    const QString har = Target(QStringLiteral("audit.har"));
+    const TProgramRun again = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://audit.test/audit.html"),
+                                       QStringLiteral("toFile=") + pdf, QStringLiteral("logTo=") + har,
+                                       QStringLiteral("settle=1")});
+    EXPECT_EQ(again.ExitCode, 0) << again.Stderr.toStdString();
+    const QJsonArray entries = QJsonDocument::fromJson(ReadFile(har))
+                                   .object().value("log").toObject().value("entries").toArray();
+    EXPECT_EQ(entries.size(), 8);
+}
+
+TEST_F(ConversionTest, BadLogToEndsWithExitTwoBeforeTheEngineStarts)
+{
+    const QString pdf = Target(QStringLiteral("x.pdf"));
+    const struct {
+        QString LogTo;
+        const char* Says;
+    } cases[] = {
+        {QStringLiteral("relative.csv"), "absolute"},
+        {Target(QStringLiteral("log.txt")), ".csv or .har"},
+        {Target(QStringLiteral("no-such-folder/log.csv")), "does not exist"},
+    };
+    for (const auto& c : cases) {
+        const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/doc.html"),
+                                         QStringLiteral("toFile=") + pdf, QStringLiteral("logTo=") + c.LogTo});
+        ExpectFailure(run, 2, c.Says);
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
+    EXPECT_EQ(Server->Requests().size(), 0) << "the engine never started";
 }
 
 TEST_F(ConversionTest, ParameterStylesAndSettleDelay)
