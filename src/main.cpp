@@ -87,6 +87,11 @@ int main(int argc, char** argv)
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
+    // The version answers at once: no parameter check, no engine, no display.
+    if (arguments.contains("--version")) {
+        std::printf("Lanternview %s\n", LV_PROGRAM_VERSION);
+        return ecOk;
+    }
     const TPgmParams params(arguments);
     const bool display = DisplayAvailable();
     TStartOptions options;
