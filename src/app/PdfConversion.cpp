@@ -1,6 +1,7 @@
 #include "app/PdfConversion.h"
 
 #include "browser/WebView.h"
+#include "browser/PageProblems.h"
 #include "core/BrowserConfig.h"
 #include "core/Files.h"
 #include "core/LogExport.h"
@@ -71,7 +72,35 @@ void TPdfConversion::Start(TWebViewSimpleFrame* frame)
         if (self)
             self->NavigationCompleted(sender, args);
     };
+    WatchPageProblems();
     FLoadTimer.start(FOptions.LoadTimeoutMs);
+}
+
+void TPdfConversion::WatchPageProblems()
+{
+    // The browser control shows a local page for these; a conversion must not
+    // print that page, so it ends here with the reason.
+    QPointer<TPdfConversion> self(this);
+    TWVCertificateErrorEvent certificate = FBrowser->OnCertificateError;
+    FBrowser->OnCertificateError = [self, certificate](TWVBrowser* sender,
+                                                       const TWVCertificateErrorEventArgs& args) {
+        if (certificate)
+            certificate(sender, args);
+        if (self)
+            self->Finish(ecLoadFailed, "the certificate of " + args.Host.toUtf8() + " was refused: "
+                             + args.Description.toUtf8() + " (" + QByteArray::number(args.ErrorCode)
+                             + "): " + args.Uri.toUtf8());
+    };
+    TWVRenderProcessEndedEvent ended = FBrowser->OnRenderProcessEnded;
+    FBrowser->OnRenderProcessEnded = [self, ended](TWVBrowser* sender,
+                                                   const TWVRenderProcessEndedEventArgs& args) {
+        if (ended)
+            ended(sender, args);
+        if (self)
+            self->Finish(ecLoadFailed,
+                         RendererEndReason(RendererEndOf(args.Kind), args.ExitCode).toUtf8() + ": "
+                             + args.Uri.toUtf8());
+    };
 }
 
 void TPdfConversion::AddressRefused(const QByteArray& why)

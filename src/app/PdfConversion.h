@@ -51,6 +51,8 @@ public:
 
 private:
     void NavigationCompleted(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args);
+    // Ends the conversion on a refused certificate or a renderer that ended.
+    void WatchPageProblems();
     void PrintPdf();
     void PdfWritten(bool ok, const QString& error);
     void Finish(int exitCode, const QByteArray& message);

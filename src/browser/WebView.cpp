@@ -1,6 +1,7 @@
 #include "browser/WebView.h"
 
 #include "browser/MessageBoxes.h"
+#include "browser/PageProblems.h"
 #include "core/FileKinds.h"
 #include "core/UserDataFolder.h"
 #include "engine/EngineLoader.h"
@@ -205,6 +206,7 @@ bool TWebView::ConnectBrowser()
         CopyHandler(Browser->OnNavigationCompleted, Config->OnNavigationCompleted);
         CopyHandler(Browser->OnNewWindowRequested, Config->OnNewWindowRequested);
     }
+    WatchPageProblems(*this);
     // Files dropped on the page go to the frame, which decides what to open.
     Browser->SetAllowExternalDrop(false);
     Browser->OnCapturePreviewCompleted = [self](TWVBrowser* sender, int errorCode) {

@@ -86,6 +86,9 @@ public:
     // False: files dragged onto the view are refused there, so the drop reaches
     // the widgets around it and never navigates the page.
     virtual bool SetAllowExternalDrop(bool allow) = 0;
+    // The process id of the page's renderer; 0 when there is none (or the
+    // engine runs none of its own).
+    virtual qint64 RenderProcessId() const { return 0; }
 
     // Events. The request event runs synchronously while the engine waits;
     // every request of this browser (document, resources, favicon, data: and
@@ -103,6 +106,10 @@ public:
     TWVNavigationCompletedEvent OnNavigationCompleted;
     TWVNewWindowRequestedEvent OnNewWindowRequested;
     TWVAcceleratorKeyPressedEvent OnAcceleratorKeyPressed;
+    // A refused certificate (raised before the failed navigation completes)
+    // and a renderer that ended abnormally (crash, killed, out of memory).
+    TWVCertificateErrorEvent OnCertificateError;
+    TWVRenderProcessEndedEvent OnRenderProcessEnded;
 };
 
 // The widget that shows a browser's view, filling its own area. Owned by the

@@ -89,6 +89,26 @@ struct TWVAcceleratorKeyPressedEventArgs {
     bool Handled = false;  // set by the handler: the page does not get the key
 };
 
+// A certificate the engine does not accept. The engine has already refused
+// it: no page is shown from that connection and nothing can override it.
+struct TWVCertificateErrorEventArgs {
+    QString Uri;          // the address whose certificate failed, encoded
+    QString Host;         // that address's host (encoded), not text from the page
+    int ErrorCode = 0;    // the engine's network error code (-200 .. -299, e.g. -202 unknown issuer)
+    QString Description;  // the engine's own English description
+};
+
+// How a page's renderer process ended when it did not end normally.
+enum class TWVRendererEndKind { rekAbnormal, rekCrashed, rekKilled };
+
+// The renderer of the page ended abnormally; the view shows nothing any more
+// until the next navigation starts a new one.
+struct TWVRenderProcessEndedEventArgs {
+    TWVRendererEndKind Kind = TWVRendererEndKind::rekAbnormal;
+    int ExitCode = 0;     // the process's exit code or signal as the engine reports it
+    QString Uri;          // the address the page had, encoded
+};
+
 // Event handlers; an empty function means none. All are called on the GUI
 // thread, never from inside the call that started the job.
 // The two handler types the window's configuration record stores (and
@@ -107,6 +127,10 @@ using TWVPrintToPdfStreamCompletedEvent =
 using TWVCapturePreviewCompletedEvent = std::function<void(TWVBrowser* sender, int errorCode)>;
 using TWVNavigationCompletedEvent =
     std::function<void(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args)>;
+using TWVCertificateErrorEvent =
+    std::function<void(TWVBrowser* sender, const TWVCertificateErrorEventArgs& args)>;
+using TWVRenderProcessEndedEvent =
+    std::function<void(TWVBrowser* sender, const TWVRenderProcessEndedEventArgs& args)>;
 using TWVAcceleratorKeyPressedEvent =
     std::function<void(TWVBrowser* sender, TWVAcceleratorKeyPressedEventArgs& args)>;
 

@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
@@ -164,6 +165,11 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
     });
     connect(FPage, &QWebEnginePage::loadingChanged, this, &TQtWVBrowser::LoadingChanged);
     connect(FPage, &QWebEnginePage::newWindowRequested, this, &TQtWVBrowser::NewWindowRequested);
+    connect(FPage, &QWebEnginePage::certificateError, this, &TQtWVBrowser::CertificateError);
+    connect(FPage, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                RenderProcessTerminated(int(status), exitCode);
+            });
     return true;
 }
 
@@ -447,6 +453,49 @@ void TQtWVBrowser::NewWindowRequested(QWebEngineNewWindowRequest& request)
     args.Uri = request.requestedUrl().toString(QUrl::FullyEncoded);
     if (auto handler = OnNewWindowRequested)
         handler(this, this, &args);
+}
+
+qint64 TQtWVBrowser::RenderProcessId() const
+{
+    return FPage ? FPage->renderProcessPid() : 0;
+}
+
+void TQtWVBrowser::CertificateError(const QWebEngineCertificateError& error)
+{
+    // Refused outright, whatever the engine would let the user override: a
+    // controlled-use browser never shows a page over a connection it cannot
+    // trust. The copy is what the engine answers through.
+    QWebEngineCertificateError answer = error;
+    answer.rejectCertificate();
+    TWVCertificateErrorEventArgs args;
+    args.Uri = error.url().toString(QUrl::FullyEncoded);
+    args.Host = error.url().host(QUrl::FullyEncoded);
+    args.ErrorCode = int(error.type());
+    args.Description = error.description();
+    if (auto handler = OnCertificateError)
+        handler(this, args);
+}
+
+void TQtWVBrowser::RenderProcessTerminated(int status, int exitCode)
+{
+    TWVRenderProcessEndedEventArgs args;
+    switch (QWebEnginePage::RenderProcessTerminationStatus(status)) {
+    case QWebEnginePage::NormalTerminationStatus:
+        return; // the engine ended it itself, e.g. for a navigation elsewhere
+    case QWebEnginePage::CrashedTerminationStatus:
+        args.Kind = TWVRendererEndKind::rekCrashed;
+        break;
+    case QWebEnginePage::KilledTerminationStatus:
+        args.Kind = TWVRendererEndKind::rekKilled;
+        break;
+    default:
+        args.Kind = TWVRendererEndKind::rekAbnormal;
+        break;
+    }
+    args.ExitCode = exitCode;
+    args.Uri = FPage ? SourceOf(FPage->url()) : QString();
+    if (auto handler = OnRenderProcessEnded)
+        handler(this, args);
 }
 
 void TQtWVBrowser::WatchViewChild(QObject* child)

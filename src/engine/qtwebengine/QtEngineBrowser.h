@@ -11,6 +11,7 @@ class QWebEnginePage;
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineUrlRequestInfo;
+class QWebEngineCertificateError;
 class QKeyEvent;
 
 namespace lv::qtwebengine {
@@ -50,6 +51,7 @@ public:
     bool DeleteAllCookies() override;
     bool MoveFocus() override;
     bool SetAllowExternalDrop(bool allow) override;
+    qint64 RenderProcessId() const override;
 
     // Called by the page's interceptor for every request, on the GUI thread.
     void InterceptRequest(QWebEngineUrlRequestInfo& info);
@@ -60,6 +62,8 @@ protected:
 private:
     void LoadingChanged(const QWebEngineLoadingInfo& info);
     void NewWindowRequested(QWebEngineNewWindowRequest& request);
+    void CertificateError(const QWebEngineCertificateError& error);
+    void RenderProcessTerminated(int status, int exitCode);
     bool KeyEvent(QKeyEvent* event);
     void WatchViewChild(QObject* child);
 

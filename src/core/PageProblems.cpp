@@ -1,0 +1,108 @@
+#include "core/PageProblems.h"
+
+#include <QUrl>
+
+namespace lv {
+
+namespace {
+
+// Safe inside element content and quoted attribute values; toHtmlEscaped
+// leaves ' alone.
+QString Escaped(const QString& text)
+{
+    return text.toHtmlEscaped().replace(QLatin1Char('\''), QLatin1String("&#39;"));
+}
+
+QString LocalPage(const QString& title, const QString& body)
+{
+    return QStringLiteral("<!DOCTYPE html><html lang=\"de\"><head><meta charset=\"utf-8\">"
+                          "<title>%1</title><style>"
+                          "body{font-family:sans-serif;margin:3em;max-width:45em;color:#222}"
+                          "h1{font-size:1.6em}.address{color:#555;word-break:break-all}"
+                          "</style></head><body>%2</body></html>")
+        .arg(Escaped(title), body);
+}
+
+} // namespace
+
+QString CertificateErrorText(int errorCode)
+{
+    switch (errorCode) {
+    case -200: return QStringLiteral("Das Zertifikat gilt nicht für diesen Namen.");
+    case -201: return QStringLiteral("Das Zertifikat ist abgelaufen oder noch nicht gültig.");
+    case -202: return QStringLiteral("Das Zertifikat stammt nicht von einer vertrauenswürdigen Stelle.");
+    case -203: return QStringLiteral("Das Zertifikat enthält Fehler.");
+    case -204:
+    case -205: return QStringLiteral("Ob das Zertifikat widerrufen wurde, lässt sich nicht prüfen.");
+    case -206: return QStringLiteral("Das Zertifikat wurde widerrufen.");
+    case -207: return QStringLiteral("Das Zertifikat ist ungültig.");
+    case -208: return QStringLiteral("Das Zertifikat ist mit einem unsicheren Verfahren signiert.");
+    case -210: return QStringLiteral("Das Zertifikat gilt für einen Namen, der nicht eindeutig ist.");
+    case -211: return QStringLiteral("Der Schlüssel des Zertifikats ist zu schwach.");
+    case -212: return QStringLiteral("Das Zertifikat verletzt die Namensregeln seiner Stelle.");
+    case -213: return QStringLiteral("Das Zertifikat ist zu lange gültig.");
+    case -214: return QStringLiteral("Das Zertifikat ist nicht öffentlich protokolliert.");
+    case -215: return QStringLiteral("Das Zertifikat stammt von einer Stelle, der nicht mehr vertraut wird.");
+    case -217: return QStringLiteral("Die Verbindung wird von einem bekannten Abfangprogramm umgeleitet.");
+    case -150: return QStringLiteral("Der Schlüssel des Zertifikats ist nicht der für diese Website hinterlegte.");
+    default: return QStringLiteral("Das Zertifikat wird nicht anerkannt.");
+    }
+}
+
+QString CertificateErrorPage(const QString& host, const QString& uri, int errorCode)
+{
+    const QString body =
+        QStringLiteral("<h1>Die Verbindung ist nicht sicher.</h1>"
+                       "<p>Das Zertifikat von <b id=\"host\">%1</b> wurde abgelehnt: "
+                       "<span id=\"error\">%2</span></p>"
+                       "<p>Die Seite wurde nicht geladen. Dieser Browser öffnet keine Seiten, "
+                       "deren Zertifikat er nicht anerkennt.</p>"
+                       "<p class=\"address\">%3</p>")
+            .arg(Escaped(host), Escaped(CertificateErrorText(errorCode)), Escaped(uri));
+    return LocalPage(QStringLiteral("Zertifikatsfehler: ") + host, body);
+}
+
+QString RendererEndText(TRendererEnd end, int exitCode)
+{
+    const QString code = QString::number(exitCode);
+    switch (end) {
+    case TRendererEnd::reCrashed:
+        return QStringLiteral("Der Prozess, der die Seite darstellt, ist abgestürzt (Code %1).").arg(code);
+    case TRendererEnd::reKilled:
+        return QStringLiteral("Der Prozess, der die Seite darstellt, wurde beendet, etwa wegen "
+                              "Speichermangels oder von außen (Code %1).").arg(code);
+    case TRendererEnd::reAbnormal:
+        break;
+    }
+    return QStringLiteral("Der Prozess, der die Seite darstellt, wurde unerwartet beendet (Code %1).").arg(code);
+}
+
+QString RendererEndReason(TRendererEnd end, int exitCode)
+{
+    const QString code = QString::number(exitCode);
+    switch (end) {
+    case TRendererEnd::reCrashed:
+        return QStringLiteral("the page's renderer crashed (code %1)").arg(code);
+    case TRendererEnd::reKilled:
+        return QStringLiteral("the page's renderer was killed (code %1)").arg(code);
+    case TRendererEnd::reAbnormal:
+        break;
+    }
+    return QStringLiteral("the page's renderer ended abnormally (code %1)").arg(code);
+}
+
+QString RendererEndedPage(const QString& uri, TRendererEnd end, int exitCode)
+{
+    const QString scheme = QUrl(uri).scheme().toLower();
+    const bool linkable = scheme == QLatin1String("http") || scheme == QLatin1String("https")
+        || scheme == QLatin1String("file");
+    QString body = QStringLiteral("<h1>Die Seite ist abgestürzt.</h1><p id=\"reason\">%1</p>")
+                       .arg(Escaped(RendererEndText(end, exitCode)));
+    if (linkable)
+        body += QStringLiteral("<p><a id=\"reload\" href=\"%1\">Neu laden</a></p>").arg(Escaped(uri));
+    if (!uri.isEmpty())
+        body += QStringLiteral("<p class=\"address\">%1</p>").arg(Escaped(uri));
+    return LocalPage(QStringLiteral("Seite abgestürzt"), body);
+}
+
+} // namespace lv
