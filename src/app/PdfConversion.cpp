@@ -15,6 +15,11 @@
 
 namespace lv {
 
+namespace {
+// How long a failed navigation waits for the download that may have ended it.
+constexpr int DownloadGraceMs = 1500;
+} // namespace
+
 TPdfConversion::TPdfConversion(const TStartOptions& options, QObject* parent)
     : QObject(parent), FOptions(options)
 {
@@ -72,15 +77,25 @@ void TPdfConversion::Start(TWebViewSimpleFrame* frame)
         if (self)
             self->NavigationCompleted(sender, args);
     };
-    WatchPageProblems();
+    AnswerPageEvents();
     FLoadTimer.start(FOptions.LoadTimeoutMs);
 }
 
-void TPdfConversion::WatchPageProblems()
+void TPdfConversion::AnswerPageEvents()
 {
+    // The hidden conversion asks nothing: an address for another program is
+    // dropped, a log-in is cancelled (the server's 401 page ends it).
+    QPointer<TPdfConversion> self(this);
+    FBrowser->OnExternalSchemeRequested = nullptr;
+    FBrowser->OnAuthenticationRequested = nullptr;
+    FBrowser->OnDownloadChanged = nullptr;
+    FBrowser->OnDownloadStarting = [self](TWVBrowser*, TWVDownloadStartingEventArgs& args) {
+        // No target: the engine cancels the download, nothing is written.
+        if (self)
+            self->Finish(ecLoadFailed, "the address is a download, not a page: " + args.Uri.toUtf8());
+    };
     // The browser control shows a local page for these; a conversion must not
     // print that page, so it ends here with the reason.
-    QPointer<TPdfConversion> self(this);
     TWVCertificateErrorEvent certificate = FBrowser->OnCertificateError;
     FBrowser->OnCertificateError = [self, certificate](TWVBrowser* sender,
                                                        const TWVCertificateErrorEventArgs& args) {
@@ -122,7 +137,14 @@ void TPdfConversion::NavigationCompleted(TWVBrowser* /*sender*/,
     FLoadTimer.stop();
     const QByteArray uri = args.Uri.toUtf8();
     if (!args.IsSuccess) {
-        Finish(ecLoadFailed, "the page could not be loaded: " + uri);
+        // An address that turns out to be a download ends its navigation as
+        // failed before the engine announces the download; give that a moment
+        // so the conversion says what really happened.
+        QPointer<TPdfConversion> self(this);
+        QTimer::singleShot(DownloadGraceMs, this, [self, uri] {
+            if (self)
+                self->Finish(ecLoadFailed, "the page could not be loaded: " + uri);
+        });
         return;
     }
     if (args.HttpStatusCode >= 400) {

@@ -51,8 +51,10 @@ public:
 
 private:
     void NavigationCompleted(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args);
-    // Ends the conversion on a refused certificate or a renderer that ended.
-    void WatchPageProblems();
+    // Takes over what the page may ask (nothing is asked while hidden) and
+    // ends the conversion on a download, a refused certificate or a renderer
+    // that ended.
+    void AnswerPageEvents();
     void PrintPdf();
     void PdfWritten(bool ok, const QString& error);
     void Finish(int exitCode, const QByteArray& message);

@@ -110,6 +110,21 @@ public:
     // and a renderer that ended abnormally (crash, killed, out of memory).
     TWVCertificateErrorEvent OnCertificateError;
     TWVRenderProcessEndedEvent OnRenderProcessEnded;
+    // A refused permission, once per request of the page (the page may ask
+    // again). A full-screen request is granted without an event; Escape leaves.
+    TWVPermissionRequestedEvent OnPermissionRequested;
+    // A refused navigation to a scheme the engine does not show.
+    TWVExternalSchemeRequestedEvent OnExternalSchemeRequested;
+    // Runs while the engine waits (the handler may show a dialog); without a
+    // handler the request is cancelled.
+    TWVAuthenticationRequestedEvent OnAuthenticationRequested;
+    // Downloads of this browser's page: starting runs while the engine waits
+    // (the handler may show the save dialog); changes follow with progress
+    // and once with the end (completed, cancelled or failed).
+    TWVDownloadStartingEvent OnDownloadStarting;
+    TWVDownloadChangedEvent OnDownloadChanged;
+    // Stops a running download; its file is removed. False when unknown.
+    virtual bool CancelDownload(int id) { Q_UNUSED(id); return false; }
 };
 
 // The widget that shows a browser's view, filling its own area. Owned by the

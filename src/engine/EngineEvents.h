@@ -109,6 +109,72 @@ struct TWVRenderProcessEndedEventArgs {
     QString Uri;          // the address the page had, encoded
 };
 
+// What a page asked to use. The engine refuses every one of them before the
+// event is raised: a controlled-use browser grants none.
+enum class TWVPermissionKind {
+    pkNotifications,
+    pkGeolocation,
+    pkMicrophone,
+    pkCamera,
+    pkCameraAndMicrophone,
+    pkPointerLock,
+    pkScreenSharing,          // the screen's picture, with or without its sound
+    pkProtocolHandler,        // registering the page as handler of a scheme
+    pkFileSystem,             // reading or writing local files through the page
+    pkOther
+};
+
+struct TWVPermissionRequestedEventArgs {
+    QString Origin;           // the asking page's origin, encoded
+    TWVPermissionKind Kind = TWVPermissionKind::pkOther;
+};
+
+// A navigation to a scheme the engine cannot show (mailto:, tel:, custom
+// ones). The engine has refused it and hands nothing to the desktop; the
+// handler decides whether another program gets the address.
+struct TWVExternalSchemeRequestedEventArgs {
+    QString Uri;              // the whole address, encoded
+    QString Scheme;           // lower case, without the colon
+    bool MainFrame = true;    // asked for by the page itself, not one of its frames
+};
+
+// A server (or the proxy) asks for a user name and password. The handler
+// fills them in and sets Accept; otherwise the request is cancelled. The
+// password stays in the engine's memory for this session only.
+struct TWVAuthenticationRequestedEventArgs {
+    QString Uri;              // the request's address, encoded
+    QString Host;             // the request's host (the proxy's for a proxy), not page text
+    QString Realm;            // the server's realm text, as sent
+    bool Proxy = false;
+    QString UserName;
+    QString Password;
+    bool Accept = false;
+};
+
+// A download of the page (a link, an attachment, a type the engine does not
+// show). The handler names the file to write; without one it is cancelled.
+// The engine writes to a temporary name beside the target and renames it
+// when complete, so the target never holds a part of the file.
+struct TWVDownloadStartingEventArgs {
+    int Id = 0;                 // the same in every later event of this download
+    QString Uri;                // the address downloaded, encoded
+    QString SuggestedFileName;  // the server's name for the file, as sent (not yet a valid name)
+    QString MimeType;
+    qint64 TotalBytes = -1;     // -1 when not known
+    QString TargetPath;         // set by the handler: absolute path; empty = cancel
+};
+
+enum class TWVDownloadState { dsInProgress, dsCompleted, dsCancelled, dsFailed };
+
+struct TWVDownloadChangedEventArgs {
+    int Id = 0;
+    QString TargetPath;
+    TWVDownloadState State = TWVDownloadState::dsInProgress;
+    qint64 ReceivedBytes = 0;
+    qint64 TotalBytes = -1;     // -1 when not known
+    QString Reason;             // why it failed (the engine's English text)
+};
+
 // Event handlers; an empty function means none. All are called on the GUI
 // thread, never from inside the call that started the job.
 // The two handler types the window's configuration record stores (and
@@ -131,6 +197,16 @@ using TWVCertificateErrorEvent =
     std::function<void(TWVBrowser* sender, const TWVCertificateErrorEventArgs& args)>;
 using TWVRenderProcessEndedEvent =
     std::function<void(TWVBrowser* sender, const TWVRenderProcessEndedEventArgs& args)>;
+using TWVPermissionRequestedEvent =
+    std::function<void(TWVBrowser* sender, const TWVPermissionRequestedEventArgs& args)>;
+using TWVExternalSchemeRequestedEvent =
+    std::function<void(TWVBrowser* sender, const TWVExternalSchemeRequestedEventArgs& args)>;
+using TWVAuthenticationRequestedEvent =
+    std::function<void(TWVBrowser* sender, TWVAuthenticationRequestedEventArgs& args)>;
+using TWVDownloadStartingEvent =
+    std::function<void(TWVBrowser* sender, TWVDownloadStartingEventArgs& args)>;
+using TWVDownloadChangedEvent =
+    std::function<void(TWVBrowser* sender, const TWVDownloadChangedEventArgs& args)>;
 using TWVAcceleratorKeyPressedEvent =
     std::function<void(TWVBrowser* sender, TWVAcceleratorKeyPressedEventArgs& args)>;
 

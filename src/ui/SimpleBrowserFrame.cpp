@@ -7,6 +7,7 @@
 #include "engine/EngineBrowser.h"
 #include "ui/TabBar.h"
 #include "ui/MessagePanel.h"
+#include "ui/PageRequests.h"
 #include "ui/BrowserWindow.h"
 
 #include <QApplication>
@@ -188,10 +189,15 @@ bool TWebViewSimpleFrame::StartBrowser(TWebViewConfigRec* Config, bool& ConnectT
     if (WebView->Config)
         StoreBrowserHandlers(WebView->Config);
     ConnectTried = true;
-    const bool connected = WebView->ConnectBrowser();
-    if (connected)
-        ShowFrameState();
-    return connected;
+    if (!WebView->ConnectBrowser())
+        return false;
+    QPointer<TWebViewSimpleFrame> self(this);
+    WatchPageRequests(*WebView->Browser, this, [self](const QByteArray& text) {
+        if (self)
+            self->ShowFrameMessage(text);
+    });
+    ShowFrameState();
+    return true;
 }
 
 void TWebViewSimpleFrame::StoreBrowserHandlers(TWebViewConfigRec* Config)

@@ -1,5 +1,6 @@
-// What the browser control does when a page cannot be shown, on the real
-// engine, headless: a certificate it refuses and a renderer that is killed.
+// What the browser does when a page cannot be shown or asks for something,
+// on the real engine, headless: a certificate it refuses, a renderer that is
+// killed, permissions, an address for another program and a server's log-in.
 // Every host name reaches the tests' own servers on 127.0.0.1.
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
@@ -7,9 +8,21 @@
 #include "support/TestHttpServer.h"
 #include "support/TestHttpsServer.h"
 #include "support/WaitFor.h"
+#include "ui/Downloads.h"
+#include "ui/PageRequests.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -45,6 +58,67 @@ struct TTab {
     }
 };
 
+// Answers what the shared test server cannot: /intern.html with 401 and a
+// Basic challenge until a request brings the one right user and password
+// (recording what each request brought), /bericht as an attachment and
+// /abbruch as an attachment whose connection breaks halfway.
+class TSpecialServer : public QObject {
+public:
+    TSpecialServer()
+    {
+        connect(&FServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = FServer.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Read(socket); });
+        });
+        FServer.listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 Port() const { return FServer.serverPort(); }
+    QList<QByteArray> Authorizations; // one per request of the page, empty when none came
+    static inline const QByteArray Report = QByteArray("Zeile 1\nZeile 2\n").repeated(5000);
+
+private:
+    void Read(QTcpSocket* socket)
+    {
+        QByteArray& buffer = FBuffers[socket];
+        buffer += socket->readAll();
+        if (!buffer.contains("\r\n\r\n"))
+            return;
+        if (buffer.startsWith("GET /bericht "))
+            return Send(socket, "200 OK", "Content-Disposition: attachment; filename=\"../Bericht 1.txt\"\r\n", Report);
+        if (buffer.startsWith("GET /abbruch ")) {
+            FBuffers.remove(socket);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                          "Content-Disposition: attachment; filename=\"abbruch.bin\"\r\n"
+                          "Content-Length: 200000\r\nConnection: close\r\n\r\n" + QByteArray(50000, 'x'));
+            socket->flush();
+            socket->abort();
+            return;
+        }
+        if (!buffer.startsWith("GET /intern.html "))
+            return Send(socket, "404 Not Found", {}, "nein");
+        QByteArray authorization;
+        for (const QByteArray& line : buffer.split('\n'))
+            if (line.toLower().startsWith("authorization:"))
+                authorization = line.mid(14).trimmed();
+        Authorizations << authorization;
+        if (authorization == "Basic " + QByteArray("anna:s3cr\xC3\xA9t").toBase64())
+            Send(socket, "200 OK", {}, "<html><head><title>Drinnen</title></head><body>ok</body></html>");
+        else
+            Send(socket, "401 Unauthorized", "WWW-Authenticate: Basic realm=\"Intern <b>Bereich</b>\"\r\n",
+                 "<html><head><title>Abgewiesen</title></head><body>401</body></html>");
+    }
+    void Send(QTcpSocket* socket, const QByteArray& status, const QByteArray& headers, const QByteArray& body)
+    {
+        FBuffers.remove(socket);
+        const QByteArray type = body.startsWith("<html>") ? "text/html" : "text/plain";
+        socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Type: " + type + "\r\nContent-Length: "
+                      + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    QTcpServer FServer;
+    QHash<QTcpSocket*, QByteArray> FBuffers;
+};
+
 class PageProblemsE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -59,6 +133,27 @@ protected:
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
         Server->SetPage("/alive.html", "<html><head><title>Lebendig</title></head><body>da</body></html>");
         Server->SetPage("/other.html", "<html><head><title>Nebenan</title></head><body>da</body></html>");
+        Server->SetPage("/ask.html",
+                        "<html><head><title>Frage</title></head><body><script>"
+                        "var answers = [];"
+                        "function ask() {"
+                        "  navigator.geolocation.getCurrentPosition(function() { answers.push('ort:ja'); },"
+                        "    function(e) { answers.push('ort:' + e.code); });"
+                        "  navigator.mediaDevices.getUserMedia({video: true}).then(function() { answers.push('kamera:ja'); },"
+                        "    function(e) { answers.push('kamera:' + e.name); });"
+                        "}"
+                        "ask(); ask();"
+                        "Notification.requestPermission().then(function(p) { answers.push('nachricht:' + p); });"
+                        "</script></body></html>");
+        Server->SetPage("/links.html",
+                        "<html><head><title>Links</title></head><body style='margin:0'>"
+                        "<a id=m href='mailto:anna@example.test?subject=Hallo' "
+                        "style='display:block;width:300px;height:100px'>Post</a></body></html>");
+        Server->SetPage("/video.html",
+                        "<html><head><title>Video</title></head><body style='margin:0'>"
+                        "<button id=f style='display:block;width:300px;height:100px' "
+                        "onclick='document.documentElement.requestFullscreen()'>Gross</button></body></html>");
+        Special = new TSpecialServer;
         Temp = new QTemporaryDir;
         ASSERT_TRUE(Temp->isValid());
         Config = new TWebViewConfigRec;
@@ -76,6 +171,7 @@ protected:
         delete Panel;
         delete Config;
         delete Temp;
+        delete Special;
         delete Https;
         delete Server;
     }
@@ -85,6 +181,33 @@ protected:
         Tabs.clear();
         EXPECT_TRUE(Messages.isEmpty()) << qPrintable(Messages.join('\n'));
         Messages.clear();
+    }
+
+    // Reports of the refused permissions, as the frame's message panel gets them.
+    static void WatchRequests(TTab& tab, QStringList& reports)
+    {
+        WatchPageRequests(*tab.Browser(), Panel, [&reports](const QByteArray& text) {
+            reports << QString::fromUtf8(text);
+        });
+    }
+
+    // A real mouse click (the page sees a user's gesture) on the element's middle.
+    static void Click(TTab& tab, const QString& id)
+    {
+        const QString json = tab.Run(QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                                    ".getBoundingClientRect();return [r.left+r.width/2,"
+                                                    "r.top+r.height/2];})()").arg(id));
+        const QJsonArray at = QJsonDocument::fromJson(json.toUtf8()).array();
+        ASSERT_EQ(at.size(), 2) << qPrintable(json);
+        QWidget* view = tab.Browser()->View();
+        QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+        const QPointF pos(at.at(0).toDouble(), at.at(1).toDouble());
+        QMouseEvent press(QEvent::MouseButtonPress, pos, target->mapToGlobal(pos), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, pos, target->mapToGlobal(pos), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
     }
 
     TTab& NewTab()
@@ -114,6 +237,7 @@ protected:
 
     static test::TestHttpServer* Server;
     static test::TestHttpsServer* Https;
+    static TSpecialServer* Special;
     static QTemporaryDir* Temp;
     static TWebViewConfigRec* Config;
     static QWidget* Panel;
@@ -123,6 +247,7 @@ protected:
 
 test::TestHttpServer* PageProblemsE2E::Server = nullptr;
 test::TestHttpsServer* PageProblemsE2E::Https = nullptr;
+TSpecialServer* PageProblemsE2E::Special = nullptr;
 QTemporaryDir* PageProblemsE2E::Temp = nullptr;
 TWebViewConfigRec* PageProblemsE2E::Config = nullptr;
 QWidget* PageProblemsE2E::Panel = nullptr;
@@ -135,9 +260,9 @@ TEST_F(PageProblemsE2E, SelfSignedCertificateIsRefusedAndTheTabNamesHostAndError
     const QString address = QStringLiteral("https://secure.test:%1/geheim.html").arg(Https->Port());
     ASSERT_TRUE(tab.Browser()->Navigate(address));
     ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Zertifikatsfehler: secure.test"))) << qPrintable(tab.Title());
-    // The failed navigation itself completes as a failure first.
-    ASSERT_FALSE(tab.Completions.empty());
-    EXPECT_FALSE(tab.Completions.front().IsSuccess);
+    // The site itself never completes as loaded.
+    for (const auto& completion : tab.Completions)
+        EXPECT_FALSE(completion.IsSuccess && completion.Uri.startsWith(QStringLiteral("https:")));
     EXPECT_EQ(tab.Run(QStringLiteral("document.getElementById('host').textContent")), QStringLiteral("\"secure.test\""));
     EXPECT_EQ(tab.Run(QStringLiteral("document.getElementById('error').textContent")),
               QStringLiteral("\"Das Zertifikat stammt nicht von einer vertrauenswürdigen Stelle.\""));
@@ -177,6 +302,188 @@ TEST_F(PageProblemsE2E, KilledRendererShowsTheCrashPageAndReloadBringsThePageBac
     ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Lebendig"))) << qPrintable(tab.Title());
     EXPECT_EQ(Server->CountFor("site.test", "/alive.html"), 2);
     EXPECT_NE(tab.Browser()->RenderProcessId(), pid);
+}
+
+TEST_F(PageProblemsE2E, PermissionsAreRefusedWithoutAskingAndReportedOncePerPage)
+{
+    TTab& tab = NewTab();
+    ASSERT_NE(tab.Browser(), nullptr);
+    QStringList reports;
+    WatchRequests(tab, reports);
+    // localhost: a secure context, where the page may ask at all.
+    ASSERT_TRUE(tab.Browser()->Navigate(Address("localhost", "/ask.html")));
+    ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Frage")));
+    QString answers;
+    ASSERT_TRUE(WaitFor([&] {
+        answers = tab.Run(QStringLiteral("answers.slice().sort().join(' ')"));
+        return answers.count(QLatin1Char(':')) == 5;
+    })) << qPrintable(answers);
+    // 1 = PERMISSION_DENIED. Without a camera on the machine the engine
+    // refuses it before asking (NotFoundError); with one, as not allowed.
+    EXPECT_EQ(answers.count(QStringLiteral("ort:1")), 2) << qPrintable(answers);
+    EXPECT_EQ(answers.count(QStringLiteral("kamera:No")), 2) << qPrintable(answers);
+    EXPECT_TRUE(answers.contains(QStringLiteral("nachricht:denied"))) << qPrintable(answers);
+    reports.sort();
+    reports.removeAll(QStringLiteral("Zugriff auf Kamera verweigert"));
+    EXPECT_EQ(reports, QStringList({QStringLiteral("Zugriff auf Benachrichtigungen verweigert"),
+                                    QStringLiteral("Zugriff auf Standort verweigert")}));
+}
+
+TEST_F(PageProblemsE2E, PageFullScreenIsAllowedAndEscapeLeavesIt)
+{
+    TTab& tab = NewTab();
+    ASSERT_NE(tab.Browser(), nullptr);
+    ASSERT_TRUE(tab.Browser()->Navigate(Address("site.test", "/video.html")));
+    ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Video")));
+    const QString isFull = QStringLiteral("document.fullscreenElement !== null");
+    Click(tab, QStringLiteral("f"));
+    EXPECT_TRUE(WaitFor([&] { return tab.Run(isFull) == QStringLiteral("true"); }));
+    EXPECT_TRUE(Panel->isFullScreen());
+
+    QWidget* view = tab.Browser()->View();
+    QWidget* target = view->focusProxy() ? view->focusProxy() : view;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+    EXPECT_TRUE(WaitFor([&] { return tab.Run(isFull) == QStringLiteral("false"); }));
+    EXPECT_TRUE(WaitFor([&] { return !Panel->isFullScreen(); }));
+}
+
+TEST_F(PageProblemsE2E, MailtoLinkAsksFirstAndStartsNothingWhenDeclined)
+{
+    TTab& tab = NewTab();
+    ASSERT_NE(tab.Browser(), nullptr);
+    QStringList reports;
+    WatchRequests(tab, reports);
+    QStringList questions;
+    bool answer = false;
+    QList<QUrl> started;
+    SetExternalQuestionHook([&](const QString& text) {
+        questions << text;
+        return answer;
+    });
+    SetExternalLaunchHook([&](const QUrl& url) {
+        started << url;
+        return true;
+    });
+    ASSERT_TRUE(tab.Browser()->Navigate(Address("site.test", "/links.html")));
+    ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Links")));
+
+    Click(tab, QStringLiteral("m"));
+    EXPECT_TRUE(WaitFor([&] { return questions.size() == 1; })) << questions.size();
+    test::Settle(300);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().contains(QStringLiteral("\"mailto:\""))) << qPrintable(questions.first());
+    EXPECT_TRUE(questions.first().contains(QStringLiteral("mailto:anna@example.test?subject=Hallo")))
+        << qPrintable(questions.first());
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(tab.Title(), QStringLiteral("Links"));
+
+    answer = true;
+    Click(tab, QStringLiteral("m"));
+    EXPECT_TRUE(WaitFor([&] { return started.size() == 1; }));
+    EXPECT_EQ(questions.size(), 2);
+    if (!started.isEmpty()) {
+        EXPECT_EQ(started.first().toString(), QStringLiteral("mailto:anna@example.test?subject=Hallo"));
+    }
+    SetExternalQuestionHook(nullptr);
+    SetExternalLaunchHook(nullptr);
+}
+
+TEST_F(PageProblemsE2E, LoginDialogNamesTheRequestsHostAndTheGivenUserIsSent)
+{
+    TTab& tab = NewTab();
+    ASSERT_NE(tab.Browser(), nullptr);
+    QStringList reports;
+    WatchRequests(tab, reports);
+    struct TAsked {
+        QString Host;
+        QString Realm;
+        bool Proxy;
+    };
+    QList<TAsked> asked;
+    bool give = false;
+    SetLoginHook([&](const QString& host, const QString& realm, bool proxy, QString& user, QString& password) {
+        asked << TAsked{host, realm, proxy};
+        if (!give)
+            return false;
+        user = QStringLiteral("anna");
+        password = QString::fromUtf8("s3cr\xC3\xA9t");
+        return true;
+    });
+    const QString address = QStringLiteral("http://intern.test:%1/intern.html").arg(Special->Port());
+
+    // Cancelled: the server's own 401 page stays.
+    ASSERT_TRUE(tab.Browser()->Navigate(address));
+    ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Abgewiesen"))) << qPrintable(tab.Title());
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().Host, QStringLiteral("intern.test"));
+    EXPECT_EQ(asked.first().Realm, QStringLiteral("Intern <b>Bereich</b>"));
+    EXPECT_FALSE(asked.first().Proxy);
+
+    give = true;
+    ASSERT_TRUE(tab.Browser()->Navigate(address));
+    ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Drinnen"))) << qPrintable(tab.Title());
+    EXPECT_EQ(asked.size(), 2);
+    ASSERT_FALSE(Special->Authorizations.isEmpty());
+    EXPECT_EQ(Special->Authorizations.last(), "Basic " + QByteArray("anna:s3cr\xC3\xA9t").toBase64());
+    SetLoginHook(nullptr);
+}
+
+TEST_F(PageProblemsE2E, DownloadsAreWrittenWholeUnderTheChosenNameAndNothingOtherwise)
+{
+    TTab& tab = NewTab();
+    ASSERT_NE(tab.Browser(), nullptr);
+    QStringList reports;
+    WatchRequests(tab, reports);
+    ASSERT_TRUE(tab.Browser()->Navigate(Address("site.test", "/other.html")));
+    ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Nebenan")));
+    const QString folder = Temp->filePath(QStringLiteral("Downloads"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto entries = [&] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    QStringList proposals;
+    QString choice;
+    SetSaveDialogHook([&](const QString& proposed) {
+        proposals << proposed;
+        return choice;
+    });
+    const auto address = [](const char* path) {
+        return QStringLiteral("http://files.test:%1%2").arg(Special->Port()).arg(QLatin1String(path));
+    };
+
+    // Cancelled in the dialog: nothing is written.
+    choice.clear();
+    ASSERT_TRUE(tab.Browser()->Navigate(address("/bericht")));
+    ASSERT_TRUE(WaitFor([&] { return proposals.size() == 1; }));
+    test::Settle(500);
+    EXPECT_TRUE(entries().isEmpty()) << qPrintable(entries().join(' '));
+    // The server's name, made valid: it cannot climb out of the folder.
+    const QFileInfo proposal(proposals.first());
+    EXPECT_TRUE(proposal.isAbsolute());
+    EXPECT_TRUE(proposal.fileName().endsWith(QStringLiteral("Bericht 1.txt"))) << qPrintable(proposals.first());
+    EXPECT_FALSE(proposal.fileName().startsWith(QLatin1Char('.'))) << qPrintable(proposals.first());
+
+    // Chosen: the whole file under the chosen name, no temporary file left.
+    choice = folder + QStringLiteral("/Bericht.txt");
+    ASSERT_TRUE(tab.Browser()->Navigate(address("/bericht")));
+    ASSERT_TRUE(WaitFor([&] { return reports.contains(QStringLiteral("Download abgeschlossen: Bericht.txt")); }))
+        << qPrintable(reports.join('|'));
+    QFile written(choice);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), TSpecialServer::Report);
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("Bericht.txt")}));
+    EXPECT_EQ(tab.Title(), QStringLiteral("Nebenan")); // the page stays
+
+    // Broken off halfway: a failure is reported and no file is at the target.
+    choice = folder + QStringLiteral("/abbruch.bin");
+    ASSERT_TRUE(tab.Browser()->Navigate(address("/abbruch")));
+    ASSERT_TRUE(WaitFor([&] {
+        return !reports.filter(QStringLiteral("Download fehlgeschlagen: abbruch.bin: ")).isEmpty();
+    }, 60000)) << qPrintable(reports.join('|'));
+    test::Settle(300);
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("Bericht.txt")}));
+    SetSaveDialogHook(nullptr);
 }
 
 } // namespace

@@ -2,9 +2,13 @@
 
 #include "engine/qtwebengine/QtEngineLoader.h"
 
+#include <QAuthenticator>
 #include <QBuffer>
 #include <QChildEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,10 +22,14 @@
 #include <QTimer>
 #include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
@@ -29,6 +37,9 @@
 #include <QWebEngineView>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace lv::qtwebengine {
@@ -99,6 +110,34 @@ bool WorksOffline(const QUrl& url)
         || scheme == QLatin1String("blob") || scheme == QLatin1String(InternalScheme);
 }
 
+// Schemes the engine shows itself; a navigation to any other goes to an
+// outside program unless refused.
+bool EngineShowsScheme(const QString& scheme)
+{
+    static const QStringList shown{
+        QStringLiteral("http"),  QStringLiteral("https"),       QStringLiteral("file"),
+        QStringLiteral("data"),  QStringLiteral("blob"),        QStringLiteral("about"),
+        QStringLiteral("javascript"), QStringLiteral("filesystem"), QStringLiteral("ws"),
+        QStringLiteral("wss"),   QStringLiteral("view-source"), QStringLiteral("chrome"),
+        QStringLiteral("chrome-error"), QStringLiteral("qrc"),  QString::fromLatin1(InternalScheme)};
+    return shown.contains(scheme);
+}
+
+TWVPermissionKind PermissionOf(QWebEnginePage::Feature feature)
+{
+    switch (feature) {
+    case QWebEnginePage::Notifications: return TWVPermissionKind::pkNotifications;
+    case QWebEnginePage::Geolocation: return TWVPermissionKind::pkGeolocation;
+    case QWebEnginePage::MediaAudioCapture: return TWVPermissionKind::pkMicrophone;
+    case QWebEnginePage::MediaVideoCapture: return TWVPermissionKind::pkCamera;
+    case QWebEnginePage::MediaAudioVideoCapture: return TWVPermissionKind::pkCameraAndMicrophone;
+    case QWebEnginePage::MouseLock: return TWVPermissionKind::pkPointerLock;
+    case QWebEnginePage::DesktopVideoCapture:
+    case QWebEnginePage::DesktopAudioVideoCapture: return TWVPermissionKind::pkScreenSharing;
+    }
+    return TWVPermissionKind::pkOther;
+}
+
 // A script's value as JSON text: strings quoted and escaped, nothing = null.
 QString ToJson(const QVariant& value)
 {
@@ -108,6 +147,23 @@ QString ToJson(const QVariant& value)
 }
 
 } // namespace
+
+// The page asks the browser about every navigation: the only place where a
+// link to a scheme the engine does not show can be stopped before Qt
+// WebEngine hands it to the desktop.
+class TPage final : public QWebEnginePage {
+public:
+    TPage(QWebEngineProfile* profile, TQtWVBrowser& browser) : QWebEnginePage(profile, &browser), FBrowser(browser) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        return FBrowser.AcceptNavigation(url, isMainFrame);
+    }
+
+private:
+    TQtWVBrowser& FBrowser;
+};
 
 // One per page, so every request it sees belongs to that page's browser.
 class TRequestInterceptor final : public QWebEngineUrlRequestInterceptor {
@@ -145,8 +201,10 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
         return false;
 
     FInterceptor = new TRequestInterceptor(*this);
-    FPage = new QWebEnginePage(profile, this);
+    FPage = new TPage(profile, *this);
     FPage->setUrlRequestInterceptor(FInterceptor);
+    // Pages may show an element on the whole screen (videos); Escape leaves.
+    FPage->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
 
     FView = new QWebEngineView(host);
     FView->hide(); // shown once the host takes this browser
@@ -169,6 +227,31 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
     connect(FPage, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 RenderProcessTerminated(int(status), exitCode);
+            });
+    connect(FPage, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) { PermissionRequested(origin, int(feature)); });
+    connect(FPage, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [this](QWebEngineRegisterProtocolHandlerRequest request) {
+                request.reject();
+                if (auto handler = OnPermissionRequested)
+                    handler(this, {request.origin().toString(QUrl::FullyEncoded), TWVPermissionKind::pkProtocolHandler});
+            });
+    connect(FPage, &QWebEnginePage::fileSystemAccessRequested, this,
+            [this](QWebEngineFileSystemAccessRequest request) {
+                request.reject();
+                if (auto handler = OnPermissionRequested)
+                    handler(this, {request.origin().toString(QUrl::FullyEncoded), TWVPermissionKind::pkFileSystem});
+            });
+    connect(profile, &QWebEngineProfile::downloadRequested, this, &TQtWVBrowser::DownloadRequested);
+    connect(FPage, &QWebEnginePage::fullScreenRequested, this,
+            [this](QWebEngineFullScreenRequest request) { FullScreenRequested(request); });
+    connect(FPage, &QWebEnginePage::authenticationRequired, this,
+            [this](const QUrl& url, QAuthenticator* authenticator) {
+                AuthenticationRequired(url, authenticator, QString(), false);
+            });
+    connect(FPage, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [this](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
+                AuthenticationRequired(url, authenticator, proxyHost, true);
             });
     return true;
 }
@@ -498,6 +581,184 @@ void TQtWVBrowser::RenderProcessTerminated(int status, int exitCode)
         handler(this, args);
 }
 
+bool TQtWVBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme.isEmpty() || EngineShowsScheme(scheme))
+        return true;
+    TWVExternalSchemeRequestedEventArgs args;
+    args.Uri = url.toString(QUrl::FullyEncoded);
+    args.Scheme = scheme;
+    args.MainFrame = isMainFrame;
+    // Raised after the engine has its answer, so a question asked by the
+    // handler never runs inside the engine's navigation.
+    QPointer<TQtWVBrowser> self(this);
+    QTimer::singleShot(0, this, [self, args] {
+        if (self)
+            if (auto handler = self->OnExternalSchemeRequested)
+                handler(self.data(), args);
+    });
+    return false;
+}
+
+void TQtWVBrowser::PermissionRequested(const QUrl& origin, int feature)
+{
+    const auto asked = QWebEnginePage::Feature(feature);
+    FPage->setFeaturePermission(origin, asked, QWebEnginePage::PermissionDeniedByUser);
+    TWVPermissionRequestedEventArgs args;
+    args.Origin = origin.toString(QUrl::FullyEncoded);
+    args.Kind = PermissionOf(asked);
+    if (auto handler = OnPermissionRequested)
+        handler(this, args);
+}
+
+void TQtWVBrowser::FullScreenRequested(QWebEngineFullScreenRequest& request)
+{
+    QWidget* window = FView ? FView->window() : nullptr;
+    if (!window) {
+        request.reject();
+        return;
+    }
+    request.accept();
+    if (request.toggleOn() && !FFullScreen) {
+        FFullScreen = true;
+        FStateBeforeFullScreen = window->windowState();
+        window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+    } else if (!request.toggleOn() && FFullScreen) {
+        FFullScreen = false;
+        window->setWindowState(FStateBeforeFullScreen);
+    }
+}
+
+bool TQtWVBrowser::CancelDownload(int id)
+{
+    QWebEngineDownloadRequest* download = FDownloads.value(id);
+    if (!download)
+        return false;
+    download->cancel();
+    return true;
+}
+
+void TQtWVBrowser::DownloadRequested(QWebEngineDownloadRequest* download)
+{
+    // The profile is shared: every browser hears every download and takes
+    // only its own page's.
+    if (!download || !FPage || download->page() != FPage
+        || download->state() != QWebEngineDownloadRequest::DownloadRequested)
+        return;
+    static std::atomic<int> serial{0};
+    TWVDownloadStartingEventArgs args;
+    args.Id = ++serial;
+    args.Uri = download->url().toString(QUrl::FullyEncoded);
+    args.SuggestedFileName = download->suggestedFileName();
+    args.MimeType = download->mimeType();
+    args.TotalBytes = download->totalBytes() > 0 ? download->totalBytes() : -1;
+    QPointer<TQtWVBrowser> self(this);
+    QPointer<QWebEngineDownloadRequest> guard(download);
+    if (auto handler = OnDownloadStarting)
+        handler(this, args);
+    if (!self || !guard)
+        return;
+    const QFileInfo target(args.TargetPath);
+    if (args.TargetPath.isEmpty() || !target.isAbsolute() || target.fileName().isEmpty()) {
+        download->cancel(); // not accepting it would cancel it as well
+        return;
+    }
+    // A hidden name of its own beside the target: the target appears only
+    // whole, and a second download of the same name cannot meet this one.
+    const QString temporary = QStringLiteral(".%1.%2.part")
+                                  .arg(target.fileName())
+                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    download->setDownloadDirectory(target.absolutePath());
+    download->setDownloadFileName(temporary);
+    const int id = args.Id;
+    const QString targetPath = target.absoluteFilePath();
+    const QString temporaryPath = target.absolutePath() + QLatin1Char('/') + temporary;
+    FDownloads.insert(id, download);
+    connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, this, [this, id, guard, targetPath] {
+        if (!guard || guard->state() != QWebEngineDownloadRequest::DownloadInProgress)
+            return;
+        TWVDownloadChangedEventArgs changed;
+        changed.Id = id;
+        changed.TargetPath = targetPath;
+        changed.ReceivedBytes = guard->receivedBytes();
+        changed.TotalBytes = guard->totalBytes() > 0 ? guard->totalBytes() : -1;
+        if (auto handler = OnDownloadChanged)
+            handler(this, changed);
+    });
+    connect(download, &QWebEngineDownloadRequest::stateChanged, this,
+            [this, id, guard, targetPath, temporaryPath] {
+                if (guard)
+                    DownloadStateChanged(id, guard.data(), targetPath, temporaryPath);
+            });
+    download->accept();
+}
+
+void TQtWVBrowser::DownloadStateChanged(int id, QWebEngineDownloadRequest* download, const QString& target,
+                                        const QString& temporary)
+{
+    if (!FDownloads.contains(id))
+        return; // ended and reported already
+    TWVDownloadChangedEventArgs args;
+    args.Id = id;
+    args.TargetPath = target;
+    args.ReceivedBytes = download->receivedBytes();
+    args.TotalBytes = download->totalBytes() > 0 ? download->totalBytes() : -1;
+    switch (download->state()) {
+    case QWebEngineDownloadRequest::DownloadCompleted:
+        // rename() replaces a file the user chose to overwrite in one step.
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) == 0) {
+            args.State = TWVDownloadState::dsCompleted;
+        } else {
+            args.State = TWVDownloadState::dsFailed;
+            args.Reason = QStringLiteral("the file cannot be renamed to its name: ")
+                + QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(temporary);
+        }
+        break;
+    case QWebEngineDownloadRequest::DownloadCancelled:
+        args.State = TWVDownloadState::dsCancelled;
+        QFile::remove(temporary);
+        break;
+    case QWebEngineDownloadRequest::DownloadInterrupted:
+        args.State = TWVDownloadState::dsFailed;
+        args.Reason = download->interruptReasonString();
+        // An interrupted download could be resumed later; this browser keeps
+        // no half files, so it ends here (reported once, as failed).
+        FDownloads.remove(id);
+        download->cancel();
+        QFile::remove(temporary);
+        break;
+    default:
+        return;
+    }
+    FDownloads.remove(id);
+    if (auto handler = OnDownloadChanged)
+        handler(this, args);
+}
+
+void TQtWVBrowser::AuthenticationRequired(const QUrl& url, QAuthenticator* authenticator,
+                                          const QString& proxyHost, bool proxy)
+{
+    TWVAuthenticationRequestedEventArgs args;
+    args.Uri = url.toString(QUrl::FullyEncoded);
+    args.Host = proxy ? proxyHost : url.host(QUrl::FullyEncoded);
+    args.Realm = authenticator->realm();
+    args.Proxy = proxy;
+    QPointer<TQtWVBrowser> self(this);
+    if (auto handler = OnAuthenticationRequested)
+        handler(this, args);
+    if (!self)
+        return; // the page went with the browser; the engine drops the request
+    if (args.Accept) {
+        authenticator->setUser(args.UserName);
+        authenticator->setPassword(args.Password);
+    } else {
+        // A null authenticator is the engine's "cancelled".
+        *authenticator = QAuthenticator();
+    }
+}
+
 void TQtWVBrowser::WatchViewChild(QObject* child)
 {
     // The view's focus proxy (where keys arrive) is replaced whenever the page
@@ -543,6 +804,11 @@ bool TQtWVBrowser::eventFilter(QObject* watched, QEvent* event)
 
 bool TQtWVBrowser::KeyEvent(QKeyEvent* event)
 {
+    if (FFullScreen && event->key() == Qt::Key_Escape) {
+        if (event->type() == QEvent::KeyPress)
+            FPage->triggerAction(QWebEnginePage::ExitFullScreen);
+        return true;
+    }
     auto handler = OnAcceleratorKeyPressed;
     if (!handler)
         return false;

@@ -4,6 +4,7 @@
 
 #include "engine/EngineBrowser.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWebEngineView>
 
@@ -12,6 +13,9 @@ class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineUrlRequestInfo;
 class QWebEngineCertificateError;
+class QWebEngineFullScreenRequest;
+class QAuthenticator;
+class QWebEngineDownloadRequest;
 class QKeyEvent;
 
 namespace lv::qtwebengine {
@@ -52,9 +56,12 @@ public:
     bool MoveFocus() override;
     bool SetAllowExternalDrop(bool allow) override;
     qint64 RenderProcessId() const override;
+    bool CancelDownload(int id) override;
 
     // Called by the page's interceptor for every request, on the GUI thread.
     void InterceptRequest(QWebEngineUrlRequestInfo& info);
+    // Called by the page for every navigation; false refuses it.
+    bool AcceptNavigation(const QUrl& url, bool isMainFrame);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +71,13 @@ private:
     void NewWindowRequested(QWebEngineNewWindowRequest& request);
     void CertificateError(const QWebEngineCertificateError& error);
     void RenderProcessTerminated(int status, int exitCode);
+    void PermissionRequested(const QUrl& origin, int feature);
+    void FullScreenRequested(QWebEngineFullScreenRequest& request);
+    void DownloadRequested(QWebEngineDownloadRequest* download);
+    void DownloadStateChanged(int id, QWebEngineDownloadRequest* download, const QString& target,
+                              const QString& temporary);
+    void AuthenticationRequired(const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost,
+                                bool proxy);
     bool KeyEvent(QKeyEvent* event);
     void WatchViewChild(QObject* child);
 
@@ -73,6 +87,9 @@ private:
     TRequestInterceptor* FInterceptor = nullptr;
     bool FOffline = false;
     bool FAllowExternalDrop = true;
+    bool FFullScreen = false;       // the page shows an element on the whole screen
+    Qt::WindowStates FStateBeforeFullScreen;
+    QHash<int, QPointer<QWebEngineDownloadRequest>> FDownloads; // running ones, by id
     QString FStringPageName; // internal page that holds a large NavigateToString document
 };
 

@@ -1,0 +1,25 @@
+#include "core/DownloadNames.h"
+
+#include "core/Files.h"
+
+namespace lv {
+
+QString ProposedDownloadFileName(const QString& suggested)
+{
+    QString name = QString::fromUtf8(MakeValidFileName(suggested.trimmed().toUtf8(), u'_', 80)).trimmed();
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return name.isEmpty() ? QStringLiteral("Download") : name;
+}
+
+QString DownloadProgressText(qint64 received, qint64 total)
+{
+    if (total > 0 && received <= total)
+        return QStringLiteral("%1 %").arg(received * 100 / total);
+    if (received < 1024 * 1024)
+        return QStringLiteral("%1 kB").arg((received + 1023) / 1024);
+    return QStringLiteral("%1 MB").arg(QString::number(double(received) / (1024.0 * 1024.0), 'f', 1)
+                                          .replace(QLatin1Char('.'), QLatin1Char(',')));
+}
+
+} // namespace lv

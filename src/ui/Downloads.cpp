@@ -1,0 +1,101 @@
+#include "ui/Downloads.h"
+
+#include "core/DownloadNames.h"
+#include "engine/EngineBrowser.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <memory>
+#include <utility>
+
+namespace lv {
+
+namespace {
+
+// Progress shows for downloads that take longer than this, at most this often.
+constexpr qint64 ProgressAfterMs = 1000;
+constexpr qint64 ProgressEveryMs = 500;
+
+TSaveDialogHook& SaveHook()
+{
+    static TSaveDialogHook hook;
+    return hook;
+}
+
+QString AskTarget(QWidget* parent, const QString& proposed)
+{
+    if (auto hook = SaveHook())
+        return hook(proposed);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Datei speichern unter ..."), proposed);
+}
+
+struct TRunning {
+    QString Name;
+    QElapsedTimer Started;
+    qint64 LastReportMs = -ProgressEveryMs;
+};
+
+} // namespace
+
+void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport report)
+{
+    QPointer<QWidget> parent(dialogParent);
+    auto running = std::make_shared<QHash<int, TRunning>>();
+    browser.OnDownloadStarting = [parent, running](TWVBrowser*, TWVDownloadStartingEventArgs& args) {
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (folder.isEmpty())
+            folder = QDir::homePath();
+        const QString proposed = QDir(folder).filePath(ProposedDownloadFileName(args.SuggestedFileName));
+        const QString chosen = AskTarget(parent.data(), proposed);
+        if (chosen.isEmpty() || !QFileInfo(chosen).isAbsolute())
+            return; // cancelled: so is the download
+        args.TargetPath = chosen;
+        TRunning entry;
+        entry.Name = QFileInfo(chosen).fileName();
+        entry.Started.start();
+        running->insert(args.Id, entry);
+    };
+    browser.OnDownloadChanged = [running, report](TWVBrowser*, const TWVDownloadChangedEventArgs& args) {
+        auto it = running->find(args.Id);
+        if (it == running->end())
+            return;
+        QString text;
+        switch (args.State) {
+        case TWVDownloadState::dsInProgress: {
+            const qint64 now = it->Started.elapsed();
+            if (now < ProgressAfterMs || now - it->LastReportMs < ProgressEveryMs)
+                return;
+            it->LastReportMs = now;
+            text = QStringLiteral("Download: %1 %2").arg(it->Name, DownloadProgressText(args.ReceivedBytes, args.TotalBytes));
+            break;
+        }
+        case TWVDownloadState::dsCompleted:
+            text = QStringLiteral("Download abgeschlossen: ") + it->Name;
+            break;
+        case TWVDownloadState::dsCancelled:
+            text = QStringLiteral("Download abgebrochen: ") + it->Name;
+            break;
+        case TWVDownloadState::dsFailed:
+            text = QStringLiteral("Download fehlgeschlagen: %1: %2")
+                       .arg(it->Name, args.Reason.isEmpty() ? QStringLiteral("unbekannter Fehler") : args.Reason);
+            break;
+        }
+        if (args.State != TWVDownloadState::dsInProgress)
+            running->erase(it);
+        if (report)
+            report(text.toUtf8());
+    };
+}
+
+TSaveDialogHook SetSaveDialogHook(TSaveDialogHook hook)
+{
+    return std::exchange(SaveHook(), std::move(hook));
+}
+
+} // namespace lv

@@ -1,0 +1,197 @@
+#include "ui/PageRequests.h"
+
+#include "engine/EngineBrowser.h"
+#include "ui/Downloads.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSet>
+
+#include <memory>
+#include <utility>
+
+namespace lv {
+
+namespace {
+
+TExternalQuestionHook& QuestionHook()
+{
+    static TExternalQuestionHook hook;
+    return hook;
+}
+
+TExternalLaunchHook& LaunchHook()
+{
+    static TExternalLaunchHook hook;
+    return hook;
+}
+
+TLoginHook& LoginHook()
+{
+    static TLoginHook hook;
+    return hook;
+}
+
+// Addresses for other programs can be long and are page-made; the question
+// shows a readable piece of them.
+QString Shortened(const QString& text, int max = 200)
+{
+    return text.size() <= max ? text : text.left(max) + QStringLiteral("…");
+}
+
+bool AskOpenExternal(QWidget* parent, const QString& text)
+{
+    if (auto hook = QuestionHook())
+        return hook(text);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Externes Programm öffnen?"), text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool LaunchExternal(const QUrl& url)
+{
+    if (auto hook = LaunchHook())
+        return hook(url);
+    return QDesktopServices::openUrl(url);
+}
+
+bool AskLogin(QWidget* parent, const QString& host, const QString& realm, bool proxy, QString& userName,
+              QString& password)
+{
+    if (auto hook = LoginHook())
+        return hook(host, realm, proxy, userName, password);
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Anmeldung erforderlich"));
+    auto* layout = new QFormLayout(&dialog);
+    // Plain text: the realm is the server's and must not be read as markup.
+    auto* intro = new QLabel((proxy ? QStringLiteral("Der Proxy %1 verlangt eine Anmeldung.")
+                                    : QStringLiteral("Der Server %1 verlangt eine Anmeldung."))
+                                 .arg(host),
+                             &dialog);
+    intro->setTextFormat(Qt::PlainText);
+    layout->addRow(intro);
+    if (!realm.isEmpty()) {
+        auto* realmLabel = new QLabel(QStringLiteral("Bereich: ") + Shortened(realm), &dialog);
+        realmLabel->setTextFormat(Qt::PlainText);
+        realmLabel->setWordWrap(true);
+        layout->addRow(realmLabel);
+    }
+    auto* user = new QLineEdit(&dialog);
+    auto* secret = new QLineEdit(&dialog);
+    secret->setEchoMode(QLineEdit::Password);
+    layout->addRow(QStringLiteral("Benutzername:"), user);
+    layout->addRow(QStringLiteral("Passwort:"), secret);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("Anmelden"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    userName = user->text();
+    password = secret->text();
+    return true;
+}
+
+// What was reported for the page shown now.
+struct TReported {
+    QString Page;
+    QSet<int> Kinds;
+};
+
+} // namespace
+
+QString PermissionName(TWVPermissionKind kind)
+{
+    switch (kind) {
+    case TWVPermissionKind::pkNotifications: return QStringLiteral("Benachrichtigungen");
+    case TWVPermissionKind::pkGeolocation: return QStringLiteral("Standort");
+    case TWVPermissionKind::pkMicrophone: return QStringLiteral("Mikrofon");
+    case TWVPermissionKind::pkCamera: return QStringLiteral("Kamera");
+    case TWVPermissionKind::pkCameraAndMicrophone: return QStringLiteral("Kamera und Mikrofon");
+    case TWVPermissionKind::pkPointerLock: return QStringLiteral("Mauszeiger");
+    case TWVPermissionKind::pkScreenSharing: return QStringLiteral("Bildschirm");
+    case TWVPermissionKind::pkProtocolHandler: return QStringLiteral("Adress-Schemata");
+    case TWVPermissionKind::pkFileSystem: return QStringLiteral("lokale Dateien");
+    case TWVPermissionKind::pkOther: break;
+    }
+    return QStringLiteral("eine Gerätefunktion");
+}
+
+void WatchPageRequests(TWVBrowser& browser, QWidget* dialogParent, TPageReport report)
+{
+    QPointer<QWidget> parent(dialogParent);
+    auto reported = std::make_shared<TReported>();
+    browser.OnPermissionRequested = [reported, report](TWVBrowser* sender,
+                                                       const TWVPermissionRequestedEventArgs& args) {
+        // Once per page: a page that asks again and again is not reported again.
+        const QString page = sender->Source();
+        if (page != reported->Page) {
+            reported->Page = page;
+            reported->Kinds.clear();
+        }
+        if (reported->Kinds.contains(int(args.Kind)))
+            return;
+        reported->Kinds.insert(int(args.Kind));
+        if (report)
+            report((QStringLiteral("Zugriff auf ") + PermissionName(args.Kind) + QStringLiteral(" verweigert")).toUtf8());
+    };
+    browser.OnExternalSchemeRequested = [parent](TWVBrowser*, const TWVExternalSchemeRequestedEventArgs& args) {
+        // Only what the page itself navigates to; a frame of it asks nothing.
+        if (!args.MainFrame)
+            return;
+        const QString text = QStringLiteral("Die Seite möchte eine Adresse mit \"%1:\" an ein anderes Programm "
+                                            "übergeben:\n\n%2\n\nExternes Programm öffnen?")
+                                 .arg(args.Scheme, Shortened(args.Uri));
+        // One question at a time: a page that keeps asking while the
+        // question is open gets no second one (and no program).
+        static bool asking = false;
+        if (asking)
+            return;
+        asking = true;
+        const bool open = AskOpenExternal(parent.data(), text);
+        asking = false;
+        if (open)
+            LaunchExternal(QUrl(args.Uri, QUrl::StrictMode));
+    };
+    browser.OnAuthenticationRequested = [parent](TWVBrowser*, TWVAuthenticationRequestedEventArgs& args) {
+        QString user;
+        QString password;
+        if (!AskLogin(parent.data(), args.Host, args.Realm, args.Proxy, user, password))
+            return;
+        args.UserName = std::move(user);
+        args.Password = std::move(password);
+        args.Accept = true;
+    };
+    WatchDownloads(browser, dialogParent, report);
+}
+
+TExternalQuestionHook SetExternalQuestionHook(TExternalQuestionHook hook)
+{
+    return std::exchange(QuestionHook(), std::move(hook));
+}
+
+TExternalLaunchHook SetExternalLaunchHook(TExternalLaunchHook hook)
+{
+    return std::exchange(LaunchHook(), std::move(hook));
+}
+
+TLoginHook SetLoginHook(TLoginHook hook)
+{
+    return std::exchange(LoginHook(), std::move(hook));
+}
+
+} // namespace lv
