@@ -1,9 +1,11 @@
 // Lanternview: the browser window, or with cmd=savetopdf url=... toFile=...
 // the conversion of a page to PDF without a window.
+#include "app/CommandLineHelp.h"
 #include "app/StartOptions.h"
 #include "app/MainWindow.h"
 #include "core/Localization.h"
 #include "core/Parameters.h"
+#include "core/Strings.h"
 #include "engine/EngineLoader.h"
 
 #include <QApplication>
@@ -19,15 +21,23 @@ namespace {
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "lanternview: %s\n", message.toLocal8Bit().constData());
+        std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(message.toUtf8()).constData());
         std::fflush(stderr);
     }
 }
 
+// The reason may quote what the caller typed: control characters in it are
+// shown escaped, never sent to the terminal.
 int Refuse(int exitCode, const QByteArray& why)
 {
-    std::fprintf(stderr, "lanternview: %s\n", why.constData());
+    std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(why).constData());
     return exitCode;
+}
+
+int Answer(const QByteArray& text)
+{
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ecOk : ecBadParameters;
 }
 
 // A display that is named but cannot be used (a stale DISPLAY, a server that
@@ -49,7 +59,7 @@ QByteArray UnusableDisplayLine;
 void HoldMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "lanternview: %s\n", UnusableDisplayLine.constData());
+        std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(UnusableDisplayLine).constData());
         std::fflush(stderr);
         std::_Exit(lv::ecNoDisplay);
     }
@@ -87,6 +97,14 @@ int main(int argc, char** argv)
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
+    switch (HelpRequested(arguments)) {
+    case THelpRequest::hrUsage:
+        return Answer(UsageText());
+    case THelpRequest::hrVersion:
+        return Answer(VersionText());
+    case THelpRequest::hrNone:
+        break;
+    }
     const TPgmParams params(arguments);
     const bool display = DisplayAvailable();
     TStartOptions options;

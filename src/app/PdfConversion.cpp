@@ -4,6 +4,7 @@
 #include "core/BrowserConfig.h"
 #include "core/Files.h"
 #include "core/LogExport.h"
+#include "core/Strings.h"
 #include "engine/EngineBrowser.h"
 #include "ui/SimpleBrowserFrame.h"
 
@@ -30,10 +31,9 @@ TPdfConversion::TPdfConversion(const TStartOptions& options, QObject* parent)
     });
     OnFinished = [](int exitCode, const QByteArray& message) {
         if (!message.isEmpty()) {
-            // One line, whatever the message holds.
-            QByteArray line = message;
-            line.replace('\r', ' ').replace('\n', ' ');
-            std::fprintf(stderr, "lanternview: %s\n", line.constData());
+            // One line, whatever the message holds: it may quote the
+            // caller's address or file name.
+            std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(message).constData());
             std::fflush(stderr);
         }
         QCoreApplication::exit(exitCode);

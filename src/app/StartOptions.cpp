@@ -27,6 +27,28 @@ QByteArray AsciiLower(QByteArray text)
     return text;
 }
 
+// Every parameter a conversion accepts; anything else is refused before the
+// engine starts. A new parameter is one more row here.
+struct TConversionParameter {
+    const char* Name;
+};
+
+constexpr TConversionParameter ConversionParameters[] = {
+    {"cmd"},
+    {"url"},
+    {"toFile"},
+    {"loadTimeout"},
+    {"pdfTimeout"},
+    {"settle"},
+    {"searchEndpoint"},
+    {"logTo"},
+};
+
+bool IsPdfCommand(const QByteArray& command)
+{
+    return command == "savetopdf" || command == "saveaspdf";
+}
+
 bool ReadDurationParam(const TPgmParams& params, const char* name, bool allowZero, int& value,
                        QByteArray& error)
 {
@@ -81,6 +103,50 @@ bool ParseDuration(const QByteArray& text, int& milliseconds)
     return true;
 }
 
+QList<QByteArray> ConversionParameterNames()
+{
+    QList<QByteArray> names;
+    for (const TConversionParameter& parameter : ConversionParameters)
+        names << parameter.Name;
+    return names;
+}
+
+bool CheckConversionParameters(const TPgmParams& params, QByteArray& error)
+{
+    QList<QByteArray> seen;
+    for (const QByteArray& entry : params.Entries()) {
+        if (entry.isEmpty())
+            continue;
+        QByteArray name, value;
+        TPgmParams::SplitEntry(entry, name, value);
+        const QByteArray key = AsciiLower(name);
+        bool known = false;
+        for (const TConversionParameter& parameter : ConversionParameters)
+            known = known || key == AsciiLower(parameter.Name);
+        if (!known) {
+            error = "unknown parameter \"" + name + "\" in \"" + entry
+                + "\"; a conversion takes " + ConversionParameterNames().join(", ")
+                + " (see --help)";
+            return false;
+        }
+        if (seen.contains(key)) {
+            error = "parameter " + name + " is given twice";
+            return false;
+        }
+        seen << key;
+    }
+    QByteArray url;
+    if (params.findParam("url", &url) == 0) {
+        error = "url is missing: a conversion needs url=ADDRESS";
+        return false;
+    }
+    if (url.trimmed().isEmpty()) {
+        error = "url is empty: a conversion needs url=ADDRESS";
+        return false;
+    }
+    return true;
+}
+
 bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOptions& options,
                       QByteArray& error)
 {
@@ -95,7 +161,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
              && IsAbsolutePath(options.OutputFile)))
         options.OutputFile.clear();
 
-    options.PdfCommand = options.Command == "savetopdf" || options.Command == "saveaspdf";
+    options.PdfCommand = IsPdfCommand(options.Command);
     if (options.PdfCommand) {
         options.OutputMode = omPdfHidden;
         options.ShowWindowAtStart = false;
@@ -104,6 +170,14 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
             options.ShowWindowAtStart = true;
         }
     }
+
+    if (params.findParam("cmd") != 0 && !options.PdfCommand) {
+        error = "unknown command cmd=" + params.getParamValue("cmd")
+            + "; known commands: savetopdf, saveaspdf";
+        return false;
+    }
+    if (options.PdfCommand && !CheckConversionParameters(params, error))
+        return false;
 
     options.LogFile = params.getParamValue("logTo").trimmed();
     if (!options.LogFile.isEmpty()) {

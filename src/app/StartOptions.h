@@ -53,9 +53,20 @@ struct TStartOptions {
 // milliseconds ("500ms"). False for anything else or outside 0 .. 24 hours.
 bool ParseDuration(const QByteArray& text, int& milliseconds);
 
+// The names of the parameters a conversion (cmd=savetopdf) understands, in
+// the order the usage text lists them.
+QList<QByteArray> ConversionParameterNames();
+
+// A conversion is strict about its command line, so that a typo never turns
+// into a PDF of the wrong page: every parameter must be a known one, none
+// may be given twice, and url must name an address. False with the one line
+// that names the parameter at fault.
+bool CheckConversionParameters(const TPgmParams& params, QByteArray& error);
+
 // Reads the options from the parameters. displayAvailable decides what a PDF
 // command without a usable toFile does: with a display the save dialog asks
-// (output mode 1). False with error set when a parameter is wrong.
+// (output mode 1). False with error set when a parameter is wrong, the
+// command is unknown, or (for a conversion) CheckConversionParameters fails.
 bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOptions& options,
                       QByteArray& error);
 

@@ -212,4 +212,40 @@ bool TrySetLength(QByteArray& s, qint64 n)
     return s.size() == n;
 }
 
+QByteArray EscapeControlChars(const QByteArray& text)
+{
+    auto isControl = [&](qsizetype i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return 1;
+        if (c == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F)
+                return 2;
+        }
+        return 0;
+    };
+    qsizetype first = 0;
+    while (first < text.size() && isControl(first) == 0)
+        ++first;
+    if (first == text.size())
+        return text;
+    static const char hex[] = "0123456789abcdef";
+    QByteArray result = text.left(first);
+    for (qsizetype i = first; i < text.size();) {
+        const int length = isControl(i);
+        if (length == 0) {
+            result += text[i++];
+            continue;
+        }
+        for (int k = 0; k < length; ++k, ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            result += "\\x";
+            result += hex[c >> 4];
+            result += hex[c & 15];
+        }
+    }
+    return result;
+}
+
 } // namespace lv

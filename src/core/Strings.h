@@ -60,4 +60,10 @@ constexpr int HexDigitValue(char c)
 // unchanged, for n < 0 or when the memory cannot be had.
 bool TrySetLength(QByteArray& s, qint64 n);
 
+// text made safe for one line on a terminal: control bytes (below 32 and
+// 127) and UTF-8-encoded C1 controls (U+0080..U+009F) become \xHH escapes,
+// one per byte; everything else, backslashes included, stays as it is.
+// Returns text itself when there is nothing to escape.
+QByteArray EscapeControlChars(const QByteArray& text);
+
 } // namespace lv

@@ -86,6 +86,10 @@ TWVEngine& WVEngine();
 // The caller keeps ownership.
 void SetWVEngine(TWVEngine* engine);
 
+// The versions of the real engine, for --version: the toolkit module and the
+// Chromium it is built on. Needs no running engine and no display.
+QString EngineVersionText();
+
 // Scheme of the program's internal pages ("lanternview:log").
 inline constexpr char InternalScheme[] = "lanternview";
 

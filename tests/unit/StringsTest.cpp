@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QPair>
+
 #include <limits>
 
 using namespace lv;
@@ -218,4 +221,24 @@ TEST(TrySetLength, ImpossibleSizeFailsAndKeepsTheString)
     EXPECT_FALSE(TrySetLength(s, qint64(1) << 61));
     EXPECT_EQ(s, "abc");
 #endif
+}
+
+TEST(EscapeControlChars, Table)
+{
+    const QList<QPair<QByteArray, QByteArray>> cases = {
+        {"", ""},
+        {"http://a.test/x y", "http://a.test/x y"},
+        {"a\x1b[31mb", "a\\x1b[31mb"},
+        {"line\r\nnext\t", "line\\x0d\\x0anext\\x09"},
+        {QByteArray("a\0b", 3), "a\\x00b"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},                 // CSI as UTF-8
+        {"Gr\xc3\xbc\xc3\x9f" "e \xc2\xa0", "Gr\xc3\xbc\xc3\x9f" "e \xc2\xa0"}, // text stays
+        {"C:\\docs\\a", "C:\\docs\\a"},
+        {"\xc2", "\xc2"},                                        // cut sequence stays
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(EscapeControlChars(text), shown) << text.toStdString();
+    const QByteArray plain("nothing to escape");
+    EXPECT_TRUE(EscapeControlChars(plain).isSharedWith(plain));
 }

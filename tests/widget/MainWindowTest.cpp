@@ -183,14 +183,14 @@ TEST(StartOptions, ModeFromTheCommandLine)
 {
     const QList<TModeCase> cases = {
         {{}, true, true, omInteractive},
-        {{"cmd=SaveToPdf", "toFile=/out/doc.pdf"}, true, true, omPdfHidden},
-        {{"-CMD:saveaspdf", "/toFile=/out/doc.pdf"}, false, true, omPdfHidden},
-        {{"cmd=pdf", "toFile=/out/doc.pdf"}, true, true, omInteractive},
-        {{"cmd=saveaspdf", "toFile=out.pdf"}, true, true, omPdfWithDialog},
-        {{"cmd=saveaspdf", "toFile=out.pdf"}, false, false, omPdfWithDialog},
-        {{"cmd=savetopdf"}, false, false, omPdfWithDialog},
+        {{"cmd=SaveToPdf", "url=a.test", "toFile=/out/doc.pdf"}, true, true, omPdfHidden},
+        {{"-CMD:saveaspdf", "-url:a.test", "/toFile=/out/doc.pdf"}, false, true, omPdfHidden},
+        {{"cmd=pdf", "toFile=/out/doc.pdf"}, true, false, omInteractive},
+        {{"cmd=saveaspdf", "url=a.test", "toFile=out.pdf"}, true, true, omPdfWithDialog},
+        {{"cmd=saveaspdf", "url=a.test", "toFile=out.pdf"}, false, false, omPdfWithDialog},
+        {{"cmd=savetopdf", "url=a.test"}, false, false, omPdfWithDialog},
         {{"toFile=out.pdf"}, false, true, omInteractive},
-        {{"cmd=savetopdf", "toFile=/out/a|b.pdf"}, true, true, omPdfWithDialog},
+        {{"cmd=savetopdf", "url=a.test", "toFile=/out/a|b.pdf"}, true, true, omPdfWithDialog},
     };
     for (const TModeCase& c : cases) {
         SCOPED_TRACE(QByteArray(c.Arguments.join(' ') + (c.Display ? " (display)" : "")).toStdString());
@@ -212,6 +212,43 @@ TEST(StartOptions, ModeFromTheCommandLine)
     EXPECT_EQ(options.PdfTimeoutMs, 750);
     EXPECT_EQ(options.SettleMs, 0);
     EXPECT_EQ(options.SearchEndpoint, QByteArray("http://127.0.0.1:8080"));
+}
+
+TEST(StartOptions, ConversionRefusesWhatItDoesNotKnow)
+{
+    struct TCase {
+        QList<QByteArray> Arguments;
+        const char* Says; // empty: accepted
+    };
+    const QByteArray to = "toFile=/out/doc.pdf";
+    const QList<TCase> cases = {
+        {{"cmd=savetopdf", "url=a.test", to}, ""},
+        {{"cmd=savetopdf", "URL=a.test", "-TOFILE:/out/doc.pdf", "loadtimeout=3"}, ""},
+        {{"cmd=savetopdf", "--url=a.test", to}, "unknown parameter \"-url\""},
+        {{"cmd=savetopdf", "ulr=a.test", to}, "unknown parameter \"ulr\""},
+        {{"cmd=savetopdf", "url=a.test", to, "/tmp/page.html"}, "unknown parameter \"tmp/page.html\""},
+        {{"cmd=savetopdf", to}, "url is missing"},
+        {{"cmd=savetopdf", "url=", to}, "url is empty"},
+        {{"cmd=savetopdf", "url=  ", to}, "url is empty"},
+        {{"cmd=savetopdf", "url", to}, "url is empty"},
+        {{"cmd=savetopdf", "url=a.test", "url=b.test", to}, "url is given twice"},
+        {{"cmd=savetopdf", "url=a.test", to, "-toFile:/out/b.pdf"}, "toFile is given twice"},
+        {{"cmd=savetopdf", "cmd=saveaspdf", "url=a.test", to}, "cmd is given twice"},
+        {{"cmd=savetopdfx", "url=a.test", to}, "unknown command cmd=savetopdfx"},
+        // The window stays lenient, but not about the command.
+        {{"url=a.test", "--whatever", "url=b.test"}, ""},
+        {{"cmd=", "url=a.test"}, "unknown command cmd="},
+        {{"cmd=print"}, "unknown command cmd=print"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        TStartOptions options;
+        QByteArray error;
+        const bool ok = ReadStartOptions(TPgmParams(c.Arguments), false, options, error);
+        EXPECT_EQ(ok, *c.Says == 0);
+        EXPECT_TRUE(error.contains(c.Says)) << error.toStdString();
+        EXPECT_FALSE(error.contains('\n'));
+    }
 }
 
 TEST(StartOptions, DurationsAndWrongValues)

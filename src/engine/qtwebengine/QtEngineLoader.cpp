@@ -13,6 +13,7 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
 
 #include <optional>
 
@@ -33,6 +34,22 @@ void PrepareWVEngine()
     // shown through it may still load the http resources it names.
     scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QString EngineVersionText()
+{
+    // Qt WebEngine 6.4 has no call that names its Chromium; the build reads
+    // it from the library (see src/CMakeLists.txt).
+    QString text = QStringLiteral("Qt WebEngine " QTWEBENGINECORE_VERSION_STR ", Chromium ");
+#ifdef LV_CHROMIUM_VERSION
+    text += QStringLiteral(LV_CHROMIUM_VERSION);
+#else
+    text += QStringLiteral("(version unknown)");
+#endif
+#ifdef LV_CHROMIUM_PATCH_VERSION
+    text += QStringLiteral(" (security patches up to " LV_CHROMIUM_PATCH_VERSION ")");
+#endif
+    return text;
 }
 
 namespace qtwebengine {
