@@ -28,6 +28,7 @@ class QMenu;
 namespace lv {
 
 class TPdfConversion;
+class TBatchConversion;
 class TTabBarFrame;
 class TTextPanel;
 class TWebViewFrame;
@@ -159,6 +160,12 @@ public:
     // Receives the end of the hidden conversion instead of the default (the
     // line on stderr and the exit of the application) when set.
     std::function<void(int ExitCode, const QByteArray& Message)> OnConversionFinished;
+    // The jobs of a batch (jobs=FILE), read by main() before the window exists.
+    QByteArray JobsText;
+    QPointer<TBatchConversion> Batch;
+    // Ends a hidden conversion or batch at once (a signal), cleaning up as
+    // on any failure; the program then exits with ExitCode.
+    void StopConversion(int ExitCode, const QByteArray& Why);
 
     QTimer NewTabTimer;
     // The window's file dialogs, made at their first use: building them
@@ -249,6 +256,7 @@ private:
     void ForceJavaScriptOn();
     void PlaceWindow(TWindowPlacement Placement);
     void RunHiddenConversion();
+    void StartBatch();
     void StartDialogConversion();
     // The text for the stderr line when no browser could be had.
     QByteArray BrowserFailureText() const;

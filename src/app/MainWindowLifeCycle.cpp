@@ -1,6 +1,7 @@
 // TMainWindow: creation, start-up, the window's messages and closing.
 #include "app/MainWindow.h"
 
+#include "app/BatchConversion.h"
 #include "app/PdfConversion.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
@@ -129,7 +130,11 @@ void TMainWindow::FormCreate()
     OutputFile = Options.OutputFile;
     SearchEndpoint = Options.SearchEndpoint.isEmpty() ? DefaultSearchEndpoint : Options.SearchEndpoint;
 
-    const QString userData = UserDataFolderFromEnvironment();
+    // A conversion keeps its profile in memory: nothing of the page reaches
+    // the disk, and there is nothing to wipe when it ends. A batch gives each
+    // job a profile of its own.
+    const QString userData = OutputMode == omPdfHidden ? QString() : UserDataFolderFromEnvironment();
+    WebViewConfig.ProfilePerBrowser = OutputMode == omPdfHidden && !Options.JobsSource.isEmpty();
     if (!userData.isEmpty()) {
         WebViewConfig.UserDataFolder = userData;
         WebViewConfig.UserDataFolderSet = true;
@@ -218,6 +223,10 @@ void TMainWindow::RunStartUp()
         return;
     StartUpDone = true;
 
+    if (OutputMode == omPdfHidden && !Options.JobsSource.isEmpty()) {
+        StartBatch();
+        return;
+    }
     if (OutputMode == omPdfHidden) {
         Conversion = new TPdfConversion(Options, this);
         Conversion->LogSource = &WebViewConfig;
@@ -256,6 +265,49 @@ void TMainWindow::RunStartUp()
     default:
         break;
     }
+}
+
+void TMainWindow::StartBatch()
+{
+    Batch = new TBatchConversion(ParseBatchJobs(JobsText), Options, this);
+    EnsureTabBarAndFrame();
+    QCoreApplication::processEvents();
+    // The first browser starts the engine; a batch without it cannot begin.
+    if (!EnsureBrowser()) {
+        const QByteArray why = BrowserFailureText();
+        if (Batch->OnFinished)
+            Batch->OnFinished(ecEngineNotStarted, why);
+        return;
+    }
+    QPointer<TMainWindow> self(this);
+    Batch->NewFrame = [self]() -> TWebViewSimpleFrame* {
+        if (!self)
+            return nullptr;
+        auto* frame = new TWebViewSimpleFrame(self->ClientArea);
+        frame->hide();
+        if (!frame->CreateBrowser(&self->WebViewConfig) || !frame->Browser()) {
+            delete frame;
+            return nullptr;
+        }
+        return frame;
+    };
+    Batch->OpenAddress = [self](TWebViewSimpleFrame* frame, const QByteArray& address) {
+        return self && self->OpenAddress(frame, address);
+    };
+    Batch->Start();
+}
+
+void TMainWindow::StopConversion(int ExitCode, const QByteArray& Why)
+{
+    if (Batch) {
+        Batch->Terminate(ExitCode, Why);
+        return;
+    }
+    if (Conversion && !Conversion->Finished()) {
+        Conversion->Abort(ExitCode, Why);
+        return;
+    }
+    QCoreApplication::exit(ExitCode);
 }
 
 void TMainWindow::StartDialogConversion()

@@ -27,38 +27,58 @@ QByteArray AsciiLower(QByteArray text)
     return text;
 }
 
+// Where a conversion parameter may stand: on the command line, after the
+// address of a batch job, or both.
+enum TParameterUse { puCommandLine = 1, puJobLine = 2, puBoth = 3 };
+
 // Every parameter a conversion accepts; anything else is refused before the
-// engine starts. A new parameter is one more row here.
+// engine starts. A new parameter is one more row here (and its reading in
+// ReadJobOption or ReadStartOptions).
 struct TConversionParameter {
     const char* Name;
+    int Use;
 };
 
 constexpr TConversionParameter ConversionParameters[] = {
-    {"cmd"},
-    {"url"},
-    {"toFile"},
-    {"loadTimeout"},
-    {"pdfTimeout"},
-    {"settle"},
-    {"searchEndpoint"},
-    {"logTo"},
+    {"cmd", puCommandLine},
+    {"url", puCommandLine},
+    {"toFile", puCommandLine},
+    {"loadTimeout", puBoth},
+    {"pdfTimeout", puBoth},
+    {"settle", puBoth},
+    {"waitFor", puBoth},
+    {"pageSize", puBoth},
+    {"landscape", puBoth},
+    {"margins", puBoth},
+    {"pages", puBoth},
+    {"background", puBoth},
+    {"jobs", puCommandLine},
+    {"parallel", puCommandLine},
+    {"searchEndpoint", puCommandLine},
+    {"logTo", puCommandLine},
 };
+
+const TConversionParameter* FindConversionParameter(const QByteArray& name)
+{
+    const QByteArray key = AsciiLower(name);
+    for (const TConversionParameter& parameter : ConversionParameters)
+        if (key == AsciiLower(parameter.Name))
+            return &parameter;
+    return nullptr;
+}
 
 bool IsPdfCommand(const QByteArray& command)
 {
     return command == "savetopdf" || command == "saveaspdf";
 }
 
-bool ReadDurationParam(const TPgmParams& params, const char* name, bool allowZero, int& value,
-                       QByteArray& error)
+bool ReadDuration(const QByteArray& name, const QByteArray& text, bool allowZero, int& value,
+                  QByteArray& error)
 {
-    QByteArray text;
-    if (params.findParam(name, &text) == 0)
-        return true;
     int ms = 0;
     if (!ParseDuration(text.trimmed(), ms) || (!allowZero && ms == 0)) {
-        error = QByteArray(name) + " must be a duration in seconds (\"30\", \"2.5\") or "
-                                   "milliseconds (\"500ms\")"
+        error = name + " must be a duration in seconds (\"30\", \"2.5\") or milliseconds "
+                       "(\"500ms\")"
             + (allowZero ? "" : " above 0") + ", not \"" + text + "\"";
         return false;
     }
@@ -107,8 +127,44 @@ QList<QByteArray> ConversionParameterNames()
 {
     QList<QByteArray> names;
     for (const TConversionParameter& parameter : ConversionParameters)
-        names << parameter.Name;
+        if (parameter.Use & puCommandLine)
+            names << parameter.Name;
     return names;
+}
+
+QList<QByteArray> JobOptionNames()
+{
+    QList<QByteArray> names;
+    for (const TConversionParameter& parameter : ConversionParameters)
+        if (parameter.Use & puJobLine)
+            names << parameter.Name;
+    return names;
+}
+
+bool ReadJobOption(const QByteArray& name, const QByteArray& value, TStartOptions& options,
+                   QByteArray& error)
+{
+    const TConversionParameter* parameter = FindConversionParameter(name);
+    if (!parameter || !(parameter->Use & puJobLine)) {
+        error = "unknown option \"" + name + "\"; a job takes " + JobOptionNames().join(", ");
+        return false;
+    }
+    const QByteArray key = AsciiLower(name);
+    if (key == "loadtimeout")
+        return ReadDuration(name, value, false, options.LoadTimeoutMs, error);
+    if (key == "pdftimeout")
+        return ReadDuration(name, value, false, options.PdfTimeoutMs, error);
+    if (key == "settle")
+        return ReadDuration(name, value, true, options.SettleMs, error);
+    if (key == "waitfor") {
+        if (value.trimmed().isEmpty()) {
+            error = "waitFor needs a JavaScript expression";
+            return false;
+        }
+        options.WaitFor = value;
+        return true;
+    }
+    return ReadPdfPageOption(name, value, options.Page, error);
 }
 
 bool CheckConversionParameters(const TPgmParams& params, QByteArray& error)
@@ -120,10 +176,8 @@ bool CheckConversionParameters(const TPgmParams& params, QByteArray& error)
         QByteArray name, value;
         TPgmParams::SplitEntry(entry, name, value);
         const QByteArray key = AsciiLower(name);
-        bool known = false;
-        for (const TConversionParameter& parameter : ConversionParameters)
-            known = known || key == AsciiLower(parameter.Name);
-        if (!known) {
+        const TConversionParameter* parameter = FindConversionParameter(name);
+        if (!parameter || !(parameter->Use & puCommandLine)) {
             error = "unknown parameter \"" + name + "\" in \"" + entry
                 + "\"; a conversion takes " + ConversionParameterNames().join(", ")
                 + " (see --help)";
@@ -136,6 +190,20 @@ bool CheckConversionParameters(const TPgmParams& params, QByteArray& error)
         seen << key;
     }
     QByteArray url;
+    if (params.findParam("jobs") != 0) {
+        for (const char* single : {"url", "toFile", "logTo"}) {
+            if (params.findParam(single) != 0) {
+                error = QByteArray(single) + " does not go with jobs: a batch takes the address and "
+                                             "the target of each job from its line";
+                return false;
+            }
+        }
+        return true;
+    }
+    if (params.findParam("parallel") != 0) {
+        error = "parallel goes with jobs=FILE only";
+        return false;
+    }
     if (params.findParam("url", &url) == 0) {
         error = "url is missing: a conversion needs url=ADDRESS";
         return false;
@@ -163,9 +231,13 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
 
     options.PdfCommand = IsPdfCommand(options.Command);
     if (options.PdfCommand) {
+        params.findParam("jobs", &options.JobsSource);
+        options.JobsSource = options.JobsSource.trimmed();
+    }
+    if (options.PdfCommand) {
         options.OutputMode = omPdfHidden;
         options.ShowWindowAtStart = false;
-        if (options.OutputFile.isEmpty()) {
+        if (options.OutputFile.isEmpty() && params.findParam("jobs") == 0) {
             options.OutputMode = omPdfWithDialog;
             options.ShowWindowAtStart = true;
         }
@@ -196,10 +268,37 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
         }
     }
 
-    if (!ReadDurationParam(params, "loadTimeout", false, options.LoadTimeoutMs, error)
-        || !ReadDurationParam(params, "pdfTimeout", false, options.PdfTimeoutMs, error)
-        || !ReadDurationParam(params, "settle", true, options.SettleMs, error))
-        return false;
+    // Durations are read in every mode (the window has always refused wrong
+    // ones); the other job options only where a PDF is made.
+    for (const char* name : {"loadTimeout", "pdfTimeout", "settle"}) {
+        QByteArray value;
+        if (params.findParam(name, &value) != 0 && !ReadJobOption(name, value, options, error))
+            return false;
+    }
+    if (options.PdfCommand) {
+        for (const QByteArray& name : JobOptionNames()) {
+            QByteArray value;
+            if (params.findParam(name, &value) != 0 && !ReadJobOption(name, value, options, error))
+                return false;
+        }
+        if (!CheckPdfPageOptions(options.Page, error))
+            return false;
+        if (params.findParam("jobs") != 0 && options.JobsSource.trimmed().isEmpty()) {
+            error = "jobs needs a file name, or - for standard input";
+            return false;
+        }
+        QByteArray parallel;
+        if (params.findParam("parallel", &parallel) != 0) {
+            bool ok = false;
+            const int value = parallel.trimmed().toInt(&ok);
+            if (!ok || value < 1 || value > MaxParallel) {
+                error = "parallel must be a number from 1 to " + QByteArray::number(MaxParallel)
+                    + ", not \"" + parallel + "\"";
+                return false;
+            }
+            options.Parallel = value;
+        }
+    }
 
     QByteArray endpoint;
     if (params.findParam("searchEndpoint", &endpoint) != 0) {
@@ -227,6 +326,31 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
     return true;
 }
 
+bool ReadJobsText(const QByteArray& source, QByteArray& text, QByteArray& error)
+{
+    QFile file;
+    const bool standardInput = source.trimmed() == "-";
+    const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly)
+                                      : (file.setFileName(QString::fromUtf8(source)),
+                                         file.open(QIODevice::ReadOnly));
+    const QByteArray shown = standardInput ? QByteArray("standard input") : source;
+    if (!opened) {
+        error = "jobs: cannot read " + shown + ": " + file.errorString().toUtf8();
+        return false;
+    }
+    text = file.read(MaxJobsBytes + 1);
+    if (text.size() > MaxJobsBytes) {
+        error = "jobs: " + shown + " is larger than " + QByteArray::number(MaxJobsBytes / 1024 / 1024)
+            + " MB";
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        error = "jobs: cannot read " + shown + ": " + file.errorString().toUtf8();
+        return false;
+    }
+    return true;
+}
+
 int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QByteArray& error)
 {
     error.clear();
@@ -236,7 +360,7 @@ int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QB
                 "toFile=/absolute/file.pdf";
         return ecNoDisplay;
     }
-    if (options.OutputMode == omPdfHidden) {
+    if (options.OutputMode == omPdfHidden && options.JobsSource.isEmpty()) {
         QByteArray why;
         if (!CheckOutputTarget(QString::fromUtf8(options.OutputFile), why)) {
             error = why;

@@ -165,6 +165,7 @@ bool TWebView::CreateBrowserObjects(QWidget* parent)
     if (Browser->CreationStarted())
         return true;
     Browser->AdditionalBrowserArguments += BrowserSwitches();
+    Browser->OwnProfile = Config && Config->ProfilePerBrowser;
     return Browser->CreateBrowser(WindowParent);
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QKeyEvent>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -28,7 +29,10 @@
 #include <QWebEngineView>
 
 #include <atomic>
+#include <csignal>
 #include <memory>
+
+#include <sys/types.h>
 
 namespace lv::qtwebengine {
 
@@ -130,6 +134,7 @@ TQtWVBrowser::~TQtWVBrowser()
     delete FView.data();
     delete FPage;
     delete FInterceptor;
+    delete FOwnProfile;
     if (!FStringPageName.isEmpty())
         FLoader.SetInternalPage(FStringPageName, {});
     FLoader.BrowserDestroyed();
@@ -139,9 +144,12 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
 {
     if (FPage || !host)
         return false;
-    QWebEngineProfile* profile = FLoader.Profile(AdditionalBrowserArguments);
+    QWebEngineProfile* profile = OwnProfile ? FLoader.NewOwnProfile(AdditionalBrowserArguments)
+                                            : FLoader.Profile(AdditionalBrowserArguments);
     if (!profile)
         return false;
+    if (OwnProfile)
+        FOwnProfile = profile;
 
     FInterceptor = new TRequestInterceptor(*this);
     FPage = new QWebEnginePage(profile, this);
@@ -280,10 +288,21 @@ bool TQtWVBrowser::PrintToPdfStream()
     if (!Initialized())
         return false;
     QPointer<TQtWVBrowser> self(this);
-    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                             QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const TPdfPageOptions& page = PdfPageOptions;
+    // A size close to a standard one becomes that one (Letter, A4, ...).
+    const QPageSize size(QSizeF(page.WidthMm, page.HeightMm), QPageSize::Millimeter);
+    const QPageLayout layout(size, page.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(page.LeftMm, page.TopMm, page.RightMm, page.BottomMm),
+                             QPageLayout::Millimeter);
+    QPageRanges ranges;
+    for (const auto& [from, to] : page.Pages)
+        ranges.addRange(from, to);
+    FPage->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, page.Background);
+    ++FPdfPending;
     FPage->printToPdf(
         [self](const QByteArray& pdf) {
+            if (self)
+                --self->FPdfPending;
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, pdf] {
@@ -303,8 +322,26 @@ bool TQtWVBrowser::PrintToPdfStream()
                 },
                 Qt::QueuedConnection);
         },
-        layout);
+        layout, ranges);
     return true;
+}
+
+bool TQtWVBrowser::EndRenderProcess(std::function<void()> ended)
+{
+    const qint64 pid = FPage ? FPage->renderProcessPid() : 0;
+    if (pid <= 0 || PdfPending())
+        return false;
+    if (ended) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(FPage, &QWebEnginePage::renderProcessTerminated, this,
+                              [connection, ended](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                                  QObject::disconnect(*connection);
+                                  ended();
+                              }, Qt::QueuedConnection);
+    }
+    // The engine sees its child die and frees the page's renderer side; a
+    // gentler signal would wait for the script that blocks the process.
+    return ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
 bool TQtWVBrowser::ShowPrintUI()

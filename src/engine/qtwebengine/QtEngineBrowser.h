@@ -8,6 +8,7 @@
 #include <QWebEngineView>
 
 class QWebEnginePage;
+class QWebEngineProfile;
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineUrlRequestInfo;
@@ -39,6 +40,8 @@ public:
 
     bool ExecuteScript(const QString& script, int executionId) override;
     bool PrintToPdfStream() override;
+    bool EndRenderProcess(std::function<void()> ended) override;
+    bool PdfPending() const override { return FPdfPending > 0; }
     bool ShowPrintUI() override;
     bool CapturePreview(int imageFormat, QIODevice* stream) override;
 
@@ -65,9 +68,11 @@ private:
 
     TQtWVLoader& FLoader;
     QWebEnginePage* FPage = nullptr;
+    QWebEngineProfile* FOwnProfile = nullptr; // OwnProfile: this browser's, deleted after the page
     QPointer<QWebEngineView> FView;
     TRequestInterceptor* FInterceptor = nullptr;
     bool FOffline = false;
+    int FPdfPending = 0; // PrintToPdfStream calls whose result has not come back
     bool FAllowExternalDrop = true;
     QString FStringPageName; // internal page that holds a large NavigateToString document
 };

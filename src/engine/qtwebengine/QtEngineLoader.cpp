@@ -236,8 +236,25 @@ QWebEngineProfile* TQtWVLoader::NewProfile()
         profile->setDownloadPath(folder + QStringLiteral("/Downloads"));
         profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     }
+    PrepareProfile(profile);
+    return profile;
+}
+
+void TQtWVLoader::PrepareProfile(QWebEngineProfile* profile)
+{
     profile->setSpellCheckEnabled(false);
     profile->installUrlSchemeHandler(InternalScheme, new TInternalSchemeHandler(*this, profile));
+}
+
+QWebEngineProfile* TQtWVLoader::NewOwnProfile(const QString& browserArguments)
+{
+    // Chromium starts with the first profile and its switches; the shared
+    // profile is the one that starts it.
+    if (!Profile(browserArguments))
+        return nullptr;
+    auto* profile = new QWebEngineProfile(); // off the record: nothing on disk
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    PrepareProfile(profile);
     return profile;
 }
 

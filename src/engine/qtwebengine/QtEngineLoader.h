@@ -23,6 +23,9 @@ public:
     // process starts Chromium, with switches = the program's arguments followed
     // by QTWEBENGINE_CHROMIUM_FLAGS from the environment. None before the start.
     QWebEngineProfile* Profile(const QString& browserArguments);
+    // A new profile kept in memory, for one browser; the caller deletes it
+    // after the browser's page. Starts Chromium as Profile does.
+    QWebEngineProfile* NewOwnProfile(const QString& browserArguments);
     void BrowserCreated() { ++FBrowserCount; }
     void BrowserDestroyed() { --FBrowserCount; }
 
@@ -33,6 +36,7 @@ public:
 
 private:
     QWebEngineProfile* NewProfile();
+    void PrepareProfile(QWebEngineProfile* profile);
     QWebEngineProfile* FProfile = nullptr;
     int FBrowserCount = 0;
     bool FChromiumStarted = false;
