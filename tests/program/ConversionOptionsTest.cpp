@@ -5,6 +5,7 @@
 #include "ConversionFixture.h"
 
 #include <QFileInfo>
+#include <QPointF>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>

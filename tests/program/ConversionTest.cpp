@@ -59,7 +59,7 @@ protected:
         Server = new TestHttpServer;
         Server->SetPage("/doc.html", DocumentPage);
         Server->SetPage("/late.html", LatePage);
-        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png"});
+        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
         Server->NeverAnswer("/slow.html");
         Server->SetPage("/audit.html", AuditPage);
         Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css"});
@@ -321,7 +321,7 @@ TEST_F(ConversionTest, ControlCharactersOfTheCallerAreShownEscaped)
          4, "a\\x1b[2Jb\\x0dc"},
         {{QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/doc.html"),
           QStringLiteral("toFile=") + Target(QStringLiteral("no\x1b]0;owned\x07/x.pdf"))},
-         6, "no\\x1b]0;owned\\x07/x.pdf"},
+         2, "no\\x1b]0;owned\\x07/x.pdf"}, // no valid path, and no display to ask for one
         {{QStringLiteral("cmd=savetopdf"), QStringLiteral("u\x1brl=x"), QStringLiteral("toFile=") + pdf},
          2, "u\\x1brl"},
     };

@@ -297,7 +297,28 @@ bool TQtWVBrowser::PrintToPdfStream()
     QPageRanges ranges;
     for (const auto& [from, to] : page.Pages)
         ranges.addRange(from, to);
-    FPage->settings()->setAttribute(QWebEngineSettings::PrintElementBackgrounds, page.Background);
+    if (page.Background) {
+        PrintNow(layout, ranges);
+        return true;
+    }
+    // Qt WebEngine 6.4 prints backgrounds whatever the settings say; a print
+    // style sheet takes them away for the print only.
+    static const QString noBackgrounds = QStringLiteral(
+        "(function(){var s=document.createElement('style');"
+        "s.textContent='@media print{*,*::before,*::after{background-color:transparent!important;"
+        "background-image:none!important}}';"
+        "(document.head||document.documentElement).appendChild(s);return true;})()");
+    FPage->runJavaScript(noBackgrounds, QWebEngineScript::ApplicationWorld,
+                         [self, layout, ranges](const QVariant&) {
+                             if (self && self->FPage)
+                                 self->PrintNow(layout, ranges);
+                         });
+    return true;
+}
+
+void TQtWVBrowser::PrintNow(const QPageLayout& layout, const QPageRanges& ranges)
+{
+    QPointer<TQtWVBrowser> self(this);
     ++FPdfPending;
     FPage->printToPdf(
         [self](const QByteArray& pdf) {
@@ -323,7 +344,6 @@ bool TQtWVBrowser::PrintToPdfStream()
                 Qt::QueuedConnection);
         },
         layout, ranges);
-    return true;
 }
 
 bool TQtWVBrowser::EndRenderProcess(std::function<void()> ended)

@@ -13,6 +13,8 @@ class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineUrlRequestInfo;
 class QKeyEvent;
+class QPageLayout;
+class QPageRanges;
 
 namespace lv::qtwebengine {
 
@@ -62,6 +64,7 @@ protected:
 
 private:
     void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void PrintNow(const QPageLayout& layout, const QPageRanges& ranges);
     void NewWindowRequested(QWebEngineNewWindowRequest& request);
     bool KeyEvent(QKeyEvent* event);
     void WatchViewChild(QObject* child);
