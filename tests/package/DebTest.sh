@@ -54,7 +54,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = web ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-field Description | head -1 | grep -q . || fail "no Description"
+# Not a pipe into head: with pipefail, dpkg-deb killed by SIGPIPE would fail it.
+[ -n "$(field Description | sed -n 1p)" ] || fail "no Description"
 depends=$(field Depends)
 dep_names=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//')
 for dep in libqt6webenginecore6-bin libqt6webenginecore6 libqt6widgets6 libqt6core6 libc6 libstdc++6; do
