@@ -49,6 +49,9 @@ public:
     // closes the connections open now. Requests of workers, which no
     // browser's OnWebResourceRequested sees, come to OnUnattributedRequest.
     TWVConnectionRequestedEvent OnConnectionRequested;
+    // Cleared only by the benchmark that measures what the guard costs; the
+    // program never runs the engine without it. Read when the engine starts.
+    bool UseNetworkGuard = true;
     TWVUnattributedRequestEvent OnUnattributedRequest;
     virtual void SetNetworkOffline(bool offline) { FNetworkOffline = offline; }
     bool NetworkOffline() const { return FNetworkOffline; }

@@ -192,4 +192,31 @@ QByteArray WithoutProxySwitches(QByteArrayView text)
     return result;
 }
 
+QByteArray SwitchesBehindGuard(QByteArrayView text)
+{
+    static const QByteArray rulesName = "--host-resolver-rules=";
+    const QByteArray withoutProxies = WithoutProxySwitches(text);
+    const QByteArray rules = HostResolverRulesSwitch(withoutProxies);
+    bool hasRules = false;
+    QByteArray result;
+    for (const TSwitchToken& token : SplitSwitches(withoutProxies)) {
+        if (token.Value.startsWith(rulesName)) {
+            hasRules = true;
+            continue;
+        }
+        if (!result.isEmpty())
+            result += ' ';
+        result += QByteArrayView(withoutProxies).sliced(token.Start, token.Length);
+    }
+    if (hasRules) {
+        if (!result.isEmpty())
+            result += ' ';
+        result += '"' + rulesName + "EXCLUDE 127.0.0.1";
+        if (!rules.isEmpty())
+            result += ", " + rules;
+        result += '"';
+    }
+    return result;
+}
+
 } // namespace lv::net

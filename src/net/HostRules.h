@@ -58,6 +58,13 @@ QByteArray HostResolverRulesSwitch(QByteArrayView text);
 // list); the guard's own switches are added after it.
 QByteArray WithoutProxySwitches(QByteArrayView text);
 
+// The switches for the engine when the guard on 127.0.0.1 is its proxy: the
+// proxy switches dropped as above, and the resolver rules kept (the engine
+// still resolves what it does not hand to the proxy) but with the guard's own
+// address excluded: "MAP * 127.0.0.1:8080" would otherwise send the engine's
+// connections for the proxy to that port instead of to the guard.
+QByteArray SwitchesBehindGuard(QByteArrayView text);
+
 // True when pattern (with * and ?) matches text, byte-wise.
 bool MatchesWildcard(QByteArrayView pattern, QByteArrayView text);
 

@@ -86,5 +86,19 @@ TEST(EngineSwitches, ProxySwitchesAreDropped)
     EXPECT_EQ(WithoutProxySwitches("--proxy-server-extra=1"), QByteArray("--proxy-server-extra=1"));
 }
 
+TEST(EngineSwitches, TheGuardsAddressIsExemptFromTheRules)
+{
+    const QByteArray switches = SwitchesBehindGuard(
+        "--a --host-resolver-rules=\"MAP * 127.0.0.1:8080\" --proxy-server=x --b");
+    EXPECT_EQ(switches, QByteArray("--a --b \"--host-resolver-rules=EXCLUDE 127.0.0.1, MAP * 127.0.0.1:8080\""));
+    // As the engine reads it back.
+    EXPECT_EQ(HostResolverRulesSwitch(switches), QByteArray("EXCLUDE 127.0.0.1, MAP * 127.0.0.1:8080"));
+    const auto rules = THostResolverRules::Parse(HostResolverRulesSwitch(switches));
+    EXPECT_EQ(rules.Apply("127.0.0.1", 40000).Port, 40000);
+    EXPECT_EQ(rules.Apply("a.test", 80).Port, 8080);
+    EXPECT_EQ(SwitchesBehindGuard("--a"), QByteArray("--a"));
+    EXPECT_EQ(SwitchesBehindGuard(""), QByteArray());
+}
+
 } // namespace
 } // namespace lv::net

@@ -178,7 +178,7 @@ bool TQtWVLoader::StartEngine()
                   QStringLiteral("The user-data folder cannot be created: ") + UserDataFolder);
         return false;
     }
-    if (!StartGuard()) {
+    if (UseNetworkGuard && !StartGuard()) {
         SetStatus(TWVLoaderStatus::lsFailed,
                   QStringLiteral("The network guard cannot listen on 127.0.0.1; the browser engine "
                                  "does not start without it."));
@@ -205,11 +205,15 @@ QWebEngineProfile* TQtWVLoader::Profile(const QString& browserArguments)
         // With this variable set Qt WebEngine ignores the process's command
         // line, so nothing the user typed after --webEngineArgs reaches Chromium.
         QByteArray switches = browserArguments.simplified().toUtf8();
-        // A proxy of the user's own would lead the engine around the guard.
-        const QByteArray fromEnv = net::WithoutProxySwitches(qgetenv(kChromiumFlags).trimmed());
+        // A proxy of the user's own would lead the engine around the guard,
+        // and resolver rules must not move the guard's own address.
+        QByteArray fromEnv = qgetenv(kChromiumFlags).trimmed();
+        if (FGuard)
+            fromEnv = net::SwitchesBehindGuard(fromEnv);
         if (!fromEnv.isEmpty())
             switches += (switches.isEmpty() ? "" : " ") + fromEnv;
-        switches += (switches.isEmpty() ? "" : " ") + FGuard->EngineSwitches();
+        if (FGuard)
+            switches += (switches.isEmpty() ? "" : " ") + FGuard->EngineSwitches();
         flags.emplace(kChromiumFlags, switches);
         if (!LoaderDllPath.isEmpty())
             helper.emplace(kProcessPath, QFile::encodeName(LoaderDllPath));
