@@ -26,6 +26,7 @@ void AttachNetworkPolicy(TWebViewConfigRec& Config)
     TWVLoader* loader = WVEngine().Loader();
     AttachedConfig = &Config;
     TWebViewConfigRec* config = &Config;
+    loader->SetNetworkOffline(Config.Offline);
     loader->OnConnectionRequested = [config](const TWVConnectionRequest& request) {
         const bool allowed = !request.Offline && !config->Offline
             && HostDecision(*config, request.Host) == BlockStatusPassed;

@@ -232,6 +232,7 @@ struct TChannel {
     QByteArray Html;      // served as /<n>.html on an allowed host
     QByteArray Address;   // opened instead of the page when set
     bool Print = false;
+    QByteArray Logged;    // an address of an allowed host that must be in the log
 };
 
 } // namespace
@@ -262,9 +263,10 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
         {"redirect, fetch", "<script>fetch('/r/fetch').catch(() => {})</script>"},
         {"redirect, xhr", "<script>var x = new XMLHttpRequest(); x.open('GET', '/r/xhr'); x.send()</script>"},
         {"redirect, beacon", "<script>navigator.sendBeacon('/r/beacon', 'data')</script>"},
-        {"shared worker fetch and redirect", "<script>new SharedWorker('/shared.js')</script>"},
+        {"shared worker fetch and redirect", "<script>new SharedWorker('/shared.js')</script>", {}, false,
+         "http://www.good.test/r/shared"},
         {"shared worker importScripts", "<script>new SharedWorker('/shared-import.js')</script>"},
-        {"service worker", {}, "http://localhost/sw-page.html"},
+        {"service worker", {}, "http://localhost/sw-page.html", false, "http://localhost/sw.js"},
         {"printing: video poster", "<video width=200 height=100 poster='http://print.blocked.test/poster.png'></video>",
          {}, true},
         {"printing: picture source for print",
@@ -333,6 +335,12 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
             ++refused;
         }
         EXPECT_GT(refused, 0);
+        if (!channel.Logged.isEmpty()) {
+            bool logged = false;
+            for (const TLogObj* entry : Log())
+                logged = logged || entry->URI.startsWith(channel.Logged);
+            EXPECT_TRUE(logged) << channel.Logged.constData();
+        }
     }
     EXPECT_EQ(Listed->AcceptedConnections(), 0);
     EXPECT_EQ(GoodRequestsForListedHosts(), 0);

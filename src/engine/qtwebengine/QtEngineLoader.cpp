@@ -124,6 +124,8 @@ void ReleaseProfileAtExit()
 
 } // namespace
 
+TQtWVLoader::TQtWVLoader() = default;
+
 TQtWVLoader::~TQtWVLoader()
 {
     // Deliberately no delete of FProfile: by now Qt WebEngine has shut down

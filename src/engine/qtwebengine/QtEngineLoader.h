@@ -17,7 +17,7 @@ namespace lv::qtwebengine {
 
 class TQtWVLoader final : public TWVLoader {
 public:
-    TQtWVLoader() = default;
+    TQtWVLoader();
     ~TQtWVLoader() override;
 
     bool StartEngine() override;
