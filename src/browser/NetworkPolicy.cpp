@@ -12,13 +12,6 @@ namespace {
 
 const TWebViewConfigRec* AttachedConfig = nullptr;
 
-// Schemes that never open a connection, and so pass while offline.
-bool IsLocalAddress(const QByteArray& uri)
-{
-    const QByteArray scheme = uri.left(uri.indexOf(':')).toLower();
-    return scheme == "file" || scheme == "data" || scheme == "blob" || scheme == InternalScheme;
-}
-
 } // namespace
 
 void AttachNetworkPolicy(TWebViewConfigRec& Config)
@@ -35,13 +28,13 @@ void AttachNetworkPolicy(TWebViewConfigRec& Config)
         return allowed;
     };
     loader->OnUnattributedRequest = [config](TWVWebResourceRequestedEventArgs& args) {
-        const QByteArray method = args.Method().toUtf8();
-        const QByteArray uri = args.Uri().toUtf8();
-        // The guard refuses the connection; the log says so at once.
-        if (config->Offline && !IsLocalAddress(uri))
-            AddLogEntry(*config, method, uri, BlockStatusBlocked);
-        else
-            LogAndFilterRequest(*config, method, uri);
+        // The request has started already: the log says what the guard does
+        // with its connection (refused for the list or for being offline).
+        TRequestContext context;
+        context.Type = LogTypeOf(args.ResourceKind());
+        context.Tab = NoTab;
+        context.Offline = config->Offline;
+        LogAndDecideRequest(*config, args.Method().toUtf8(), args.Uri().toUtf8(), context);
     };
 }
 

@@ -4,9 +4,15 @@
 // recorded in its request log, like its pages' own requests.
 #pragma once
 
+#include "core/RequestLog.h"
+#include "engine/EngineEvents.h"
+
 namespace lv {
 
 struct TWebViewConfigRec;
+
+// What a request fetches, as the request log names it.
+TLogResourceType LogTypeOf(TWVResourceKind kind);
 
 // Points the engine's network hooks at Config, which must outlive them (or be
 // detached first). The process has one window; a later call replaces the hooks.

@@ -191,7 +191,7 @@ bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, qui
                 continue;
             if (Now - entry->Time > RefusalEchoDays)
                 break;
-            if (entry->Status == BlockStatusPassed)
+            if (!entry->Refused())
                 continue;
             if (entry->Method == "CONNECT") {
                 if (entry->URI == connectAddress)
@@ -202,7 +202,8 @@ bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, qui
                 return false;
         }
     }
-    AddLogEntry(Config, "CONNECT", connectAddress, BlockStatusBlocked);
+    AddLogEntry(Config, "CONNECT", connectAddress, BlockStatusBlocked, TLogResourceType::ltOther, NoTab,
+                TRefusalReason::rrGuard);
     return true;
 }
 

@@ -176,6 +176,7 @@ TEST_F(RequestFilterTest, OldCallersGetStatusesAsBefore)
     EXPECT_EQ(Entry(0)->Reason, TRefusalReason::rrBlockList);
     EXPECT_EQ(Entry(0)->Tab, NoTab);
     EXPECT_EQ(Entry(0)->Type, TLogResourceType::ltOther);
+}
 
 TEST(RequestPortTest, ExplicitOrTheSchemes)
 {
@@ -207,6 +208,7 @@ TEST_F(RequestFilterTest, RefusedConnectionIsLoggedOnceUnlessTheRequestWasRefuse
     EXPECT_EQ(Entry(1)->Method, QByteArray("CONNECT"));
     EXPECT_EQ(Entry(1)->URI, QByteArray("ads.example.test:443"));
     EXPECT_EQ(Entry(1)->Status, BlockStatusBlocked);
+    EXPECT_EQ(Entry(1)->Reason, TRefusalReason::rrGuard);
     // A passed request does not count, an IPv6 address is bracketed.
     LogAndFilterRequest(config, QByteArray("GET"), QByteArray("http://[::1]:81/"));
     EXPECT_TRUE(LogRefusedConnection(config, "::1", 81, now + 61 * second));
