@@ -247,6 +247,10 @@ private:
     // Frame events the window listens to beside the frame itself.
     void WatchBrowser(TWebViewSimpleFrame* Frame);
     void ForceJavaScriptOn();
+    // The window's online and JavaScript switches (WebViewConfig) hold for
+    // every tab; the network guard follows the online switch.
+    void ApplyWindowSwitches();
+    QList<TWebViewSimpleFrame*> BrowserFrames() const;
     void PlaceWindow(TWindowPlacement Placement);
     void RunHiddenConversion();
     void StartDialogConversion();

@@ -163,13 +163,9 @@ void TMainWindow::BrowserMainMenuClick()
 {
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     EditorMenu->setChecked(frame && frame->DesignMode);
-    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
-    if (browser) {
-        WebViewConfig.Offline = browser->Offline();
-        WebViewConfig.ScriptDisabled = !browser->IsScriptEnabled();
-    }
     OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
     ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
+    ShowFramesState();
 }
 
 void TMainWindow::NavigationVisibleMenuClick()
@@ -200,13 +196,37 @@ void TMainWindow::FocusAdressMenuClick()
 
 void TMainWindow::ForceJavaScriptOn()
 {
+    // JavaScript is one switch of the window: on for this page, on for all.
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     TWVBrowser* browser = frame ? frame->Browser() : nullptr;
-    if (browser && !browser->IsScriptEnabled()) {
-        browser->SetIsScriptEnabled(true);
+    if (browser && (WebViewConfig.ScriptDisabled || !browser->IsScriptEnabled())) {
+        WebViewConfig.ScriptDisabled = false;
+        ApplyWindowSwitches();
         ShowStatusMessage("JavaScript aktiviert");
-        ShowFramesState();
     }
+}
+
+QList<TWebViewSimpleFrame*> TMainWindow::BrowserFrames() const
+{
+    return findChildren<TWebViewSimpleFrame*>();
+}
+
+void TMainWindow::ApplyWindowSwitches()
+{
+    for (TWebViewSimpleFrame* frame : BrowserFrames()) {
+        TWVBrowser* browser = frame->Browser();
+        if (!browser)
+            continue;
+        if (browser->Offline() != WebViewConfig.Offline)
+            browser->SetOffline(WebViewConfig.Offline);
+        if (browser->IsScriptEnabled() == WebViewConfig.ScriptDisabled)
+            browser->SetIsScriptEnabled(!WebViewConfig.ScriptDisabled);
+    }
+    // The guard is the process's, and the process has this one window.
+    WVEngine().Loader()->SetNetworkOffline(WebViewConfig.Offline);
+    OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
+    ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
+    ShowFramesState();
 }
 
 void TMainWindow::HistoryMenuClick()
@@ -223,30 +243,14 @@ void TMainWindow::HistoryMenuClick()
 
 void TMainWindow::OnlineEnabledMenuClick()
 {
-    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
-    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
-    if (!browser) {
-        WebViewConfig.Offline = !WebViewConfig.Offline;
-    } else {
-        WebViewConfig.Offline = !browser->Offline();
-        browser->SetOffline(WebViewConfig.Offline);
-    }
-    OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
-    ShowFramesState();
+    WebViewConfig.Offline = !WebViewConfig.Offline;
+    ApplyWindowSwitches();
 }
 
 void TMainWindow::ScriptEnabledMenuClick()
 {
-    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
-    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
-    if (!browser) {
-        WebViewConfig.ScriptDisabled = !WebViewConfig.ScriptDisabled;
-    } else {
-        WebViewConfig.ScriptDisabled = browser->IsScriptEnabled();
-        browser->SetIsScriptEnabled(!WebViewConfig.ScriptDisabled);
-    }
-    ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
-    ShowFramesState();
+    WebViewConfig.ScriptDisabled = !WebViewConfig.ScriptDisabled;
+    ApplyWindowSwitches();
 }
 
 void TMainWindow::EditorMenuClick()

@@ -3,6 +3,7 @@
 
 #include "app/PdfConversion.h"
 #include "browser/MessageBoxes.h"
+#include "browser/NetworkPolicy.h"
 #include "browser/WebView.h"
 #include "core/BlockList.h"
 #include "core/AddressResolution.h"
@@ -56,6 +57,7 @@ TMainWindow::~TMainWindow()
         WVEngine().Loader()->SetInternalPageSource(QStringLiteral("log"), {});
     delete TabBar.data();
     delete MessagePanel.data();
+    DetachNetworkPolicy(WebViewConfig);
 }
 
 QFileDialog* TMainWindow::OpenFileDialog()
@@ -112,6 +114,9 @@ void TMainWindow::FormCreate()
     const QString blockListPath = ProgramFolderPath + QLatin1String("libs/Blocklist.htm");
     LoadBlockList(WebViewConfig, blockListPath.toUtf8());
     WebViewConfig.AdBlockEnabled = WebViewConfig.BlockList != nullptr;
+    // Connections the engine opens outside any page (workers, redirects,
+    // printing) are decided and logged with this window's list and log.
+    AttachNetworkPolicy(WebViewConfig);
 
     TitleInCaption = true;
     OutputMode = omInteractive;

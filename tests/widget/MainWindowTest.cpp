@@ -355,7 +355,7 @@ TEST_F(MainWindowUiTest, ClickingACheckedItemRunsItsHandlerFromTheStateBeforeThe
     EXPECT_FALSE(Frame()->TopPanel->isHidden());
 }
 
-TEST_F(MainWindowUiTest, CheckMarksAreReadFromTheBrowserWhenTheMenuOpens)
+TEST_F(MainWindowUiTest, CheckMarksShowTheWindowsSwitches)
 {
     Form->WebViewConfig.Offline = true;
     Form->BrowserMainMenuClick();
@@ -363,21 +363,56 @@ TEST_F(MainWindowUiTest, CheckMarksAreReadFromTheBrowserWhenTheMenuOpens)
     EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
     EXPECT_FALSE(Form->EditorMenu->isChecked());
 
+    // One tab's own state does not speak for the window.
     Form->WebViewConfig.Offline = false;
     ASSERT_TRUE(Form->EnsureBrowser());
     Browser()->SetOffline(true);
     Browser()->SetIsScriptEnabled(false);
     Frame()->DesignMode = true;
     Form->BrowserMainMenuClick();
-    EXPECT_TRUE(Form->WebViewConfig.Offline);
-    EXPECT_TRUE(Form->WebViewConfig.ScriptDisabled);
-    EXPECT_FALSE(Form->OnlineEnabledMenu->isChecked());
-    EXPECT_FALSE(Form->ScriptEnabledMenu->isChecked());
+    EXPECT_FALSE(Form->WebViewConfig.Offline);
+    EXPECT_FALSE(Form->WebViewConfig.ScriptDisabled);
+    EXPECT_TRUE(Form->OnlineEnabledMenu->isChecked());
+    EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
     EXPECT_TRUE(Form->EditorMenu->isChecked());
 
     Form->WebViewConfig.AdBlockEnabled = true;
     Form->SpecialMainMenuClick();
     EXPECT_TRUE(Form->AdBlockerMenu->isChecked());
+}
+
+TEST_F(MainWindowUiTest, OnlineAndJavaScriptSwitchesHoldForEveryTab)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    TFakeWVBrowser* first = Browser();
+    Form->NewTabMenuClick();
+    ASSERT_EQ(TabCount(), 2);
+    TFakeWVBrowser* second = Browser();
+    ASSERT_NE(first, second);
+
+    // Switched from the second tab, the first (now in the background) follows.
+    Form->OnlineEnabledMenuClick();
+    EXPECT_TRUE(first->Offline());
+    EXPECT_TRUE(second->Offline());
+    EXPECT_TRUE(Engine().Loader()->NetworkOffline()); // the guard follows the window
+    Form->ScriptEnabledMenuClick();
+    EXPECT_FALSE(first->IsScriptEnabled());
+    EXPECT_FALSE(second->IsScriptEnabled());
+
+    // A tab opened now starts with the window's switches.
+    Form->NewTabMenuClick();
+    ASSERT_EQ(TabCount(), 3);
+    EXPECT_TRUE(Browser()->Offline());
+    EXPECT_FALSE(Browser()->IsScriptEnabled());
+
+    Form->OnlineEnabledMenuClick();
+    Form->ScriptEnabledMenuClick();
+    EXPECT_FALSE(first->Offline());
+    EXPECT_TRUE(first->IsScriptEnabled());
+    EXPECT_FALSE(Engine().Loader()->NetworkOffline());
+    Form->BrowserMainMenuClick();
+    EXPECT_TRUE(Form->OnlineEnabledMenu->isChecked());
+    EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
 }
 
 TEST_F(MainWindowUiTest, OnlineToggleBeforeAnyBrowserIsTakenOverByTheFirstBrowser)
@@ -803,6 +838,24 @@ TEST_F(MainWindowUiTest, GoToAddressShowsTheLogOnlyWhenThereIsOne)
     EXPECT_EQ(Form->WebViewConfig.RequestLog, nullptr);
     Form->GoToAddress("lanternview:log");
     EXPECT_EQ(Form->Beeps, 2);
+}
+
+TEST_F(MainWindowUiTest, ScriptAddressesAreRefusedWithABeepAlsoOnTheLogPage)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    Form->GoToAddress("LANTERNVIEW:LOG");
+    ASSERT_EQ(Browser()->HtmlStrings.size(), 1);
+    const qsizetype navigations = Browser()->Navigations.size();
+    const qsizetype scripts = Browser()->ScriptCalls.size();
+    const int beeps = Form->Beeps;
+    for (const QByteArray text : {QByteArray("javascript:alert(document.body.innerHTML)"),
+                                  QByteArray("  JavaScript:void(0)"), QByteArray("vbscript:MsgBox(1)")}) {
+        Form->GoToAddress(text);
+        EXPECT_FALSE(Form->OpenAddress(Frame(), text));
+    }
+    EXPECT_EQ(Form->Beeps, beeps + 6);
+    EXPECT_EQ(Browser()->Navigations.size(), navigations);
+    EXPECT_EQ(Browser()->ScriptCalls.size(), scripts);
 }
 
 TEST_F(MainWindowUiTest, ShowLogMenuOpensTheLogInANewTab)

@@ -108,6 +108,11 @@ QString ToJson(const QVariant& value)
 
 } // namespace
 
+TWVResourceKind KindOfRequest(const QWebEngineUrlRequestInfo& info)
+{
+    return KindOf(info.resourceType());
+}
+
 // One per page, so every request it sees belongs to that page's browser.
 class TRequestInterceptor final : public QWebEngineUrlRequestInterceptor {
 public:
@@ -403,6 +408,7 @@ bool TQtWVBrowser::SetAllowExternalDrop(bool allow)
 
 void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
 {
+    FLoader.ClaimRequest(info);
     const QUrl url = info.requestUrl();
     bool refused = false;
     if (auto handler = OnWebResourceRequested) {
