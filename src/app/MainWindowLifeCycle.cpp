@@ -39,6 +39,9 @@ TMainWindow::TMainWindow(QWidget* parent)
     grid->setSpacing(0);
     setCentralWidget(ClientArea);
 
+    // Before any file dialog exists: their state stays in memory.
+    KeepToolkitSettingsInMemory();
+
     NewTabTimer.setInterval(50);
     connect(&NewTabTimer, &QTimer::timeout, this, &TMainWindow::NewTabTimerTimer);
 

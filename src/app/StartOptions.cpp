@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/LogExport.h"
+#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +35,7 @@ bool ReadDurationParam(const TPgmParams& params, const char* name, bool allowZer
     if (params.findParam(name, &text) == 0)
         return true;
     int ms = 0;
-    if (!ParseDuration(text.trimmed(), ms) || (!allowZero && ms == 0)) {
+    if (!ParseDuration(Trimmed(text), ms) || (!allowZero && ms == 0)) {
         error = QByteArray(name) + " must be a duration in seconds (\"30\", \"2.5\") or "
                                    "milliseconds (\"500ms\")"
             + (allowZero ? "" : " above 0") + ", not \"" + text + "\"";
@@ -57,7 +58,7 @@ bool ValidSearchEndpoint(const QByteArray& text)
 
 bool ParseDuration(const QByteArray& text, int& milliseconds)
 {
-    QByteArray number = text.trimmed();
+    QByteArray number = Trimmed(text);
     double factor = 1000;
     if (number.endsWith("ms")) {
         number.chop(2);
@@ -86,9 +87,14 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
 {
     options = TStartOptions();
     error.clear();
-    options.StartAddress = params.getParamValue("url").trimmed();
-    options.Command = AsciiLower(params.getParamValue("cmd").trimmed());
-    options.GivenOutputFile = params.getParamValue("toFile").trimmed();
+    options.StartAddress = Trimmed(params.getParamValue("url"));
+    options.Command = AsciiLower(Trimmed(params.getParamValue("cmd")));
+    options.GivenOutputFile = Trimmed(params.getParamValue("toFile"));
+    // Paths travel as UTF-8 text from here on: other bytes would name another file.
+    if (!IsValidUtf8(options.GivenOutputFile)) {
+        error = "toFile must be a path in UTF-8, not \"" + options.GivenOutputFile + "\"";
+        return false;
+    }
     options.OutputFile = options.GivenOutputFile;
     if (!options.OutputFile.isEmpty()
         && !(IsValidPathChars(QString::fromUtf8(options.OutputFile))
@@ -105,7 +111,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
         }
     }
 
-    options.LogFile = params.getParamValue("logTo").trimmed();
+    options.LogFile = Trimmed(params.getParamValue("logTo"));
     if (!options.LogFile.isEmpty()) {
         if (options.OutputMode != omPdfHidden) {
             error = "logTo is written by the conversion without a window only "
@@ -129,7 +135,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
 
     QByteArray endpoint;
     if (params.findParam("searchEndpoint", &endpoint) != 0) {
-        endpoint = endpoint.trimmed();
+        endpoint = Trimmed(endpoint);
         if (!ValidSearchEndpoint(endpoint)) {
             error = "searchEndpoint must be http:// or https:// followed by a host (and port), "
                     "not \"" + endpoint + "\"";

@@ -117,8 +117,10 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
         TProcessProfile& profile = ProcessProfile();
         // A folder held from an engine that is gone (only tests replace it).
         profile.Folder.Release(profile.WipeOnRelease);
-        RemoveStaleProfileFolders(Config->UserDataFolder);
-        if (profile.Folder.Acquire(Config->UserDataFolder)) {
+        const bool linked = IsLinkedFolder(Config->UserDataFolder);
+        if (!linked)
+            RemoveStaleProfileFolders(Config->UserDataFolder);
+        if (!linked && profile.Folder.Acquire(Config->UserDataFolder)) {
             static const bool registered = (qAddPostRoutine(ReleaseProcessProfileAtExit), true);
             Q_UNUSED(registered);
             profile.WipeOnRelease = Config->UserDataFolderSet;
@@ -126,9 +128,15 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
         } else {
             // The profile would be emptied after use anyway; one kept in
             // memory loses nothing and never shares a folder with another
-            // process.
-            qWarning("The user-data folder cannot be created, the browser keeps no data on disk: %s",
-                     qUtf8Printable(Config->UserDataFolder));
+            // process. A linked folder is not used at all: cleaning up would
+            // delete inside whatever the link names.
+            if (linked)
+                qWarning("The user-data folder is a symbolic link and is not used, the browser keeps "
+                         "no data on disk: %s",
+                         qUtf8Printable(Config->UserDataFolder));
+            else
+                qWarning("The user-data folder cannot be created, the browser keeps no data on disk: %s",
+                         qUtf8Printable(Config->UserDataFolder));
             loader->UserDataFolder.clear();
         }
     }

@@ -22,10 +22,6 @@ const QString PathForbiddenChars = QStringLiteral("/*?\"<>|");
 
 namespace {
 
-// On POSIX hosts / delimits and every other name-forbidden character stays
-// forbidden inside folder names as well.
-const QString PosixPathForbiddenChars = QStringLiteral("*?\"<>|\\:");
-
 constexpr qint64 MaxReadableSize = qint64(1) << 31;
 
 int DefaultOpen(const char* path, int flags, mode_t mode)
@@ -57,11 +53,6 @@ bool HasLoneSurrogate(const QString& s)
             return true;
     }
     return false;
-}
-
-bool HasControlChar(const QString& s)
-{
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 // The bytes the system call gets for a path. A NUL would cut the path short
@@ -390,10 +381,15 @@ bool HasCharOutside(const QString& text, const QString& set)
 
 bool IsValidFileName(const QString& name, TPathStyle style)
 {
-    if (name.size() >= 256 || !HasCharOutside(name, FileNameForbiddenChars)
-        || ContainsAnyChar(name, FileNameForbiddenChars))
-        return false;
-    return style == TPathStyle::Windows || !(HasControlChar(name) || HasLoneSurrogate(name));
+    if (style == TPathStyle::Windows)
+        return name.size() < 256 && HasCharOutside(name, FileNameForbiddenChars)
+            && !ContainsAnyChar(name, FileNameForbiddenChars);
+    // What Linux accepts: any bytes but "/" and NUL, at most 255 of them.
+    // "." and ".." name folders, never a file. An unpaired surrogate has no
+    // encoding, so it would name some other file.
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(u'/') && !name.contains(QChar(0)) && !HasLoneSurrogate(name)
+        && QFile::encodeName(name).size() <= 255;
 }
 
 bool IsValidPathChars(const QString& path, TPathStyle style)
@@ -402,8 +398,7 @@ bool IsValidPathChars(const QString& path, TPathStyle style)
         return HasCharOutside(path, FileNameForbiddenChars)
             && !ContainsAnyChar(path, PathForbiddenChars);
     // The root "/" is a folder path of delimiters only.
-    return !path.isEmpty() && !ContainsAnyChar(path, PosixPathForbiddenChars)
-        && !HasControlChar(path) && !HasLoneSurrogate(path);
+    return !path.isEmpty() && !path.contains(QChar(0)) && !HasLoneSurrogate(path);
 }
 
 bool IsValidFilePath(const QString& path, TPathStyle style)

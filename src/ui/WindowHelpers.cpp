@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QProcess>
+#include <QSettings>
 
 namespace lv {
 
@@ -123,9 +124,19 @@ QStringList NameFilters(const QByteArray& filter)
 
 } // namespace
 
+void KeepToolkitSettingsInMemory()
+{
+    // A folder below a device file: no one, root included, can create it, so
+    // every write fails quietly and every read finds nothing.
+    const QString nowhere = QStringLiteral("/dev/null/lanternview-settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+}
+
 QFileDialog* GetPdfSaveDialog(const QByteArray& suggestedName)
 {
     if (!PdfSaveDialog) {
+        KeepToolkitSettingsInMemory();
         PdfSaveDialogState = {};
         PreparePdfSaveDialog(PdfSaveDialogState, suggestedName, DefaultPathStyle);
         const TPdfSaveDialogState& state = PdfSaveDialogState;

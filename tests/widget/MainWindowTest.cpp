@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QDropEvent>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -190,7 +191,13 @@ TEST(StartOptions, ModeFromTheCommandLine)
         {{"cmd=saveaspdf", "toFile=out.pdf"}, false, false, omPdfWithDialog},
         {{"cmd=savetopdf"}, false, false, omPdfWithDialog},
         {{"toFile=out.pdf"}, false, true, omInteractive},
-        {{"cmd=savetopdf", "toFile=/out/a|b.pdf"}, true, true, omPdfWithDialog},
+        // Any name Linux accepts, and every byte up to 32 trimmed away.
+        {{"cmd=savetopdf", "toFile=/out/a|b.pdf"}, false, true, omPdfHidden},
+        {{"cmd=savetopdf", "toFile=/mnt/smb-share:server=x/a:b.pdf"}, false, true, omPdfHidden},
+        {{"cmd=savetopdf\x01", "toFile=/out/doc.pdf\x1f"}, false, true, omPdfHidden},
+        // Bytes that are no UTF-8 would name another file: refused.
+        {{"cmd=savetopdf", "toFile=/out/\xff\xfe.pdf"}, true, false, omInteractive},
+        {{"cmd=savetopdf", "toFile=/out/\xc3.pdf"}, false, false, omInteractive},
     };
     for (const TModeCase& c : cases) {
         SCOPED_TRACE(QByteArray(c.Arguments.join(' ') + (c.Display ? " (display)" : "")).toStdString());
@@ -212,6 +219,11 @@ TEST(StartOptions, ModeFromTheCommandLine)
     EXPECT_EQ(options.PdfTimeoutMs, 750);
     EXPECT_EQ(options.SettleMs, 0);
     EXPECT_EQ(options.SearchEndpoint, QByteArray("http://127.0.0.1:8080"));
+
+    ASSERT_TRUE(ReadStartOptions(TPgmParams({"cmd=savetopdf\x01", "toFile=\x02/tmp/a:b.pdf\x7f\x1f"}), false,
+                                 options, error));
+    EXPECT_EQ(options.Command, QByteArray("savetopdf"));
+    EXPECT_EQ(options.OutputFile, QByteArray("/tmp/a:b.pdf\x7f")) << "DEL is above 32 and stays";
 }
 
 TEST(StartOptions, DurationsAndWrongValues)
@@ -1092,6 +1104,22 @@ TEST_F(MainWindowUiTest, ExportsNeedARunningBrowser)
     Form->ScreenshotClipboardMenuClick();
     EXPECT_TRUE(Form->Proposed.isEmpty());
     EXPECT_EQ(Form->TabBar, nullptr);
+}
+
+TEST_F(MainWindowUiTest, DialogsWriteNothingOutsideTheUserDataFolder)
+{
+    const QString conf = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/QtProject.conf");
+    ASSERT_FALSE(conf.isEmpty());
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("A"));
+    GetPdfSaveDialog("A.pdf")->setDirectory(Temp.path());
+    Form->Answers << Temp.filePath(QStringLiteral("a.pdf"));
+    Form->SavePdfMenuClick();
+    // The dialogs keep their state until they are freed, at the latest at exit.
+    Form.reset();
+    FreePdfSaveDialog();
+    EXPECT_FALSE(QFileInfo::exists(conf));
+    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/QtProject.conf")));
 }
 
 TEST_F(MainWindowUiTest, PdfAndScreenshotGoToTheChosenFiles)
