@@ -47,7 +47,7 @@ bool ReadDurationParam(const TPgmParams& params, const char* name, bool allowZer
 
 bool ValidSearchEndpoint(const QByteArray& text)
 {
-    const QUrl url(QString::fromUtf8(text), QUrl::StrictMode);
+    const QUrl url(DecodeUtf8(text), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
         && !url.host().isEmpty() && (url.path().isEmpty() || url.path() == QLatin1String("/"))
@@ -97,7 +97,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
     }
     options.OutputFile = options.GivenOutputFile;
     if (!options.OutputFile.isEmpty()
-        && !(IsValidPathChars(QString::fromUtf8(options.OutputFile))
+        && !(IsValidPathChars(DecodeUtf8(options.OutputFile))
              && IsAbsolutePath(options.OutputFile)))
         options.OutputFile.clear();
 
@@ -170,7 +170,7 @@ int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QB
     }
     if (options.OutputMode == omPdfHidden) {
         QByteArray why;
-        if (!CheckOutputTarget(QString::fromUtf8(options.OutputFile), why)) {
+        if (!CheckOutputTarget(DecodeUtf8(options.OutputFile), why)) {
             error = why;
             return ecNotWritable;
         }

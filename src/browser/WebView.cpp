@@ -4,6 +4,7 @@
 #include "core/FileKinds.h"
 #include "core/UserDataFolder.h"
 #include "engine/EngineLoader.h"
+#include "core/Strings.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -224,6 +225,12 @@ bool TWebView::ConnectBrowser()
 
 void TWebView::FreeBrowser()
 {
+    // Scripts of the browser that goes never complete.
+    for (TScriptExecutionRec& slot : Scripts)
+        if (slot.State == ssRunning && !slot.InCallback) {
+            slot.State = ssFree;
+            slot.Callback = nullptr;
+        }
     delete Browser.data();
     delete WindowParent.data();
     // The browser that was to fill a pending capture is gone with its job.
@@ -262,7 +269,7 @@ bool TWebView::OpenFile(const QByteArray& fileName)
     const int kind = GetFileKind(fileName, DefaultPathStyle);
     if (kind != fkViewable && kind != fkFolder)
         return false;
-    return Browser->Navigate(QString::fromUtf8(fileName));
+    return Browser->Navigate(DecodeUtf8(fileName));
 }
 
 } // namespace lv

@@ -49,12 +49,28 @@ void AppendUtf8(QByteArray& out, char32_t cp)
 constexpr char16_t NameReplacement = u'_';
 constexpr qint32 MaxProposedNameLength = 80;
 
+// Linux takes names of up to 255 bytes; 80 characters of four bytes each
+// would be more.
+constexpr qsizetype MaxNameBytes = 255;
+
+// Cuts name to at most maxBytes bytes without splitting a UTF-8 sequence.
+void CutToBytes(QByteArray& name, qsizetype maxBytes)
+{
+    if (name.size() <= maxBytes)
+        return;
+    qsizetype cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    name.truncate(cut);
+}
+
 QByteArray NameFromTitle(const QByteArray& documentTitle, const QByteArray& fallback,
                          const char* extension)
 {
     QByteArray title = documentTitle;
     TrimInPlace(title);
-    const QByteArray name = MakeValidFileName(title, NameReplacement, MaxProposedNameLength);
+    QByteArray name = MakeValidFileName(title, NameReplacement, MaxProposedNameLength);
+    CutToBytes(name, MaxNameBytes - qsizetype(qstrlen(extension)));
     return name.isEmpty() ? fallback : name + extension;
 }
 
@@ -127,6 +143,7 @@ QByteArray ProposedHtmlFileName(const QByteArray& address, const QByteArray& doc
     const qsizetype dot = name.lastIndexOf('.');
     if (dot > 0)
         name.truncate(dot);
+    CutToBytes(name, MaxNameBytes - 5);
     name += ".html";
 
     QByteArray lower = name;

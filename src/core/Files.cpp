@@ -154,6 +154,15 @@ bool IsAbsoluteImpl(const Text& path, TPathStyle style)
     return at(1) == u':' && at(2) == u'\\' && IsAsciiLetter(c0);
 }
 
+// Characters that change how the text around them is shown without showing
+// themselves: the bidirectional embeddings, overrides and isolates, which can
+// make "fdp.exe" read as "exe.pdf", and the zero-width characters.
+bool IsInvisibleFormatChar(char32_t cp)
+{
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069)
+        || (cp >= 0x200B && cp <= 0x200F) || cp == 0x2060 || cp == 0xFEFF;
+}
+
 } // namespace
 
 // --- TFileHandle -------------------------------------------------------------
@@ -436,13 +445,27 @@ bool SanitizeFileName(QString& name, char16_t replacement, qint32 maxLength)
         const char32_t cp = points[i];
         if (cp > 0xFFFF)
             continue;
-        if (cp < 0x20 || FileNameForbiddenChars.contains(QChar(char16_t(cp)))) {
+        if (IsInvisibleFormatChar(cp)) {
+            points.erase(points.begin() + std::ptrdiff_t(i));
+            changed = true;
+        } else if (cp < 0x20 || FileNameForbiddenChars.contains(QChar(char16_t(cp)))) {
             if (replacement != 0)
                 points[i] = replacement;
             else
                 points.erase(points.begin() + std::ptrdiff_t(i));
             changed = true;
         }
+    }
+    // A leading dot would hide the file (".bashrc") or name a folder ("..").
+    size_t dots = 0;
+    while (dots < points.size() && points[dots] == U'.')
+        ++dots;
+    if (dots > 0) {
+        if (replacement != 0 && replacement != u'.')
+            std::fill(points.begin(), points.begin() + std::ptrdiff_t(dots), char32_t(replacement));
+        else
+            points.erase(points.begin(), points.begin() + std::ptrdiff_t(dots));
+        changed = true;
     }
     if (maxLength > 0 && points.size() > size_t(maxLength)) {
         points.resize(size_t(maxLength));
@@ -466,7 +489,7 @@ bool SanitizeFileName(QString& name, char16_t replacement, qint32 maxLength)
 
 QByteArray MakeValidFileName(const QByteArray& name, char16_t replacement, qint32 maxLength)
 {
-    QString s = QString::fromUtf8(name);
+    QString s = DecodeUtf8(name);
     if (SanitizeFileName(s, replacement, maxLength))
         return s.toUtf8();
     return name;

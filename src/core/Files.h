@@ -101,9 +101,12 @@ bool ContainsAnyChar(const QString& text, const QString& set);
 // True when text has a character not in set; false for an empty text.
 bool HasCharOutside(const QString& text, const QString& set);
 
-// Replaces control characters and FileNameForbiddenChars by `replacement`
-// (removes them when it is 0) and cuts the name to maxLength code points when
-// maxLength > 0. Returns whether the name changed.
+// Makes a portable name: removes the invisible bidirectional controls
+// (U+202A-U+202E, U+2066-U+2069) and zero-width characters (U+200B-U+200F,
+// U+2060, U+FEFF), replaces control characters, FileNameForbiddenChars and
+// leading dots by `replacement` (removes them when it is 0), and cuts the
+// name to maxLength code points when maxLength > 0. Returns whether the name
+// changed.
 bool SanitizeFileName(QString& name, char16_t replacement, qint32 maxLength);
 // SanitizeFileName over UTF-8 text; the input itself when nothing changed.
 QByteArray MakeValidFileName(const QByteArray& name, char16_t replacement, qint32 maxLength);

@@ -732,6 +732,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{QByteArray(79, 'a') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", u'_', 80,
                  QByteArray(79, 'a') + "\xF0\x9F\x98\x80"},
         NameCase{"no limit: x", u'-', 0, "no limit- x"},
+        NameCase{".bashrc", u'_', 80, "_bashrc"},
+        NameCase{"...x.y", 0, 80, "x.y"},
+        NameCase{"\xEF\xBB\xBF" "abc", u'_', 80, "abc"},
+        NameCase{"a\xE2\x80\xAEb\xE2\x81\xA9c", u'_', 80, "abc"},
         NameCase{"", u'_', 80, ""}));
 
 TEST(MakeValidFileName, UnchangedTitleIsTheSameBytes)
