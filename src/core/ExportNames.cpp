@@ -64,12 +64,19 @@ void CutToBytes(QByteArray& name, qsizetype maxBytes)
     name.truncate(cut);
 }
 
+// A proposed name reaches the save dialog as text, where each ill-formed
+// byte becomes U+FFFD (three bytes): its length is counted in that form.
+QByteArray ShownAsText(const QByteArray& name)
+{
+    return IsValidUtf8(name) ? name : DecodeUtf8(name).toUtf8();
+}
+
 QByteArray NameFromTitle(const QByteArray& documentTitle, const QByteArray& fallback,
                          const char* extension)
 {
     QByteArray title = documentTitle;
     TrimInPlace(title);
-    QByteArray name = MakeValidFileName(title, NameReplacement, MaxProposedNameLength);
+    QByteArray name = ShownAsText(MakeValidFileName(title, NameReplacement, MaxProposedNameLength));
     CutToBytes(name, MaxNameBytes - qsizetype(qstrlen(extension)));
     return name.isEmpty() ? fallback : name + extension;
 }
@@ -136,7 +143,7 @@ QByteArray ProposedHtmlFileName(const QByteArray& address, const QByteArray& doc
         part = documentTitle;
         TrimInPlace(part);
     }
-    QByteArray name = MakeValidFileName(part, NameReplacement, MaxProposedNameLength);
+    QByteArray name = ShownAsText(MakeValidFileName(part, NameReplacement, MaxProposedNameLength));
     if (name.isEmpty())
         return QByteArrayLiteral("Page.html");
 

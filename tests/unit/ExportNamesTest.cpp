@@ -1,4 +1,6 @@
 #include "core/ExportNames.h"
+#include "core/Files.h"
+#include "core/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +158,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProposedTitleNameTest, ::testing::Values(
     // 80 characters of four bytes are too long for Linux (255 bytes).
     TitleNameCase{QByteArray("\xF0\x9F\x98\x80").repeated(80), QByteArray("\xF0\x9F\x98\x80").repeated(62) + ".pdf",
                   QByteArray("\xF0\x9F\x98\x80").repeated(62) + ".png"}));
+
+TEST(ProposedNames, IllFormedTitlesGiveNamesLinuxTakes)
+{
+    // Found by fuzzing: 80 characters with one broken sequence kept their
+    // bytes, and the dialog showed every broken byte as U+FFFD, three bytes
+    // each: a name longer than 255 bytes.
+    const QByteArray emoji("\xF0\x9F\x98\x80");
+    const QByteArray title = emoji.repeated(6) + "\xF0\x9F\x98" + emoji.repeated(70);
+    for (const QByteArray& name : {ProposedPdfFileName(title), ProposedPngFileName(title),
+                                   ProposedHtmlFileName("https://x.test/" + title, "")}) {
+        EXPECT_TRUE(IsValidUtf8(name));
+        EXPECT_LE(name.size(), 255);
+        EXPECT_TRUE(IsValidFileName(DecodeUtf8(name), TPathStyle::Posix));
+    }
+}
 
 struct HtmlNameCase {
     QByteArray address;

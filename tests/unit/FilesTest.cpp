@@ -735,7 +735,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{".bashrc", u'_', 80, "_bashrc"},
         NameCase{"...x.y", 0, 80, "x.y"},
         NameCase{"\xEF\xBB\xBF" "abc", u'_', 80, "abc"},
-        NameCase{"a\xE2\x80\xAEb\xE2\x81\xA9c", u'_', 80, "abc"},
+        NameCase{"a\xE2\x80\xAE" "b\xE2\x81\xA9" "c", u'_', 80, "abc"},
         NameCase{"", u'_', 80, ""}));
 
 TEST(MakeValidFileName, UnchangedTitleIsTheSameBytes)

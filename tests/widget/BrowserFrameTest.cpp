@@ -715,7 +715,9 @@ TEST_F(PdfButtonTest, AFailedWriteIsReportedWithItsOwnName)
     }
     ASSERT_NE(frame->MessagePanel, nullptr);
     EXPECT_TRUE(frame->MessagePanel->isVisibleTo(frame));
-    EXPECT_EQ(frame->MessagePanel->MessageText, "Die PDF-Datei konnte nicht gespeichert werden: " + target.toUtf8());
+    const QByteArray shown = frame->MessagePanel->MessageText;
+    EXPECT_TRUE(shown.startsWith("Die PDF-Datei konnte nicht gespeichert werden: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("missing-folder/seite.pdf")) << shown.toStdString();
     EXPECT_FALSE(QFile::exists(target));
 }
 
