@@ -1154,6 +1154,9 @@ TEST_F(MainWindowUiTest, DialogsWriteNothingOutsideTheUserDataFolder)
     ASSERT_FALSE(conf.isEmpty());
     OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("A"));
     GetPdfSaveDialog("A.pdf")->setDirectory(Temp.path());
+    // The window's own dialogs, made at first use.
+    for (QFileDialog* dialog : {Form->OpenFileDialog(), Form->ExportFileDialog(), Form->ListFolderDialog()})
+        dialog->setDirectory(Temp.path());
     Form->Answers << Temp.filePath(QStringLiteral("a.pdf"));
     Form->SavePdfMenuClick();
     // The dialogs keep their state until they are freed, at the latest at exit.
