@@ -345,7 +345,7 @@ void TMainWindow::ExportLogMenuClick()
     QFileDialog* dialog = LogExportDialog();
     dialog->selectNameFilter(QStringLiteral("CSV-Datei (*.csv)"));
     dialog->setDefaultSuffix(QStringLiteral("csv"));
-    dialog->selectFile(QString::fromUtf8(ProposedLogFileName(NowLocalDateTime())));
+    dialog->selectFile(DecodeUtf8(ProposedLogFileName(NowLocalDateTime())));
     const QString file = RunFileDialog(dialog);
     if (file.isEmpty())
         return;
@@ -356,7 +356,7 @@ bool TMainWindow::ExportLogTo(const QByteArray& FileName)
 {
     const TObjectOwnerList* log = WebViewConfig.RequestLog.get();
     const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LanternviewVersion) : BuildLogCsv(log);
-    if (WriteStringToFile(QString::fromUtf8(FileName), content) != rOk) {
+    if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk) {
         ShowStatusMessage("Das Log konnte nicht gespeichert werden: " + FileName);
         return false;
     }

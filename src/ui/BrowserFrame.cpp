@@ -397,7 +397,7 @@ void TWebViewFrame::ShowTitleLine(bool TitleChanged)
     // marker to show.
     if (!TitleChanged && markers.isEmpty() && DocumentTitle.isEmpty())
         return;
-    const QString line = QString::fromUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
+    const QString line = DecodeUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
     if (DocTitleLabel->text() == line)
         return;
     // The label grows with its text, as the title row has room to the right.
