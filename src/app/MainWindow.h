@@ -118,9 +118,13 @@ public:
     void SaveScreenshotMenuClick();
     void SaveHtmlMenuClick();
     void ScreenshotClipboardMenuClick();
-    void HtmlSourceReceived(TScriptExecutionRec* Slot);
+    // The HTML export's document has arrived: written to FileName with Address
+    // in its header, both as they were when the export started.
+    void HtmlSourceReceived(TScriptExecutionRec* Slot, const QByteArray& FileName, const QByteArray& Address);
     // The HTML export after the dialog: reads the page and writes FileName.
     bool SaveHtmlTo(const QByteArray& FileName);
+    // Prints the frame's page into FileName; a failure shows as the window's message.
+    void SavePdfTo(TWebViewSimpleFrame* Frame, const QByteArray& FileName);
     // Starts the frame's screenshot into FileName (empty: the clipboard);
     // FailedMessage is shown when the image cannot be stored.
     void StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
@@ -150,8 +154,8 @@ public:
     QByteArray SearchEndpoint;      // scheme and host of the web search
     QPointer<TTextPanel> MessagePanel;
     QPointer<TTabBarFrame> TabBar;
-    QString PendingTabAddress;
-    QByteArray HtmlSaveFileName;
+    QStringList PendingTabAddresses; // new tabs asked for, oldest first; empty = the start page
+    bool Closing = false;            // the window is closing: no new tabs
     bool StartUpDone = false;
     TBoundsRect FullScreenRestoreBounds;
     TVisitHistory VisitHistory;     // what lanternview:history lists

@@ -13,6 +13,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/TabBar.h"
 #include "ui/BrowserFrame.h"
+#include "core/Strings.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,7 +43,7 @@ QByteArray TrimmedLower(const QByteArray& text)
 QAction* TMainWindow::AddMenuItem(QMenu* Menu, const char* Caption, const QKeySequence& Shortcut,
                              void (TMainWindow::*Handler)(), bool Checkable)
 {
-    auto* action = new QAction(QString::fromUtf8(Caption), this);
+    auto* action = new QAction(DecodeUtf8(Caption), this);
     action->setShortcut(Shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setCheckable(Checkable);
@@ -348,7 +349,7 @@ void TMainWindow::ExportLogMenuClick()
     QFileDialog* dialog = LogExportDialog();
     dialog->selectNameFilter(QStringLiteral("CSV-Datei (*.csv)"));
     dialog->setDefaultSuffix(QStringLiteral("csv"));
-    dialog->selectFile(QString::fromUtf8(ProposedLogFileName(NowLocalDateTime())));
+    dialog->selectFile(DecodeUtf8(ProposedLogFileName(NowLocalDateTime())));
     const QString file = RunFileDialog(dialog);
     if (file.isEmpty())
         return;
@@ -359,7 +360,7 @@ bool TMainWindow::ExportLogTo(const QByteArray& FileName)
 {
     const TObjectOwnerList* log = WebViewConfig.RequestLog.get();
     const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LanternviewVersion) : BuildLogCsv(log);
-    if (WriteStringToFile(QString::fromUtf8(FileName), content) != rOk) {
+    if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk) {
         ShowStatusMessage("Das Log konnte nicht gespeichert werden: " + FileName);
         return false;
     }
@@ -494,23 +495,31 @@ void TMainWindow::BrowserNewWindowRequested(QObject* /*Sender*/, TWVBrowser* /*B
 {
     if (!Args || Args->Uri.isEmpty())
         return;
-    // The tab is made after the engine's event has returned, never inside it.
+    // The tab is made after the engine's event has returned, never inside it;
+    // a closing window makes none.
     Args->Handled = true;
-    PendingTabAddress = Args->Uri;
+    if (Closing)
+        return;
+    PendingTabAddresses.append(Args->Uri);
     NewTabTimer.start();
 }
 
 void TMainWindow::NewTabTimerTimer()
 {
     NewTabTimer.stop();
+    if (PendingTabAddresses.isEmpty() || Closing)
+        return;
+    // One tab per tick, each with its own address; the rest waits for the next.
+    const QByteArray address = PendingTabAddresses.takeFirst().toUtf8();
+    if (!PendingTabAddresses.isEmpty())
+        NewTabTimer.start();
+    QPointer<TMainWindow> self(this);
     TFrameBase* created = NewBrowserFrame();
     auto* frame = qobject_cast<TWebViewSimpleFrame*>(created);
-    if (frame && !PendingTabAddress.isEmpty()) {
-        QCoreApplication::processEvents();
+    if (self && frame && !address.isEmpty()) {
         QPointer<TWebViewSimpleFrame> guard(frame);
-        const QByteArray address = PendingTabAddress.toUtf8();
-        PendingTabAddress.clear();
-        if (guard)
+        QCoreApplication::processEvents();
+        if (self && !self->Closing && guard)
             guard->Navigate(address);
     }
 }
@@ -530,7 +539,7 @@ void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,
             NewWindowMenuClick();
             break;
         case Qt::Key_T:
-            PendingTabAddress.clear();
+            PendingTabAddresses.append(QString()); // a new tab, no address
             NewTabTimer.start();
             break;
         case Qt::Key_W:
@@ -640,7 +649,7 @@ bool TMainWindow::ShowLog(TWebViewSimpleFrame* Frame)
     const QByteArray html = BuildLogPage(config, 1, LocaleTimeSeparator());
     if (html.isEmpty())
         return false;
-    return browser->NavigateToString(QString::fromUtf8(html));
+    return browser->NavigateToString(DecodeUtf8(html));
 }
 
 void TMainWindow::ServeLogPages()
@@ -680,7 +689,7 @@ bool TMainWindow::OpenAddress(TWebViewSimpleFrame* Frame, const QByteArray& Text
     case TAddressAction::aaDocumentsFolder:
         return browser->Navigate(DocumentsFolder());
     case TAddressAction::aaNavigate:
-        return !decision.Target.isEmpty() && browser->Navigate(QString::fromUtf8(decision.Target));
+        return !decision.Target.isEmpty() && browser->Navigate(DecodeUtf8(decision.Target));
     case TAddressAction::aaSearch:
         return Frame->Navigate(decision.Target);
     default:

@@ -40,6 +40,9 @@ TMainWindow::TMainWindow(QWidget* parent)
     grid->setSpacing(0);
     setCentralWidget(ClientArea);
 
+    // Before any file dialog exists: their state stays in memory.
+    KeepToolkitSettingsInMemory();
+
     NewTabTimer.setInterval(50);
     connect(&NewTabTimer, &QTimer::timeout, this, &TMainWindow::NewTabTimerTimer);
 
@@ -207,6 +210,10 @@ void TMainWindow::StartHidden()
 
 void TMainWindow::FormClose()
 {
+    // Tabs asked for but not made yet would be made on a window that goes.
+    Closing = true;
+    NewTabTimer.stop();
+    PendingTabAddresses.clear();
     hide();
     QCoreApplication::processEvents();
 }
@@ -271,14 +278,7 @@ void TMainWindow::StartDialogConversion()
     const QString file = RunFileDialog(GetPdfSaveDialog(QByteArray()));
     if (file.isEmpty())
         return;
-    TWebView* webView = frame->WebView;
-    QPointer<TMainWindow> self(this);
-    webView->OnPdfWritten = [self, file](bool ok, const QString&) {
-        if (self && !ok)
-            self->ShowStatusMessage("Die PDF-Datei konnte nicht gespeichert werden: " + file.toUtf8());
-    };
-    if (!webView->SaveAsPdf(file.toUtf8()))
-        ShowStatusMessage("Die PDF-Datei konnte nicht erzeugt werden.");
+    SavePdfTo(frame, file.toUtf8());
 }
 
 QByteArray TMainWindow::BrowserFailureText() const

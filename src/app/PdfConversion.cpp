@@ -6,6 +6,7 @@
 #include "core/LogExport.h"
 #include "engine/EngineBrowser.h"
 #include "ui/SimpleBrowserFrame.h"
+#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -132,7 +133,7 @@ void TPdfConversion::PdfWritten(bool ok, const QString& error)
     if (FFinished)
         return;
     if (ok) {
-        if (QFileInfo(QString::fromUtf8(FOptions.OutputFile)).size() > 0)
+        if (QFileInfo(DecodeUtf8(FOptions.OutputFile)).size() > 0)
             Finish(ecOk, {});
         else
             Finish(ecNotWritable, "the PDF file is missing after writing: " + FOptions.OutputFile);

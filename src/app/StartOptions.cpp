@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/LogExport.h"
+#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +35,7 @@ bool ReadDurationParam(const TPgmParams& params, const char* name, bool allowZer
     if (params.findParam(name, &text) == 0)
         return true;
     int ms = 0;
-    if (!ParseDuration(text.trimmed(), ms) || (!allowZero && ms == 0)) {
+    if (!ParseDuration(Trimmed(text), ms) || (!allowZero && ms == 0)) {
         error = QByteArray(name) + " must be a duration in seconds (\"30\", \"2.5\") or "
                                    "milliseconds (\"500ms\")"
             + (allowZero ? "" : " above 0") + ", not \"" + text + "\"";
@@ -46,7 +47,7 @@ bool ReadDurationParam(const TPgmParams& params, const char* name, bool allowZer
 
 bool ValidSearchEndpoint(const QByteArray& text)
 {
-    const QUrl url(QString::fromUtf8(text), QUrl::StrictMode);
+    const QUrl url(DecodeUtf8(text), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
         && !url.host().isEmpty() && (url.path().isEmpty() || url.path() == QLatin1String("/"))
@@ -57,7 +58,7 @@ bool ValidSearchEndpoint(const QByteArray& text)
 
 bool ParseDuration(const QByteArray& text, int& milliseconds)
 {
-    QByteArray number = text.trimmed();
+    QByteArray number = Trimmed(text);
     double factor = 1000;
     if (number.endsWith("ms")) {
         number.chop(2);
@@ -86,12 +87,17 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
 {
     options = TStartOptions();
     error.clear();
-    options.StartAddress = params.getParamValue("url").trimmed();
-    options.Command = AsciiLower(params.getParamValue("cmd").trimmed());
-    options.GivenOutputFile = params.getParamValue("toFile").trimmed();
+    options.StartAddress = Trimmed(params.getParamValue("url"));
+    options.Command = AsciiLower(Trimmed(params.getParamValue("cmd")));
+    options.GivenOutputFile = Trimmed(params.getParamValue("toFile"));
+    // Paths travel as UTF-8 text from here on: other bytes would name another file.
+    if (!IsValidUtf8(options.GivenOutputFile)) {
+        error = "toFile must be a path in UTF-8, not \"" + options.GivenOutputFile + "\"";
+        return false;
+    }
     options.OutputFile = options.GivenOutputFile;
     if (!options.OutputFile.isEmpty()
-        && !(IsValidPathChars(QString::fromUtf8(options.OutputFile))
+        && !(IsValidPathChars(DecodeUtf8(options.OutputFile))
              && IsAbsolutePath(options.OutputFile)))
         options.OutputFile.clear();
 
@@ -105,7 +111,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
         }
     }
 
-    options.LogFile = params.getParamValue("logTo").trimmed();
+    options.LogFile = Trimmed(params.getParamValue("logTo"));
     if (!options.LogFile.isEmpty()) {
         if (options.OutputMode != omPdfHidden) {
             error = "logTo is written by the conversion without a window only "
@@ -129,7 +135,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
 
     QByteArray endpoint;
     if (params.findParam("searchEndpoint", &endpoint) != 0) {
-        endpoint = endpoint.trimmed();
+        endpoint = Trimmed(endpoint);
         if (!ValidSearchEndpoint(endpoint)) {
             error = "searchEndpoint must be http:// or https:// followed by a host (and port), "
                     "not \"" + endpoint + "\"";
@@ -164,7 +170,7 @@ int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QB
     }
     if (options.OutputMode == omPdfHidden) {
         QByteArray why;
-        if (!CheckOutputTarget(QString::fromUtf8(options.OutputFile), why)) {
+        if (!CheckOutputTarget(DecodeUtf8(options.OutputFile), why)) {
             error = why;
             return ecNotWritable;
         }

@@ -1,6 +1,7 @@
 #include "engine/qtwebengine/QtEngineBrowser.h"
 
 #include "engine/qtwebengine/QtEngineLoader.h"
+#include "core/Strings.h"
 
 #include <QBuffer>
 #include <QChildEvent>
@@ -103,7 +104,7 @@ QString ToJson(const QVariant& value)
 {
     const QJsonValue json = QJsonValue::fromVariant(value);
     QByteArray text = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(text.mid(1, text.size() - 2)); // drop the wrapping [ ]
+    return DecodeUtf8(text.mid(1, text.size() - 2)); // drop the wrapping [ ]
 }
 
 } // namespace
