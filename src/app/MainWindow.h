@@ -101,6 +101,7 @@ public:
     void EngineLicenceMenuClick();
     void FormDropFiles(const QStringList& FileNames);
     void NewTabTimerTimer();
+    void QueueNewTab(const QString& Address);
 
     bool OpenLocalFile(const QByteArray& Path);
     bool ShowLog(TWebViewSimpleFrame* Frame);

@@ -500,8 +500,16 @@ void TMainWindow::BrowserNewWindowRequested(QObject* /*Sender*/, TWVBrowser* /*B
     Args->Handled = true;
     if (Closing)
         return;
-    PendingTabAddresses.append(Args->Uri);
-    NewTabTimer.start();
+    QueueNewTab(Args->Uri);
+}
+
+void TMainWindow::QueueNewTab(const QString& Address)
+{
+    PendingTabAddresses.append(Address);
+    // Restarting a running timer would put the tabs off for as long as a
+    // page keeps asking faster than one tick.
+    if (!NewTabTimer.isActive())
+        NewTabTimer.start();
 }
 
 void TMainWindow::NewTabTimerTimer()
@@ -539,8 +547,7 @@ void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,
             NewWindowMenuClick();
             break;
         case Qt::Key_T:
-            PendingTabAddresses.append(QString()); // a new tab, no address
-            NewTabTimer.start();
+            QueueNewTab(QString()); // a new tab, no address
             break;
         case Qt::Key_W:
         case Qt::Key_F4:

@@ -52,6 +52,11 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 TMainWindow::~TMainWindow()
 {
+    // Freeing a browser lets events through (the profile is let go); no tab
+    // may be made on the window while it goes.
+    Closing = true;
+    NewTabTimer.stop();
+    PendingTabAddresses.clear();
     // The frames' browser controls point at WebViewConfig, a member that dies
     // before the base class frees the children: free them while it lives.
     delete ClientArea;

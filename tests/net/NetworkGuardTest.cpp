@@ -449,7 +449,9 @@ TEST_F(NetworkGuardTest, OfflineRefusesEverythingAndClosesOpenRelays)
     FGuard.SetOffline(false);
     TSocket again = Open("a.test", server.Port(), &reply);
     EXPECT_EQ(reply, socks5::Succeeded);
-    EXPECT_EQ(server.Accepted(), 2);
+    // The guard answers once the kernel has completed the connection; the
+    // server's own accept may come a poll later.
+    EXPECT_TRUE(WaitUntil([&] { return server.Accepted() == 2; }));
 }
 
 TEST(NetworkGuard, PolicyRunsOnItsContextThreadAndAGoneContextRefuses)

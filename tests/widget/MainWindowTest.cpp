@@ -564,6 +564,33 @@ TEST_F(MainWindowUiTest, NewWindowsAskedForTogetherEachGetTheirTab)
     })) << opened.join(' ').toStdString();
 }
 
+TEST_F(MainWindowUiTest, APageAskingFasterThanTheTickStillGetsItsTabs)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    TFakeWVBrowser* opener = Browser();
+    Engine().AddPage(QStringLiteral("https://popup.test/"), TFakePage{200, QStringLiteral("P"), {}, {}});
+    // A request every 10 ms for 400 ms, as setInterval(window.open, 10) asks.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 400) {
+        opener->RaiseNewWindowRequested(QStringLiteral("https://popup.test/"));
+        Pump(10);
+    }
+    EXPECT_GE(TabCount(), 3);
+}
+
+TEST_F(MainWindowUiTest, AWindowFreedWithTabsStillAskedForMakesNoneOfThem)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    Engine().AddPage(QStringLiteral("https://popup.test/"), TFakePage{200, QStringLiteral("P"), {}, {}});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Browser()->RaiseNewWindowRequested(QStringLiteral("https://popup.test/")));
+    ASSERT_TRUE(Form->NewTabTimer.isActive());
+    // Without close(): freeing the tabs lets events through, the timer's too.
+    Form.reset();
+    Pump(200);
+}
+
 TEST_F(MainWindowUiTest, ClosingTheWindowDropsTheTabsStillAskedFor)
 {
     OpenPage(QStringLiteral("https://a.test/"));
