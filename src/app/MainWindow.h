@@ -102,6 +102,7 @@ public:
     void EngineLicenceMenuClick();
     void FormDropFiles(const QStringList& FileNames);
     void NewTabTimerTimer();
+    void QueueNewTab(const QString& Address);
 
     bool OpenLocalFile(const QByteArray& Path);
     bool ShowLog(TWebViewSimpleFrame* Frame);
@@ -119,9 +120,13 @@ public:
     void SaveScreenshotMenuClick();
     void SaveHtmlMenuClick();
     void ScreenshotClipboardMenuClick();
-    void HtmlSourceReceived(TScriptExecutionRec* Slot);
+    // The HTML export's document has arrived: written to FileName with Address
+    // in its header, both as they were when the export started.
+    void HtmlSourceReceived(TScriptExecutionRec* Slot, const QByteArray& FileName, const QByteArray& Address);
     // The HTML export after the dialog: reads the page and writes FileName.
     bool SaveHtmlTo(const QByteArray& FileName);
+    // Prints the frame's page into FileName; a failure shows as the window's message.
+    void SavePdfTo(TWebViewSimpleFrame* Frame, const QByteArray& FileName);
     // Starts the frame's screenshot into FileName (empty: the clipboard);
     // FailedMessage is shown when the image cannot be stored.
     void StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
@@ -151,8 +156,8 @@ public:
     QByteArray SearchEndpoint;      // scheme and host of the web search
     QPointer<TTextPanel> MessagePanel;
     QPointer<TTabBarFrame> TabBar;
-    QString PendingTabAddress;
-    QByteArray HtmlSaveFileName;
+    QStringList PendingTabAddresses; // new tabs asked for, oldest first; empty = the start page
+    bool Closing = false;            // the window is closing: no new tabs
     bool StartUpDone = false;
     TBoundsRect FullScreenRestoreBounds;
     TVisitHistory VisitHistory;     // what lanternview:history lists
@@ -254,6 +259,10 @@ private:
     // Frame events the window listens to beside the frame itself.
     void WatchBrowser(TWebViewSimpleFrame* Frame);
     void ForceJavaScriptOn();
+    // The window's online and JavaScript switches (WebViewConfig) hold for
+    // every tab; the network guard follows the online switch.
+    void ApplyWindowSwitches();
+    QList<TWebViewSimpleFrame*> BrowserFrames() const;
     void PlaceWindow(TWindowPlacement Placement);
     void RunHiddenConversion();
     void StartBatch();

@@ -4,6 +4,7 @@
 #include "app/BatchConversion.h"
 #include "app/PdfConversion.h"
 #include "browser/MessageBoxes.h"
+#include "browser/NetworkPolicy.h"
 #include "browser/WebView.h"
 #include "core/BlockList.h"
 #include "core/AddressResolution.h"
@@ -40,6 +41,9 @@ TMainWindow::TMainWindow(QWidget* parent)
     grid->setSpacing(0);
     setCentralWidget(ClientArea);
 
+    // Before any file dialog exists: their state stays in memory.
+    KeepToolkitSettingsInMemory();
+
     NewTabTimer.setInterval(50);
     connect(&NewTabTimer, &QTimer::timeout, this, &TMainWindow::NewTabTimerTimer);
 
@@ -49,6 +53,11 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 TMainWindow::~TMainWindow()
 {
+    // Freeing a browser lets events through (the profile is let go); no tab
+    // may be made on the window while it goes.
+    Closing = true;
+    NewTabTimer.stop();
+    PendingTabAddresses.clear();
     // The frames' browser controls point at WebViewConfig, a member that dies
     // before the base class frees the children: free them while it lives.
     delete ClientArea;
@@ -57,6 +66,7 @@ TMainWindow::~TMainWindow()
         WVEngine().Loader()->SetInternalPageSource(QStringLiteral("log"), {});
     delete TabBar.data();
     delete MessagePanel.data();
+    DetachNetworkPolicy(WebViewConfig);
 }
 
 QFileDialog* TMainWindow::OpenFileDialog()
@@ -113,6 +123,9 @@ void TMainWindow::FormCreate()
     const QString blockListPath = ProgramFolderPath + QLatin1String("libs/Blocklist.htm");
     LoadBlockList(WebViewConfig, blockListPath.toUtf8());
     WebViewConfig.AdBlockEnabled = WebViewConfig.BlockList != nullptr;
+    // Connections the engine opens outside any page (workers, redirects,
+    // printing) are decided and logged with this window's list and log.
+    AttachNetworkPolicy(WebViewConfig);
 
     TitleInCaption = true;
     OutputMode = omInteractive;
@@ -207,6 +220,10 @@ void TMainWindow::StartHidden()
 
 void TMainWindow::FormClose()
 {
+    // Tabs asked for but not made yet would be made on a window that goes.
+    Closing = true;
+    NewTabTimer.stop();
+    PendingTabAddresses.clear();
     hide();
     QCoreApplication::processEvents();
 }
@@ -318,14 +335,7 @@ void TMainWindow::StartDialogConversion()
     const QString file = RunFileDialog(GetPdfSaveDialog(QByteArray()));
     if (file.isEmpty())
         return;
-    TWebView* webView = frame->WebView;
-    QPointer<TMainWindow> self(this);
-    webView->OnPdfWritten = [self, file](bool ok, const QString&) {
-        if (self && !ok)
-            self->ShowStatusMessage("Die PDF-Datei konnte nicht gespeichert werden: " + file.toUtf8());
-    };
-    if (!webView->SaveAsPdf(file.toUtf8()))
-        ShowStatusMessage("Die PDF-Datei konnte nicht erzeugt werden.");
+    SavePdfTo(frame, file.toUtf8());
 }
 
 QByteArray TMainWindow::BrowserFailureText() const

@@ -7,6 +7,7 @@
 #include "core/Strings.h"
 #include "engine/EngineBrowser.h"
 #include "ui/SimpleBrowserFrame.h"
+#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -186,7 +187,7 @@ void TPdfConversion::PdfWritten(bool ok, const QString& error)
     if (FFinished)
         return;
     if (ok) {
-        if (QFileInfo(QString::fromUtf8(FOptions.OutputFile)).size() > 0)
+        if (QFileInfo(DecodeUtf8(FOptions.OutputFile)).size() > 0)
             Finish(ecOk, {});
         else
             Finish(ecNotWritable, "the PDF file is missing after writing: " + FOptions.OutputFile);
@@ -256,7 +257,7 @@ bool TPdfConversion::WriteLog()
 {
     const TObjectOwnerList* log = LogSource ? LogSource->RequestLog.get() : nullptr;
     const QByteArray content =
-        IsHarFileName(FOptions.LogFile) ? BuildLogHar(log, LV_VERSION) : BuildLogCsv(log);
+        IsHarFileName(FOptions.LogFile) ? BuildLogHar(log, LV_PROGRAM_VERSION) : BuildLogCsv(log);
     return WriteStringToFile(QString::fromUtf8(FOptions.LogFile), content) == rOk;
 }
 

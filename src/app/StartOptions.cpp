@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/LogExport.h"
+#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +77,7 @@ bool ReadDuration(const QByteArray& name, const QByteArray& text, bool allowZero
                   QByteArray& error)
 {
     int ms = 0;
-    if (!ParseDuration(text.trimmed(), ms) || (!allowZero && ms == 0)) {
+    if (!ParseDuration(Trimmed(text), ms) || (!allowZero && ms == 0)) {
         error = name + " must be a duration in seconds (\"30\", \"2.5\") or milliseconds "
                        "(\"500ms\")"
             + (allowZero ? "" : " above 0") + ", not \"" + text + "\"";
@@ -88,7 +89,7 @@ bool ReadDuration(const QByteArray& name, const QByteArray& text, bool allowZero
 
 bool ValidSearchEndpoint(const QByteArray& text)
 {
-    const QUrl url(QString::fromUtf8(text), QUrl::StrictMode);
+    const QUrl url(DecodeUtf8(text), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
         && !url.host().isEmpty() && (url.path().isEmpty() || url.path() == QLatin1String("/"))
@@ -99,7 +100,7 @@ bool ValidSearchEndpoint(const QByteArray& text)
 
 bool ParseDuration(const QByteArray& text, int& milliseconds)
 {
-    QByteArray number = text.trimmed();
+    QByteArray number = Trimmed(text);
     double factor = 1000;
     if (number.endsWith("ms")) {
         number.chop(2);
@@ -157,7 +158,7 @@ bool ReadJobOption(const QByteArray& name, const QByteArray& value, TStartOption
     if (key == "settle")
         return ReadDuration(name, value, true, options.SettleMs, error);
     if (key == "waitfor") {
-        if (value.trimmed().isEmpty()) {
+        if (Trimmed(value).isEmpty()) {
             error = "waitFor needs a JavaScript expression";
             return false;
         }
@@ -208,7 +209,7 @@ bool CheckConversionParameters(const TPgmParams& params, QByteArray& error)
         error = "url is missing: a conversion needs url=ADDRESS";
         return false;
     }
-    if (url.trimmed().isEmpty()) {
+    if (Trimmed(url).isEmpty()) {
         error = "url is empty: a conversion needs url=ADDRESS";
         return false;
     }
@@ -220,19 +221,24 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
 {
     options = TStartOptions();
     error.clear();
-    options.StartAddress = params.getParamValue("url").trimmed();
-    options.Command = AsciiLower(params.getParamValue("cmd").trimmed());
-    options.GivenOutputFile = params.getParamValue("toFile").trimmed();
+    options.StartAddress = Trimmed(params.getParamValue("url"));
+    options.Command = AsciiLower(Trimmed(params.getParamValue("cmd")));
+    options.GivenOutputFile = Trimmed(params.getParamValue("toFile"));
+    // Paths travel as UTF-8 text from here on: other bytes would name another file.
+    if (!IsValidUtf8(options.GivenOutputFile)) {
+        error = "toFile must be a path in UTF-8, not \"" + options.GivenOutputFile + "\"";
+        return false;
+    }
     options.OutputFile = options.GivenOutputFile;
     if (!options.OutputFile.isEmpty()
-        && !(IsValidPathChars(QString::fromUtf8(options.OutputFile))
+        && !(IsValidPathChars(DecodeUtf8(options.OutputFile))
              && IsAbsolutePath(options.OutputFile)))
         options.OutputFile.clear();
 
     options.PdfCommand = IsPdfCommand(options.Command);
     if (options.PdfCommand) {
         params.findParam("jobs", &options.JobsSource);
-        options.JobsSource = options.JobsSource.trimmed();
+        options.JobsSource = Trimmed(options.JobsSource);
     }
     if (options.PdfCommand) {
         options.OutputMode = omPdfHidden;
@@ -251,7 +257,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
     if (options.PdfCommand && !CheckConversionParameters(params, error))
         return false;
 
-    options.LogFile = params.getParamValue("logTo").trimmed();
+    options.LogFile = Trimmed(params.getParamValue("logTo"));
     if (!options.LogFile.isEmpty()) {
         if (options.OutputMode != omPdfHidden) {
             error = "logTo is written by the conversion without a window only "
@@ -283,14 +289,14 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
         }
         if (!CheckPdfPageOptions(options.Page, error))
             return false;
-        if (params.findParam("jobs") != 0 && options.JobsSource.trimmed().isEmpty()) {
+        if (params.findParam("jobs") != 0 && Trimmed(options.JobsSource).isEmpty()) {
             error = "jobs needs a file name, or - for standard input";
             return false;
         }
         QByteArray parallel;
         if (params.findParam("parallel", &parallel) != 0) {
             bool ok = false;
-            const int value = parallel.trimmed().toInt(&ok);
+            const int value = Trimmed(parallel).toInt(&ok);
             if (!ok || value < 1 || value > MaxParallel) {
                 error = "parallel must be a number from 1 to " + QByteArray::number(MaxParallel)
                     + ", not \"" + parallel + "\"";
@@ -302,7 +308,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
 
     QByteArray endpoint;
     if (params.findParam("searchEndpoint", &endpoint) != 0) {
-        endpoint = endpoint.trimmed();
+        endpoint = Trimmed(endpoint);
         if (!ValidSearchEndpoint(endpoint)) {
             error = "searchEndpoint must be http:// or https:// followed by a host (and port), "
                     "not \"" + endpoint + "\"";
@@ -329,7 +335,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
 bool ReadJobsText(const QByteArray& source, QByteArray& text, QByteArray& error)
 {
     QFile file;
-    const bool standardInput = source.trimmed() == "-";
+    const bool standardInput = Trimmed(source) == "-";
     const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly)
                                       : (file.setFileName(QString::fromUtf8(source)),
                                          file.open(QIODevice::ReadOnly));
@@ -362,7 +368,7 @@ int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QB
     }
     if (options.OutputMode == omPdfHidden && options.JobsSource.isEmpty()) {
         QByteArray why;
-        if (!CheckOutputTarget(QString::fromUtf8(options.OutputFile), why)) {
+        if (!CheckOutputTarget(DecodeUtf8(options.OutputFile), why)) {
             error = why;
             return ecNotWritable;
         }

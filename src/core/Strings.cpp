@@ -1,5 +1,7 @@
 #include "core/Strings.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 #include <limits>
 #include <new>
@@ -90,7 +92,7 @@ QByteArray UnicodeCaseMap(const QByteArray& s, bool upper)
     qsizetype i = 0;
     auto flushRun = [&](qsizetype end) {
         if (end > runStart) {
-            const QString run = QString::fromUtf8(s.constData() + runStart, end - runStart);
+            const QString run = DecodeUtf8(QByteArrayView(s.constData() + runStart, end - runStart));
             out += (upper ? run.toUpper() : run.toLower()).toUtf8();
         }
     };
@@ -186,6 +188,31 @@ void TrimInPlace(QByteArray& s)
     } else {
         s = QByteArray(s.constData() + start, end - start);
     }
+}
+
+QByteArray Trimmed(QByteArray s)
+{
+    TrimInPlace(s);
+    return s;
+}
+
+bool IsValidUtf8(const QByteArray& s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.constData());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype len = ValidUtf8SequenceLength(p + i, n - i);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+QString DecodeUtf8(QByteArrayView s)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(s);
 }
 
 bool HasPrefix(const QByteArray& prefix, const QByteArray& text)

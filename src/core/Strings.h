@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -39,6 +40,18 @@ void LowerCaseAsciiInPlace(QByteArray& s);
 // Removes bytes <= 32 (blanks, control bytes, NUL) from both ends in place.
 // A string without such bytes at its ends is not touched.
 void TrimInPlace(QByteArray& s);
+
+// s without bytes <= 32 at either end (TrimInPlace on a copy).
+QByteArray Trimmed(QByteArray s);
+
+// True when s is well-formed UTF-8 (no overlong forms, surrogates or values
+// above U+10FFFF).
+bool IsValidUtf8(const QByteArray& s);
+
+// UTF-8 text as UTF-16, every character kept: unlike QString::fromUtf8, a
+// U+FEFF at the start stays part of the text (it is a character there, not a
+// byte-order mark to skip). Ill-formed bytes become U+FFFD.
+QString DecodeUtf8(QByteArrayView s);
 
 // True when prefix is non-empty, not longer than text, and text starts with it
 // (byte for byte, case-sensitive).

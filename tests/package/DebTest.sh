@@ -54,7 +54,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = amd64 ] || fail "Architecture: $(field Architecture)"
 [ "$(field Section)" = web ] || fail "Section: $(field Section)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
-# Not a pipe into head: with pipefail, dpkg-deb killed by SIGPIPE would fail it.
+# Not a pipe into head: with pipefail, dpkg-deb ended by SIGPIPE would fail it.
 [ -n "$(field Description | sed -n 1p)" ] || fail "no Description"
 depends=$(field Depends)
 dep_names=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//')
@@ -117,6 +117,11 @@ run() {
     QTWEBENGINE_CHROMIUM_FLAGS='--host-resolver-rules="MAP * 127.0.0.1"' \
     timeout 300 "$@"
 }
+version_out=$(run /usr/bin/lanternview --version 2>&1)
+rc=$?
+[ "$rc" -eq 0 ] || fail "lanternview --version ended with $rc: $version_out"
+grep -qx "Lanternview $version" <<<"$(head -1 <<<"$version_out")" \
+  || fail "--version says '$(head -1 <<<"$version_out")', expected 'Lanternview $version'"
 
 # A local page with blanks and non-ASCII characters in its path, opened the
 # way the desktop does: the Exec line of the installed desktop entry with the

@@ -30,7 +30,7 @@ protected:
             Server->SetPage("/job" + QByteArray::number(n) + ".html", JobPage(n));
         TestHttpServer::Response setsCookie;
         setsCookie.Body = "<!DOCTYPE html><html><body><p>Keks</p><img src=\"/pixel.png\"></body></html>";
-        setsCookie.ExtraHeaders = "Set-Cookie: job=eins; Path=/; Max-Age=3600\r\n";
+        setsCookie.Headers = "Set-Cookie: job=eins; Path=/; Max-Age=3600\r\n";
         Server->SetResponse("/setcookie.html", setsCookie);
         Server->SetResponse("/pixel.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
         Server->SetPage("/check.html", "<!DOCTYPE html><html><body><p>Pruefung</p></body></html>");

@@ -206,9 +206,13 @@ TEST_F(ConversionTest, BadLogToEndsWithExitTwoBeforeTheEngineStarts)
 TEST_F(ConversionTest, ParameterStylesAndSettleDelay)
 {
     ASSERT_TRUE(PdfToTextAvailable());
-    const QString pdf = Target(QStringLiteral("spaet.pdf"));
-    // Prefixes, ':' as separator and letter case as the command line allows.
-    const TProgramRun run = Convert({QStringLiteral("-CMD:SaveAsPdf"), QStringLiteral("/url=http://docs.test/late.html"),
+    // ':' in folder and file names, as mounted network shares are named.
+    const QString folder = Target(QStringLiteral("smb-share:server=files"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + QStringLiteral("/spaet:1.pdf");
+    // Prefixes, ':' as separator, letter case and a control byte at the end
+    // (trimmed away) as the command line allows.
+    const TProgramRun run = Convert({QStringLiteral("-CMD:SaveAsPdf\x01"), QStringLiteral("/url=http://docs.test/late.html"),
                                      QStringLiteral("-toFile:") + pdf, QStringLiteral("settle=2")});
     ASSERT_TRUE(run.Finished);
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();

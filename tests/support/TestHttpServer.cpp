@@ -135,7 +135,7 @@ void TestHttpServer::Answer(QTcpSocket* socket, const Request& request)
         + ReasonPhrase(response.Status) + "\r\n";
     head += "Content-Type: " + response.ContentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.Body.size()) + "\r\n";
-    head += response.ExtraHeaders;
+    head += response.Headers;
     head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
     socket->write(head + (request.Method == "HEAD" ? QByteArray() : response.Body));
     socket->disconnectFromHost();

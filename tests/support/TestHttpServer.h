@@ -28,7 +28,7 @@ public:
         int Status = 200;
         QByteArray Body;
         QByteArray ContentType = "text/html; charset=utf-8";
-        QByteArray ExtraHeaders; // complete header lines, each ending with "\r\n"
+        QByteArray Headers;  // further header lines, each ended by CR LF
     };
 
     explicit TestHttpServer(QObject* parent = nullptr);

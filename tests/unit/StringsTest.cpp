@@ -241,4 +241,37 @@ TEST(EscapeControlChars, Table)
         EXPECT_EQ(EscapeControlChars(text), shown) << text.toStdString();
     const QByteArray plain("nothing to escape");
     EXPECT_TRUE(EscapeControlChars(plain).isSharedWith(plain));
+TEST(CaseFast, ALeadingByteOrderMarkIsACharacterAndStays)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    EXPECT_EQ(UpperCaseFast(bom + "a\xC3\xA4"), bom + "A\xC3\x84");
+    EXPECT_EQ(LowerCaseFast(bom + "A\xC3\x84"), bom + "a\xC3\xA4");
+    // Also right after an ill-formed byte, where a new run of text starts.
+    EXPECT_EQ(UpperCaseFast("\xFF" + bom + "\xC3\xA4"), "\xFF" + bom + "\xC3\x84");
+}
+
+TEST(DecodeUtf8, KeepsEveryCharacter)
+{
+    EXPECT_EQ(DecodeUtf8("\xEF\xBB\xBF" "a"), QString(QChar(0xFEFF)) + "a");
+    EXPECT_EQ(DecodeUtf8("a\xEF\xBB\xBF"), "a" + QString(QChar(0xFEFF)));
+    EXPECT_EQ(DecodeUtf8("\xC3\xA4\xFF"), QString(QChar(0xE4)) + QChar(0xFFFD));
+    EXPECT_EQ(DecodeUtf8(QByteArray()), QString());
+}
+
+TEST(IsValidUtf8, Table)
+{
+    for (const QByteArray good : {QByteArray(), QByteArray("abc"), QByteArray("\xC3\xA4\xF0\x9F\x98\x80"),
+                                  QByteArray("\xEF\xBB\xBF"), QByteArray("a\0b", 3)})
+        EXPECT_TRUE(IsValidUtf8(good)) << good.toHex().toStdString();
+    for (const QByteArray bad : {QByteArray("\xFF"), QByteArray("\xC3"), QByteArray("\xC0\xAF"),
+                                 QByteArray("\xED\xA0\x80"), QByteArray("\xF4\x90\x80\x80"), QByteArray("a\x80")})
+        EXPECT_FALSE(IsValidUtf8(bad)) << bad.toHex().toStdString();
+}
+
+TEST(Trimmed, EveryByteUpTo32AtBothEnds)
+{
+    EXPECT_EQ(Trimmed("\x01 savetopdf\x1f\t"), "savetopdf");
+    EXPECT_EQ(Trimmed(QByteArray("\0a\0", 3)), "a");
+    EXPECT_EQ(Trimmed("a\x7f"), "a\x7f");
+    EXPECT_EQ(Trimmed("\x05"), "");
 }

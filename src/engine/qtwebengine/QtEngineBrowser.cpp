@@ -1,6 +1,7 @@
 #include "engine/qtwebengine/QtEngineBrowser.h"
 
 #include "engine/qtwebengine/QtEngineLoader.h"
+#include "core/Strings.h"
 
 #include <QBuffer>
 #include <QChildEvent>
@@ -107,10 +108,15 @@ QString ToJson(const QVariant& value)
 {
     const QJsonValue json = QJsonValue::fromVariant(value);
     QByteArray text = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(text.mid(1, text.size() - 2)); // drop the wrapping [ ]
+    return DecodeUtf8(text.mid(1, text.size() - 2)); // drop the wrapping [ ]
 }
 
 } // namespace
+
+TWVResourceKind KindOfRequest(const QWebEngineUrlRequestInfo& info)
+{
+    return KindOf(info.resourceType());
+}
 
 // One per page, so every request it sees belongs to that page's browser.
 class TRequestInterceptor final : public QWebEngineUrlRequestInterceptor {
@@ -460,6 +466,7 @@ bool TQtWVBrowser::SetAllowExternalDrop(bool allow)
 
 void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
 {
+    FLoader.ClaimRequest(info);
     const QUrl url = info.requestUrl();
     bool refused = false;
     if (auto handler = OnWebResourceRequested) {

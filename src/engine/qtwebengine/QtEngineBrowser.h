@@ -21,6 +21,9 @@ namespace lv::qtwebengine {
 class TQtWVLoader;
 class TRequestInterceptor;
 
+// What a request fetches, as the engine tells it.
+TWVResourceKind KindOfRequest(const QWebEngineUrlRequestInfo& info);
+
 class TQtWVBrowser final : public TWVBrowser {
 public:
     TQtWVBrowser(TQtWVLoader& loader, QObject* owner);

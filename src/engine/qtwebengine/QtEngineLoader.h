@@ -7,12 +7,17 @@
 #include <memory>
 
 class QWebEngineProfile;
+class QWebEngineUrlRequestInfo;
+
+namespace lv::net {
+class TNetworkGuard;
+}
 
 namespace lv::qtwebengine {
 
 class TQtWVLoader final : public TWVLoader {
 public:
-    TQtWVLoader() = default;
+    TQtWVLoader();
     ~TQtWVLoader() override;
 
     bool StartEngine() override;
@@ -26,6 +31,16 @@ public:
     // A new profile kept in memory, for one browser; the caller deletes it
     // after the browser's page. Starts Chromium as Profile does.
     QWebEngineProfile* NewOwnProfile(const QString& browserArguments);
+    void SetNetworkOffline(bool offline) override;
+    // The guard every connection of the engine passes; none before the start.
+    net::TNetworkGuard* Guard() const { return FGuard.get(); }
+
+    // Every request comes to the profile's interceptor first and then, when
+    // it belongs to a page, to that page's; a page's interceptor claims it
+    // here, and what nobody claimed goes to OnUnattributedRequest.
+    void ProfileRequest(QWebEngineUrlRequestInfo& info);
+    void ClaimRequest(QWebEngineUrlRequestInfo& info);
+
     void BrowserCreated() { ++FBrowserCount; }
     void BrowserDestroyed() { --FBrowserCount; }
 
@@ -37,7 +52,12 @@ public:
 private:
     QWebEngineProfile* NewProfile();
     void PrepareProfile(QWebEngineProfile* profile);
+    bool StartGuard();
     QWebEngineProfile* FProfile = nullptr;
+    std::unique_ptr<net::TNetworkGuard> FGuard;
+    QObject* FProfileInterceptor = nullptr;
+    const QWebEngineUrlRequestInfo* FLastRequest = nullptr;
+    std::shared_ptr<bool> FLastClaim;
     int FBrowserCount = 0;
     bool FChromiumStarted = false;
 };
