@@ -241,6 +241,8 @@ TEST(EscapeControlChars, Table)
         EXPECT_EQ(EscapeControlChars(text), shown) << text.toStdString();
     const QByteArray plain("nothing to escape");
     EXPECT_TRUE(EscapeControlChars(plain).isSharedWith(plain));
+}
+
 TEST(CaseFast, ALeadingByteOrderMarkIsACharacterAndStays)
 {
     const QByteArray bom("\xEF\xBB\xBF");
