@@ -325,7 +325,7 @@ TEST_F(ConversionTest, ControlCharactersOfTheCallerAreShownEscaped)
          4, "a\\x1b[2Jb\\x0dc"},
         {{QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/doc.html"),
           QStringLiteral("toFile=") + Target(QStringLiteral("no\x1b]0;owned\x07/x.pdf"))},
-         2, "no\\x1b]0;owned\\x07/x.pdf"}, // no valid path, and no display to ask for one
+         6, "no\\x1b]0;owned\\x07/x.pdf"}, // a name Linux takes, in a folder that does not exist
         {{QStringLiteral("cmd=savetopdf"), QStringLiteral("u\x1brl=x"), QStringLiteral("toFile=") + pdf},
          2, "u\\x1brl"},
     };

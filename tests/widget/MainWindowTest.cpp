@@ -221,7 +221,7 @@ TEST(StartOptions, ModeFromTheCommandLine)
     EXPECT_EQ(options.SettleMs, 0);
     EXPECT_EQ(options.SearchEndpoint, QByteArray("http://127.0.0.1:8080"));
 
-    ASSERT_TRUE(ReadStartOptions(TPgmParams({"cmd=savetopdf\x01", "toFile=\x02/tmp/a:b.pdf\x7f\x1f"}), false,
+    ASSERT_TRUE(ReadStartOptions(TPgmParams({"cmd=savetopdf\x01", "url=a.test", "toFile=\x02/tmp/a:b.pdf\x7f\x1f"}), false,
                                  options, error));
     EXPECT_EQ(options.Command, QByteArray("savetopdf"));
     EXPECT_EQ(options.OutputFile, QByteArray("/tmp/a:b.pdf\x7f")) << "DEL is above 32 and stays";
