@@ -1,33 +1,51 @@
 // Lanternview: the browser window, or with cmd=savetopdf url=... toFile=...
 // the conversion of a page to PDF without a window.
+#include "app/CommandLineHelp.h"
 #include "app/StartOptions.h"
 #include "app/MainWindow.h"
+#include "app/PdfConversion.h"
 #include "core/Localization.h"
 #include "core/Parameters.h"
+#include "core/Strings.h"
 #include "engine/EngineLoader.h"
 
 #include <QApplication>
 #include <QList>
+#include <QSocketNotifier>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+using namespace lv;
 
 // The hidden conversion speaks to its caller through the exit code and one
 // line on stderr; the toolkit's and the engine's chatter would bury that line.
 void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "lanternview: %s\n", message.toLocal8Bit().constData());
+        std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(message.toUtf8()).constData());
         std::fflush(stderr);
     }
 }
 
+// The reason may quote what the caller typed: control characters in it are
+// shown escaped, never sent to the terminal.
 int Refuse(int exitCode, const QByteArray& why)
 {
-    std::fprintf(stderr, "lanternview: %s\n", why.constData());
+    std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(why).constData());
     return exitCode;
+}
+
+int Answer(const QByteArray& text)
+{
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ecOk : ecBadParameters;
 }
 
 // A display that is named but cannot be used (a stale DISPLAY, a server that
@@ -49,7 +67,7 @@ QByteArray UnusableDisplayLine;
 void HoldMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "lanternview: %s\n", UnusableDisplayLine.constData());
+        std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(UnusableDisplayLine).constData());
         std::fflush(stderr);
         std::_Exit(lv::ecNoDisplay);
     }
@@ -76,6 +94,38 @@ QByteArray NamedDisplay()
     return named.join(' ');
 }
 
+// SIGTERM and SIGINT end a conversion or batch the way a failure does (no
+// partial file, no child process left) instead of killing it mid-way. The
+// handler only notes the signal; the clean-up runs in the event loop.
+int SignalPipe[2] = {-1, -1};
+
+void NoteSignal(int signalNumber)
+{
+    const unsigned char number = static_cast<unsigned char>(signalNumber);
+    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &number, 1);
+}
+
+void EndConversionsOnSignals(lv::TMainWindow& form)
+{
+    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &form);
+    QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form, notifier] {
+        unsigned char number = 0;
+        if (::read(SignalPipe[0], &number, 1) != 1)
+            return;
+        notifier->setEnabled(false); // the first signal decides
+        form.StopConversion(128 + number, number == SIGINT ? "interrupted (SIGINT)"
+                                                            : "ended by SIGTERM");
+    });
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,10 +137,13 @@ int main(int argc, char** argv)
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
-    // The version answers at once: no parameter check, no engine, no display.
-    if (arguments.contains("--version")) {
-        std::printf("Lanternview %s\n", LV_PROGRAM_VERSION);
-        return ecOk;
+    switch (HelpRequested(arguments)) {
+    case THelpRequest::hrUsage:
+        return Answer(UsageText());
+    case THelpRequest::hrVersion:
+        return Answer(VersionText());
+    case THelpRequest::hrNone:
+        break;
     }
     const TPgmParams params(arguments);
     const bool display = DisplayAvailable();
@@ -100,6 +153,9 @@ int main(int argc, char** argv)
         return Refuse(ecBadParameters, error);
     if (const int code = CheckStartConditions(options, display, error); code != ecOk)
         return Refuse(code, error);
+    QByteArray jobsText;
+    if (!options.JobsSource.isEmpty() && !ReadJobsText(options.JobsSource, jobsText, error))
+        return Refuse(ecBadParameters, error);
 
     // The hidden conversion never shows anything, so it needs no display and
     // must not depend on one that happens to be set (or is gone).
@@ -134,9 +190,21 @@ int main(int argc, char** argv)
 
     TMainWindow form;
     AdjustStartSize(&form);
-    if (form.ShowWindowAtStart)
+    form.JobsText = jobsText;
+    if (form.ShowWindowAtStart) {
         form.show();
-    else
+    } else {
+        EndConversionsOnSignals(form);
         form.StartHidden();
-    return app.exec();
+    }
+    const int exitCode = app.exec();
+    // A conversion gave up on a page whose PDF the engine was still making:
+    // tearing the engine down now would crash it. Its renderer ends with this
+    // process, and the profile lives in memory only.
+    if (TPdfConversion::EngineLeftBusy()) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

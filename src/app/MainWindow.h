@@ -28,6 +28,7 @@ class QMenu;
 namespace lv {
 
 class TPdfConversion;
+class TBatchConversion;
 class TTabBarFrame;
 class TTextPanel;
 class TWebViewFrame;
@@ -101,6 +102,7 @@ public:
     void EngineLicenceMenuClick();
     void FormDropFiles(const QStringList& FileNames);
     void NewTabTimerTimer();
+    void QueueNewTab(const QString& Address);
 
     bool OpenLocalFile(const QByteArray& Path);
     bool ShowLog(TWebViewSimpleFrame* Frame);
@@ -118,9 +120,13 @@ public:
     void SaveScreenshotMenuClick();
     void SaveHtmlMenuClick();
     void ScreenshotClipboardMenuClick();
-    void HtmlSourceReceived(TScriptExecutionRec* Slot);
+    // The HTML export's document has arrived: written to FileName with Address
+    // in its header, both as they were when the export started.
+    void HtmlSourceReceived(TScriptExecutionRec* Slot, const QByteArray& FileName, const QByteArray& Address);
     // The HTML export after the dialog: reads the page and writes FileName.
     bool SaveHtmlTo(const QByteArray& FileName);
+    // Prints the frame's page into FileName; a failure shows as the window's message.
+    void SavePdfTo(TWebViewSimpleFrame* Frame, const QByteArray& FileName);
     // Starts the frame's screenshot into FileName (empty: the clipboard);
     // FailedMessage is shown when the image cannot be stored.
     void StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
@@ -150,8 +156,8 @@ public:
     QByteArray SearchEndpoint;      // scheme and host of the web search
     QPointer<TTextPanel> MessagePanel;
     QPointer<TTabBarFrame> TabBar;
-    QString PendingTabAddress;
-    QByteArray HtmlSaveFileName;
+    QStringList PendingTabAddresses; // new tabs asked for, oldest first; empty = the start page
+    bool Closing = false;            // the window is closing: no new tabs
     bool StartUpDone = false;
     TBoundsRect FullScreenRestoreBounds;
     TVisitHistory VisitHistory;     // what lanternview:history lists
@@ -159,6 +165,12 @@ public:
     // Receives the end of the hidden conversion instead of the default (the
     // line on stderr and the exit of the application) when set.
     std::function<void(int ExitCode, const QByteArray& Message)> OnConversionFinished;
+    // The jobs of a batch (jobs=FILE), read by main() before the window exists.
+    QByteArray JobsText;
+    QPointer<TBatchConversion> Batch;
+    // Ends a hidden conversion or batch at once (a signal), cleaning up as
+    // on any failure; the program then exits with ExitCode.
+    void StopConversion(int ExitCode, const QByteArray& Why);
 
     QTimer NewTabTimer;
     // The window's file dialogs, made at their first use: building them
@@ -247,8 +259,13 @@ private:
     // Frame events the window listens to beside the frame itself.
     void WatchBrowser(TWebViewSimpleFrame* Frame);
     void ForceJavaScriptOn();
+    // The window's online and JavaScript switches (WebViewConfig) hold for
+    // every tab; the network guard follows the online switch.
+    void ApplyWindowSwitches();
+    QList<TWebViewSimpleFrame*> BrowserFrames() const;
     void PlaceWindow(TWindowPlacement Placement);
     void RunHiddenConversion();
+    void StartBatch();
     void StartDialogConversion();
     // The text for the stderr line when no browser could be had.
     QByteArray BrowserFailureText() const;

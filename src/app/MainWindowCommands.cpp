@@ -13,6 +13,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/TabBar.h"
 #include "ui/BrowserFrame.h"
+#include "core/Strings.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ namespace lv {
 namespace {
 
 const char HistoryAddress[] = "lanternview:history";
-const char LanternviewVersion[] = LV_VERSION;
+const char LanternviewVersion[] = LV_PROGRAM_VERSION;
 const char EngineLicenceAddress[] = "lanternview:engine-licence";
 
 QByteArray TrimmedLower(const QByteArray& text)
@@ -42,7 +43,7 @@ QByteArray TrimmedLower(const QByteArray& text)
 QAction* TMainWindow::AddMenuItem(QMenu* Menu, const char* Caption, const QKeySequence& Shortcut,
                              void (TMainWindow::*Handler)(), bool Checkable)
 {
-    auto* action = new QAction(QString::fromUtf8(Caption), this);
+    auto* action = new QAction(DecodeUtf8(Caption), this);
     action->setShortcut(Shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setCheckable(Checkable);
@@ -163,13 +164,9 @@ void TMainWindow::BrowserMainMenuClick()
 {
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     EditorMenu->setChecked(frame && frame->DesignMode);
-    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
-    if (browser) {
-        WebViewConfig.Offline = browser->Offline();
-        WebViewConfig.ScriptDisabled = !browser->IsScriptEnabled();
-    }
     OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
     ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
+    ShowFramesState();
 }
 
 void TMainWindow::NavigationVisibleMenuClick()
@@ -200,13 +197,37 @@ void TMainWindow::FocusAdressMenuClick()
 
 void TMainWindow::ForceJavaScriptOn()
 {
+    // JavaScript is one switch of the window: on for this page, on for all.
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     TWVBrowser* browser = frame ? frame->Browser() : nullptr;
-    if (browser && !browser->IsScriptEnabled()) {
-        browser->SetIsScriptEnabled(true);
+    if (browser && (WebViewConfig.ScriptDisabled || !browser->IsScriptEnabled())) {
+        WebViewConfig.ScriptDisabled = false;
+        ApplyWindowSwitches();
         ShowStatusMessage("JavaScript aktiviert");
-        ShowFramesState();
     }
+}
+
+QList<TWebViewSimpleFrame*> TMainWindow::BrowserFrames() const
+{
+    return findChildren<TWebViewSimpleFrame*>();
+}
+
+void TMainWindow::ApplyWindowSwitches()
+{
+    for (TWebViewSimpleFrame* frame : BrowserFrames()) {
+        TWVBrowser* browser = frame->Browser();
+        if (!browser)
+            continue;
+        if (browser->Offline() != WebViewConfig.Offline)
+            browser->SetOffline(WebViewConfig.Offline);
+        if (browser->IsScriptEnabled() == WebViewConfig.ScriptDisabled)
+            browser->SetIsScriptEnabled(!WebViewConfig.ScriptDisabled);
+    }
+    // The guard is the process's, and the process has this one window.
+    WVEngine().Loader()->SetNetworkOffline(WebViewConfig.Offline);
+    OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
+    ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
+    ShowFramesState();
 }
 
 void TMainWindow::HistoryMenuClick()
@@ -223,30 +244,14 @@ void TMainWindow::HistoryMenuClick()
 
 void TMainWindow::OnlineEnabledMenuClick()
 {
-    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
-    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
-    if (!browser) {
-        WebViewConfig.Offline = !WebViewConfig.Offline;
-    } else {
-        WebViewConfig.Offline = !browser->Offline();
-        browser->SetOffline(WebViewConfig.Offline);
-    }
-    OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
-    ShowFramesState();
+    WebViewConfig.Offline = !WebViewConfig.Offline;
+    ApplyWindowSwitches();
 }
 
 void TMainWindow::ScriptEnabledMenuClick()
 {
-    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
-    TWVBrowser* browser = frame ? frame->Browser() : nullptr;
-    if (!browser) {
-        WebViewConfig.ScriptDisabled = !WebViewConfig.ScriptDisabled;
-    } else {
-        WebViewConfig.ScriptDisabled = browser->IsScriptEnabled();
-        browser->SetIsScriptEnabled(!WebViewConfig.ScriptDisabled);
-    }
-    ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
-    ShowFramesState();
+    WebViewConfig.ScriptDisabled = !WebViewConfig.ScriptDisabled;
+    ApplyWindowSwitches();
 }
 
 void TMainWindow::EditorMenuClick()
@@ -344,7 +349,7 @@ void TMainWindow::ExportLogMenuClick()
     QFileDialog* dialog = LogExportDialog();
     dialog->selectNameFilter(QStringLiteral("CSV-Datei (*.csv)"));
     dialog->setDefaultSuffix(QStringLiteral("csv"));
-    dialog->selectFile(QString::fromUtf8(ProposedLogFileName(NowLocalDateTime())));
+    dialog->selectFile(DecodeUtf8(ProposedLogFileName(NowLocalDateTime())));
     const QString file = RunFileDialog(dialog);
     if (file.isEmpty())
         return;
@@ -355,7 +360,7 @@ bool TMainWindow::ExportLogTo(const QByteArray& FileName)
 {
     const TObjectOwnerList* log = WebViewConfig.RequestLog.get();
     const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LanternviewVersion) : BuildLogCsv(log);
-    if (WriteStringToFile(QString::fromUtf8(FileName), content) != rOk) {
+    if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk) {
         ShowStatusMessage("Das Log konnte nicht gespeichert werden: " + FileName);
         return false;
     }
@@ -490,23 +495,39 @@ void TMainWindow::BrowserNewWindowRequested(QObject* /*Sender*/, TWVBrowser* /*B
 {
     if (!Args || Args->Uri.isEmpty())
         return;
-    // The tab is made after the engine's event has returned, never inside it.
+    // The tab is made after the engine's event has returned, never inside it;
+    // a closing window makes none.
     Args->Handled = true;
-    PendingTabAddress = Args->Uri;
-    NewTabTimer.start();
+    if (Closing)
+        return;
+    QueueNewTab(Args->Uri);
+}
+
+void TMainWindow::QueueNewTab(const QString& Address)
+{
+    PendingTabAddresses.append(Address);
+    // Restarting a running timer would put the tabs off for as long as a
+    // page keeps asking faster than one tick.
+    if (!NewTabTimer.isActive())
+        NewTabTimer.start();
 }
 
 void TMainWindow::NewTabTimerTimer()
 {
     NewTabTimer.stop();
+    if (PendingTabAddresses.isEmpty() || Closing)
+        return;
+    // One tab per tick, each with its own address; the rest waits for the next.
+    const QByteArray address = PendingTabAddresses.takeFirst().toUtf8();
+    if (!PendingTabAddresses.isEmpty())
+        NewTabTimer.start();
+    QPointer<TMainWindow> self(this);
     TFrameBase* created = NewBrowserFrame();
     auto* frame = qobject_cast<TWebViewSimpleFrame*>(created);
-    if (frame && !PendingTabAddress.isEmpty()) {
-        QCoreApplication::processEvents();
+    if (self && frame && !address.isEmpty()) {
         QPointer<TWebViewSimpleFrame> guard(frame);
-        const QByteArray address = PendingTabAddress.toUtf8();
-        PendingTabAddress.clear();
-        if (guard)
+        QCoreApplication::processEvents();
+        if (self && !self->Closing && guard)
             guard->Navigate(address);
     }
 }
@@ -526,8 +547,7 @@ void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,
             NewWindowMenuClick();
             break;
         case Qt::Key_T:
-            PendingTabAddress.clear();
-            NewTabTimer.start();
+            QueueNewTab(QString()); // a new tab, no address
             break;
         case Qt::Key_W:
         case Qt::Key_F4:
@@ -636,7 +656,7 @@ bool TMainWindow::ShowLog(TWebViewSimpleFrame* Frame)
     const QByteArray html = BuildLogPage(config, 1, LocaleTimeSeparator());
     if (html.isEmpty())
         return false;
-    return browser->NavigateToString(QString::fromUtf8(html));
+    return browser->NavigateToString(DecodeUtf8(html));
 }
 
 void TMainWindow::ServeLogPages()
@@ -676,7 +696,7 @@ bool TMainWindow::OpenAddress(TWebViewSimpleFrame* Frame, const QByteArray& Text
     case TAddressAction::aaDocumentsFolder:
         return browser->Navigate(DocumentsFolder());
     case TAddressAction::aaNavigate:
-        return !decision.Target.isEmpty() && browser->Navigate(QString::fromUtf8(decision.Target));
+        return !decision.Target.isEmpty() && browser->Navigate(DecodeUtf8(decision.Target));
     case TAddressAction::aaSearch:
         return Frame->Navigate(decision.Target);
     default:

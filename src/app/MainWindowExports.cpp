@@ -6,6 +6,7 @@
 #include "core/Files.h"
 #include "ui/WindowHelpers.h"
 #include "ui/SimpleBrowserFrame.h"
+#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -34,12 +35,18 @@ void TMainWindow::SavePdfMenuClick()
     QCoreApplication::processEvents();
     if (!ExportFrame(frame))
         return;
+    SavePdfTo(frame, file.toUtf8());
+}
+
+void TMainWindow::SavePdfTo(TWebViewSimpleFrame* Frame, const QByteArray& FileName)
+{
+    // The job reports with its own file name, whatever else runs meanwhile.
     QPointer<TMainWindow> self(this);
-    frame->WebView->OnPdfWritten = [self, file](bool ok, const QString&) {
+    const auto written = [self, FileName](bool ok, const QString&) {
         if (self && !ok)
-            self->ShowStatusMessage("Die PDF-Datei konnte nicht gespeichert werden: " + file.toUtf8());
+            self->ShowStatusMessage("Die PDF-Datei konnte nicht gespeichert werden: " + FileName);
     };
-    if (!frame->WebView->SaveAsPdf(file.toUtf8()))
+    if (!Frame->WebView->SaveAsPdf(FileName, written))
         ShowStatusMessage("Die PDF-Datei konnte nicht erzeugt werden.");
 }
 
@@ -50,7 +57,7 @@ void TMainWindow::SaveScreenshotMenuClick()
     if (!frame)
         return;
     ExportFileDialog()->setDefaultSuffix(QStringLiteral("png"));
-    ExportFileDialog()->selectFile(QString::fromUtf8(ProposedPngFileName(frame->DocumentTitle)));
+    ExportFileDialog()->selectFile(DecodeUtf8(ProposedPngFileName(frame->DocumentTitle)));
     const QString file = RunFileDialog(ExportFileDialog());
     if (file.isEmpty())
         return;
@@ -75,12 +82,12 @@ void TMainWindow::StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& 
                              const QByteArray& FailedMessage)
 {
     QPointer<TMainWindow> self(this);
-    Frame->WebView->OnScreenshotWritten = [self, FailedMessage](bool ok, const QString&) {
+    const auto written = [self, FailedMessage](bool ok, const QString&) {
         if (self && !ok)
             self->ShowStatusMessage(FailedMessage);
     };
     Frame->WebView->ScreenshotFileName = FileName;
-    if (!Frame->WebView->CaptureScreenshot(0))
+    if (!Frame->WebView->CaptureScreenshot(0, written))
         ShowStatusMessage("Screenshot konnte nicht erzeugt werden.");
 }
 
@@ -92,7 +99,7 @@ void TMainWindow::SaveHtmlMenuClick()
         return;
     ExportFileDialog()->setDefaultSuffix(QStringLiteral("html"));
     ExportFileDialog()->selectFile(
-        QString::fromUtf8(ProposedHtmlFileName(frame->Address, frame->DocumentTitle)));
+        DecodeUtf8(ProposedHtmlFileName(frame->Address, frame->DocumentTitle)));
     const QString file = RunFileDialog(ExportFileDialog());
     if (file.isEmpty())
         return;
@@ -101,36 +108,38 @@ void TMainWindow::SaveHtmlMenuClick()
 
 bool TMainWindow::SaveHtmlTo(const QByteArray& FileName)
 {
-    HtmlSaveFileName = FileName;
     QCoreApplication::processEvents();
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
+    // Target and header address belong to the page asked for now; another
+    // tab may be active when the document arrives.
+    const QByteArray address = frame ? frame->Address : QByteArray();
     QPointer<TMainWindow> self(this);
-    const bool started = frame
-        && frame->WebView->RunScript(QString::fromUtf8(SaveHtmlScript), [self](TScriptExecutionRec* slot) {
+    const bool started = frame && !FileName.isEmpty()
+        && frame->WebView->RunScript(DecodeUtf8(SaveHtmlScript), [self, FileName, address](TScriptExecutionRec* slot) {
                if (self)
-                   self->HtmlSourceReceived(slot);
+                   self->HtmlSourceReceived(slot, FileName, address);
            });
     if (!started)
         ShowStatusMessage("Die Seite konnte nicht gespeichert werden.");
     return started;
 }
 
-void TMainWindow::HtmlSourceReceived(TScriptExecutionRec* Slot)
+void TMainWindow::HtmlSourceReceived(TScriptExecutionRec* Slot, const QByteArray& FileName,
+                                     const QByteArray& Address)
 {
-    if (HtmlSaveFileName.isEmpty() || !Slot)
+    if (!Slot)
         return;
     // A script that failed in the page delivers no document (its result is
     // an error or null): saving that text would replace the file with garbage.
-    if (Slot->ErrorCode != 0 || Slot->ResultJson.trimmed() == QLatin1String("null")) {
+    const QByteArray content = Slot->ErrorCode == 0 && Slot->ResultJson.trimmed() != QLatin1String("null")
+        ? SavedHtmlContent(Slot->ResultJson, Address)
+        : QByteArray();
+    if (content.isEmpty()) {
         ShowStatusMessage("Die Seite konnte nicht gespeichert werden.");
         return;
     }
-    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
-    const QByteArray content = SavedHtmlContent(Slot->ResultJson, frame ? frame->Address : QByteArray());
-    if (content.isEmpty())
-        return;
-    if (WriteStringToFile(QString::fromUtf8(HtmlSaveFileName), content) != rOk)
-        ShowStatusMessage("Die HTML-Datei konnte nicht gespeichert werden: " + HtmlSaveFileName);
+    if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk)
+        ShowStatusMessage("Die HTML-Datei konnte nicht gespeichert werden: " + FileName);
 }
 
 } // namespace lv

@@ -1,8 +1,10 @@
 // TMainWindow: creation, start-up, the window's messages and closing.
 #include "app/MainWindow.h"
 
+#include "app/BatchConversion.h"
 #include "app/PdfConversion.h"
 #include "browser/MessageBoxes.h"
+#include "browser/NetworkPolicy.h"
 #include "browser/WebView.h"
 #include "core/BlockList.h"
 #include "core/AddressResolution.h"
@@ -39,6 +41,9 @@ TMainWindow::TMainWindow(QWidget* parent)
     grid->setSpacing(0);
     setCentralWidget(ClientArea);
 
+    // Before any file dialog exists: their state stays in memory.
+    KeepToolkitSettingsInMemory();
+
     NewTabTimer.setInterval(50);
     connect(&NewTabTimer, &QTimer::timeout, this, &TMainWindow::NewTabTimerTimer);
 
@@ -48,6 +53,11 @@ TMainWindow::TMainWindow(QWidget* parent)
 
 TMainWindow::~TMainWindow()
 {
+    // Freeing a browser lets events through (the profile is let go); no tab
+    // may be made on the window while it goes.
+    Closing = true;
+    NewTabTimer.stop();
+    PendingTabAddresses.clear();
     // The frames' browser controls point at WebViewConfig, a member that dies
     // before the base class frees the children: free them while it lives.
     delete ClientArea;
@@ -56,6 +66,7 @@ TMainWindow::~TMainWindow()
         WVEngine().Loader()->SetInternalPageSource(QStringLiteral("log"), {});
     delete TabBar.data();
     delete MessagePanel.data();
+    DetachNetworkPolicy(WebViewConfig);
 }
 
 QFileDialog* TMainWindow::OpenFileDialog()
@@ -112,6 +123,9 @@ void TMainWindow::FormCreate()
     const QString blockListPath = ProgramFolderPath + QLatin1String("libs/Blocklist.htm");
     LoadBlockList(WebViewConfig, blockListPath.toUtf8());
     WebViewConfig.AdBlockEnabled = WebViewConfig.BlockList != nullptr;
+    // Connections the engine opens outside any page (workers, redirects,
+    // printing) are decided and logged with this window's list and log.
+    AttachNetworkPolicy(WebViewConfig);
 
     TitleInCaption = true;
     OutputMode = omInteractive;
@@ -129,7 +143,11 @@ void TMainWindow::FormCreate()
     OutputFile = Options.OutputFile;
     SearchEndpoint = Options.SearchEndpoint.isEmpty() ? DefaultSearchEndpoint : Options.SearchEndpoint;
 
-    const QString userData = UserDataFolderFromEnvironment();
+    // A conversion keeps its profile in memory: nothing of the page reaches
+    // the disk, and there is nothing to wipe when it ends. A batch gives each
+    // job a profile of its own.
+    const QString userData = OutputMode == omPdfHidden ? QString() : UserDataFolderFromEnvironment();
+    WebViewConfig.ProfilePerBrowser = OutputMode == omPdfHidden && !Options.JobsSource.isEmpty();
     if (!userData.isEmpty()) {
         WebViewConfig.UserDataFolder = userData;
         WebViewConfig.UserDataFolderSet = true;
@@ -202,6 +220,10 @@ void TMainWindow::StartHidden()
 
 void TMainWindow::FormClose()
 {
+    // Tabs asked for but not made yet would be made on a window that goes.
+    Closing = true;
+    NewTabTimer.stop();
+    PendingTabAddresses.clear();
     hide();
     QCoreApplication::processEvents();
 }
@@ -218,6 +240,10 @@ void TMainWindow::RunStartUp()
         return;
     StartUpDone = true;
 
+    if (OutputMode == omPdfHidden && !Options.JobsSource.isEmpty()) {
+        StartBatch();
+        return;
+    }
     if (OutputMode == omPdfHidden) {
         Conversion = new TPdfConversion(Options, this);
         Conversion->LogSource = &WebViewConfig;
@@ -258,6 +284,49 @@ void TMainWindow::RunStartUp()
     }
 }
 
+void TMainWindow::StartBatch()
+{
+    Batch = new TBatchConversion(ParseBatchJobs(JobsText), Options, this);
+    EnsureTabBarAndFrame();
+    QCoreApplication::processEvents();
+    // The first browser starts the engine; a batch without it cannot begin.
+    if (!EnsureBrowser()) {
+        const QByteArray why = BrowserFailureText();
+        if (Batch->OnFinished)
+            Batch->OnFinished(ecEngineNotStarted, why);
+        return;
+    }
+    QPointer<TMainWindow> self(this);
+    Batch->NewFrame = [self]() -> TWebViewSimpleFrame* {
+        if (!self)
+            return nullptr;
+        auto* frame = new TWebViewSimpleFrame(self->ClientArea);
+        frame->hide();
+        if (!frame->CreateBrowser(&self->WebViewConfig) || !frame->Browser()) {
+            delete frame;
+            return nullptr;
+        }
+        return frame;
+    };
+    Batch->OpenAddress = [self](TWebViewSimpleFrame* frame, const QByteArray& address) {
+        return self && self->OpenAddress(frame, address);
+    };
+    Batch->Start();
+}
+
+void TMainWindow::StopConversion(int ExitCode, const QByteArray& Why)
+{
+    if (Batch) {
+        Batch->Terminate(ExitCode, Why);
+        return;
+    }
+    if (Conversion && !Conversion->Finished()) {
+        Conversion->Abort(ExitCode, Why);
+        return;
+    }
+    QCoreApplication::exit(ExitCode);
+}
+
 void TMainWindow::StartDialogConversion()
 {
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
@@ -266,14 +335,7 @@ void TMainWindow::StartDialogConversion()
     const QString file = RunFileDialog(GetPdfSaveDialog(QByteArray()));
     if (file.isEmpty())
         return;
-    TWebView* webView = frame->WebView;
-    QPointer<TMainWindow> self(this);
-    webView->OnPdfWritten = [self, file](bool ok, const QString&) {
-        if (self && !ok)
-            self->ShowStatusMessage("Die PDF-Datei konnte nicht gespeichert werden: " + file.toUtf8());
-    };
-    if (!webView->SaveAsPdf(file.toUtf8()))
-        ShowStatusMessage("Die PDF-Datei konnte nicht erzeugt werden.");
+    SavePdfTo(frame, file.toUtf8());
 }
 
 QByteArray TMainWindow::BrowserFailureText() const

@@ -5,8 +5,10 @@
 #include "core/BrowserConfig.h"
 #include "core/Files.h"
 #include "core/LogExport.h"
+#include "core/Strings.h"
 #include "engine/EngineBrowser.h"
 #include "ui/SimpleBrowserFrame.h"
+#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,12 +25,17 @@ constexpr int DownloadGraceMs = 1500;
 TPdfConversion::TPdfConversion(const TStartOptions& options, QObject* parent)
     : QObject(parent), FOptions(options)
 {
-    for (QTimer* timer : {&FLoadTimer, &FSettleTimer, &FPdfTimer})
+    for (QTimer* timer : {&FLoadTimer, &FSettleTimer, &FPdfTimer, &FWaitForTimer, &FRendererTimer})
         timer->setSingleShot(true);
     connect(&FLoadTimer, &QTimer::timeout, this, [this] {
-        Finish(ecTimeOut, "the page did not finish loading within " + Seconds(FOptions.LoadTimeoutMs)
-                   + " (loadTimeout)");
+        if (FLoaded)
+            Finish(ecTimeOut, "waitFor was not true within " + Seconds(FOptions.LoadTimeoutMs)
+                       + " (loadTimeout): " + FOptions.WaitFor);
+        else
+            Finish(ecTimeOut, "the page did not finish loading within "
+                       + Seconds(FOptions.LoadTimeoutMs) + " (loadTimeout)");
     });
+    connect(&FWaitForTimer, &QTimer::timeout, this, &TPdfConversion::PollWaitFor);
     connect(&FSettleTimer, &QTimer::timeout, this, &TPdfConversion::PrintPdf);
     connect(&FPdfTimer, &QTimer::timeout, this, [this] {
         Finish(ecTimeOut, "the PDF was not ready within " + Seconds(FOptions.PdfTimeoutMs)
@@ -36,10 +43,9 @@ TPdfConversion::TPdfConversion(const TStartOptions& options, QObject* parent)
     });
     OnFinished = [](int exitCode, const QByteArray& message) {
         if (!message.isEmpty()) {
-            // One line, whatever the message holds.
-            QByteArray line = message;
-            line.replace('\r', ' ').replace('\n', ' ');
-            std::fprintf(stderr, "lanternview: %s\n", line.constData());
+            // One line, whatever the message holds: it may quote the
+            // caller's address or file name.
+            std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(message).constData());
             std::fflush(stderr);
         }
         QCoreApplication::exit(exitCode);
@@ -47,6 +53,8 @@ TPdfConversion::TPdfConversion(const TStartOptions& options, QObject* parent)
 }
 
 TPdfConversion::~TPdfConversion() = default;
+
+bool TPdfConversion::GEngineLeftBusy = false;
 
 QByteArray TPdfConversion::Seconds(int ms)
 {
@@ -128,13 +136,23 @@ void TPdfConversion::Fail(int exitCode, const QByteArray& why)
     Finish(exitCode, why);
 }
 
+void TPdfConversion::Abort(int exitCode, const QByteArray& why)
+{
+    if (FFinished)
+        return;
+    FEndRenderer = true;
+    Finish(exitCode, why);
+}
+
 void TPdfConversion::NavigationCompleted(TWVBrowser* /*sender*/,
                                          const TWVNavigationCompletedEventArgs& args)
 {
     if (FFinished || FLoaded)
         return;
     FLoaded = true;
-    FLoadTimer.stop();
+    // With waitFor the load time-out also bounds the wait for the expression.
+    if (FOptions.WaitFor.isEmpty())
+        FLoadTimer.stop();
     const QByteArray uri = args.Uri.toUtf8();
     if (!args.IsSuccess) {
         // An address that turns out to be a download ends its navigation as
@@ -152,10 +170,46 @@ void TPdfConversion::NavigationCompleted(TWVBrowser* /*sender*/,
                    + QByteArray::number(args.HttpStatusCode) + ": " + uri);
         return;
     }
+    if (FOptions.WaitFor.isEmpty())
+        Settle();
+    else
+        PollWaitFor();
+}
+
+void TPdfConversion::Settle()
+{
     if (FOptions.SettleMs > 0)
         FSettleTimer.start(FOptions.SettleMs);
     else
         PrintPdf();
+}
+
+void TPdfConversion::PollWaitFor()
+{
+    if (FFinished)
+        return;
+    TWebView* webView = FFrame ? FFrame->WebView : nullptr;
+    if (!webView) {
+        Finish(ecEngineNotStarted, "the browser went away before the PDF was made");
+        return;
+    }
+    // The caller's expression, evaluated as it is: running it is the point.
+    // A throw counts as not yet; the line break ends a trailing // comment.
+    const QString script = QStringLiteral("(function(){try{return !!(") + QString::fromUtf8(FOptions.WaitFor)
+        + QStringLiteral("\n);}catch(e){return false;}})()");
+    QPointer<TPdfConversion> self(this);
+    const bool started = webView->RunScript(script, [self](TScriptExecutionRec* slot) {
+        if (!self || self->FFinished)
+            return;
+        if (slot->ErrorCode == 0 && slot->ResultJson == QLatin1String("true")) {
+            self->FLoadTimer.stop();
+            self->Settle();
+        } else {
+            self->FWaitForTimer.start(WaitForIntervalMs);
+        }
+    });
+    if (!started)
+        FWaitForTimer.start(WaitForIntervalMs);
 }
 
 void TPdfConversion::PrintPdf()
@@ -168,6 +222,7 @@ void TPdfConversion::PrintPdf()
         return;
     }
     FPrinting = true;
+    FBrowser->PdfPageOptions = FOptions.Page;
     QPointer<TPdfConversion> self(this);
     webView->OnPdfWritten = [self](bool ok, const QString& error) {
         if (self)
@@ -183,7 +238,7 @@ void TPdfConversion::PdfWritten(bool ok, const QString& error)
     if (FFinished)
         return;
     if (ok) {
-        if (QFileInfo(QString::fromUtf8(FOptions.OutputFile)).size() > 0)
+        if (QFileInfo(DecodeUtf8(FOptions.OutputFile)).size() > 0)
             Finish(ecOk, {});
         else
             Finish(ecNotWritable, "the PDF file is missing after writing: " + FOptions.OutputFile);
@@ -208,6 +263,7 @@ void TPdfConversion::Finish(int exitCode, const QByteArray& message)
     FLoadTimer.stop();
     FSettleTimer.stop();
     FPdfTimer.stop();
+    FWaitForTimer.stop();
     if (FFrame && FFrame->WebView) {
         FFrame->WebView->OnPdfWritten = nullptr;
         // A PDF that arrives after a time-out must not be written any more.
@@ -219,15 +275,40 @@ void TPdfConversion::Finish(int exitCode, const QByteArray& message)
         FExitCode = exitCode = ecNotWritable;
         FMessage = "the request log could not be written: " + FOptions.LogFile;
     }
-    if (OnFinished)
-        OnFinished(exitCode, FMessage);
+    // A page that did not answer in time may be stuck in its own script;
+    // the engine does not survive tearing it down with its renderer running.
+    // So the renderer is ended first, and the end is reported once the
+    // engine has seen it go (or after a bounded wait).
+    QPointer<TPdfConversion> self(this);
+    auto report = [self] {
+        if (!self || self->FReported)
+            return;
+        self->FReported = true;
+        self->FRendererTimer.stop();
+        if (self->OnFinished)
+            self->OnFinished(self->FExitCode, self->FMessage);
+    };
+    if ((exitCode == ecTimeOut || FEndRenderer) && FBrowser) {
+        if (FBrowser->EndRenderProcess(report)) {
+            connect(&FRendererTimer, &QTimer::timeout, this, report);
+            FRendererTimer.start(RendererEndWaitMs);
+            return;
+        }
+        // A PDF still in the making: the renderer must stay, and the page
+        // with it, until the process ends without tearing the engine down.
+        if (FBrowser->PdfPending()) {
+            FPageLeftRunning = true;
+            GEngineLeftBusy = true;
+        }
+    }
+    report();
 }
 
 bool TPdfConversion::WriteLog()
 {
     const TObjectOwnerList* log = LogSource ? LogSource->RequestLog.get() : nullptr;
     const QByteArray content =
-        IsHarFileName(FOptions.LogFile) ? BuildLogHar(log, LV_VERSION) : BuildLogCsv(log);
+        IsHarFileName(FOptions.LogFile) ? BuildLogHar(log, LV_PROGRAM_VERSION) : BuildLogCsv(log);
     return WriteStringToFile(QString::fromUtf8(FOptions.LogFile), content) == rOk;
 }
 

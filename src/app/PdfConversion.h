@@ -10,11 +10,17 @@
 #include <functional>
 
 // The command-line conversion of a page to PDF without a window: wait for the
-// page (bounded), let it settle, print, wait for the file (bounded), and end
+// page (bounded), for waitFor's expression (within the same bound), let it
+// settle, print, wait for the file (bounded), and end
 // the program with an exit code that says what happened. Failures leave no
 // file behind and say why in one line on standard error.
 
 namespace lv {
+
+// How often waitFor's expression is evaluated.
+inline constexpr int WaitForIntervalMs = 100;
+// Longest wait for the engine to see an ended renderer go.
+inline constexpr int RendererEndWaitMs = 3000;
 
 class TWebViewSimpleFrame;
 struct TWebViewConfigRec;
@@ -35,8 +41,17 @@ public:
     void AddressRefused(const QByteArray& why);
     // Ends the conversion with a failure before it started (no browser).
     void Fail(int exitCode, const QByteArray& why);
+    // Stops a running conversion from outside (a signal): its renderer is
+    // ended, nothing more is written.
+    void Abort(int exitCode, const QByteArray& why);
 
     bool Finished() const { return FFinished; }
+    // The conversion gave up on a page whose PDF was still in the making:
+    // its frame must not be destroyed (see TWVBrowser::PdfPending).
+    bool PageLeftRunning() const { return FPageLeftRunning; }
+    // Some conversion of the process left such a page: the process must end
+    // without tearing the engine down (after its output is flushed).
+    static bool EngineLeftBusy() { return GEngineLeftBusy; }
     int ExitCode() const { return FExitCode; }
     const QByteArray& Message() const { return FMessage; }
 
@@ -55,6 +70,8 @@ private:
     // ends the conversion on a download, a refused certificate or a renderer
     // that ended.
     void AnswerPageEvents();
+    void Settle();
+    void PollWaitFor();
     void PrintPdf();
     void PdfWritten(bool ok, const QString& error);
     void Finish(int exitCode, const QByteArray& message);
@@ -68,6 +85,12 @@ private:
     QTimer FLoadTimer;
     QTimer FSettleTimer;
     QTimer FPdfTimer;
+    QTimer FWaitForTimer;
+    QTimer FRendererTimer;
+    bool FEndRenderer = false;
+    bool FReported = false;
+    bool FPageLeftRunning = false;
+    static bool GEngineLeftBusy;
     bool FLoaded = false;
     bool FPrinting = false;
     bool FFinished = false;

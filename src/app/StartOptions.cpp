@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/LogExport.h"
+#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,16 +28,58 @@ QByteArray AsciiLower(QByteArray text)
     return text;
 }
 
-bool ReadDurationParam(const TPgmParams& params, const char* name, bool allowZero, int& value,
-                       QByteArray& error)
+// Where a conversion parameter may stand: on the command line, after the
+// address of a batch job, or both.
+enum TParameterUse { puCommandLine = 1, puJobLine = 2, puBoth = 3 };
+
+// Every parameter a conversion accepts; anything else is refused before the
+// engine starts. A new parameter is one more row here (and its reading in
+// ReadJobOption or ReadStartOptions).
+struct TConversionParameter {
+    const char* Name;
+    int Use;
+};
+
+constexpr TConversionParameter ConversionParameters[] = {
+    {"cmd", puCommandLine},
+    {"url", puCommandLine},
+    {"toFile", puCommandLine},
+    {"loadTimeout", puBoth},
+    {"pdfTimeout", puBoth},
+    {"settle", puBoth},
+    {"waitFor", puBoth},
+    {"pageSize", puBoth},
+    {"landscape", puBoth},
+    {"margins", puBoth},
+    {"pages", puBoth},
+    {"background", puBoth},
+    {"jobs", puCommandLine},
+    {"parallel", puCommandLine},
+    {"searchEndpoint", puCommandLine},
+    {"logTo", puCommandLine},
+};
+
+const TConversionParameter* FindConversionParameter(const QByteArray& name)
 {
-    QByteArray text;
-    if (params.findParam(name, &text) == 0)
-        return true;
+    const QByteArray key = AsciiLower(name);
+    for (const TConversionParameter& parameter : ConversionParameters)
+        if (key == AsciiLower(parameter.Name))
+            return &parameter;
+    return nullptr;
+}
+
+bool IsPdfCommand(const QByteArray& command)
+{
+    return command == "savetopdf" || command == "saveaspdf";
+}
+
+bool ReadDuration(const QByteArray& name, const QByteArray& text, bool allowZero, int& value,
+                  QByteArray& error)
+{
     int ms = 0;
-    if (!ParseDuration(text.trimmed(), ms) || (!allowZero && ms == 0)) {
-        error = QByteArray(name) + " must be a duration in seconds (\"30\", \"2.5\") or "
-                                   "milliseconds (\"500ms\")"
+    if (!ParseDuration(Trimmed(text), ms) || (!allowZero && ms == 0)) {
+        error = name + " must be a duration in seconds (\"30\", \"2.5\") or milliseconds "
+                       "(\"500ms\")"
             + (allowZero ? "" : " above 0") + ", not \"" + text + "\"";
         return false;
     }
@@ -46,7 +89,7 @@ bool ReadDurationParam(const TPgmParams& params, const char* name, bool allowZer
 
 bool ValidSearchEndpoint(const QByteArray& text)
 {
-    const QUrl url(QString::fromUtf8(text), QUrl::StrictMode);
+    const QUrl url(DecodeUtf8(text), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"))
         && !url.host().isEmpty() && (url.path().isEmpty() || url.path() == QLatin1String("/"))
@@ -57,7 +100,7 @@ bool ValidSearchEndpoint(const QByteArray& text)
 
 bool ParseDuration(const QByteArray& text, int& milliseconds)
 {
-    QByteArray number = text.trimmed();
+    QByteArray number = Trimmed(text);
     double factor = 1000;
     if (number.endsWith("ms")) {
         number.chop(2);
@@ -81,31 +124,140 @@ bool ParseDuration(const QByteArray& text, int& milliseconds)
     return true;
 }
 
+QList<QByteArray> ConversionParameterNames()
+{
+    QList<QByteArray> names;
+    for (const TConversionParameter& parameter : ConversionParameters)
+        if (parameter.Use & puCommandLine)
+            names << parameter.Name;
+    return names;
+}
+
+QList<QByteArray> JobOptionNames()
+{
+    QList<QByteArray> names;
+    for (const TConversionParameter& parameter : ConversionParameters)
+        if (parameter.Use & puJobLine)
+            names << parameter.Name;
+    return names;
+}
+
+bool ReadJobOption(const QByteArray& name, const QByteArray& value, TStartOptions& options,
+                   QByteArray& error)
+{
+    const TConversionParameter* parameter = FindConversionParameter(name);
+    if (!parameter || !(parameter->Use & puJobLine)) {
+        error = "unknown option \"" + name + "\"; a job takes " + JobOptionNames().join(", ");
+        return false;
+    }
+    const QByteArray key = AsciiLower(name);
+    if (key == "loadtimeout")
+        return ReadDuration(name, value, false, options.LoadTimeoutMs, error);
+    if (key == "pdftimeout")
+        return ReadDuration(name, value, false, options.PdfTimeoutMs, error);
+    if (key == "settle")
+        return ReadDuration(name, value, true, options.SettleMs, error);
+    if (key == "waitfor") {
+        if (Trimmed(value).isEmpty()) {
+            error = "waitFor needs a JavaScript expression";
+            return false;
+        }
+        options.WaitFor = value;
+        return true;
+    }
+    return ReadPdfPageOption(name, value, options.Page, error);
+}
+
+bool CheckConversionParameters(const TPgmParams& params, QByteArray& error)
+{
+    QList<QByteArray> seen;
+    for (const QByteArray& entry : params.Entries()) {
+        if (entry.isEmpty())
+            continue;
+        QByteArray name, value;
+        TPgmParams::SplitEntry(entry, name, value);
+        const QByteArray key = AsciiLower(name);
+        const TConversionParameter* parameter = FindConversionParameter(name);
+        if (!parameter || !(parameter->Use & puCommandLine)) {
+            error = "unknown parameter \"" + name + "\" in \"" + entry
+                + "\"; a conversion takes " + ConversionParameterNames().join(", ")
+                + " (see --help)";
+            return false;
+        }
+        if (seen.contains(key)) {
+            error = "parameter " + name + " is given twice";
+            return false;
+        }
+        seen << key;
+    }
+    QByteArray url;
+    if (params.findParam("jobs") != 0) {
+        for (const char* single : {"url", "toFile", "logTo"}) {
+            if (params.findParam(single) != 0) {
+                error = QByteArray(single) + " does not go with jobs: a batch takes the address and "
+                                             "the target of each job from its line";
+                return false;
+            }
+        }
+        return true;
+    }
+    if (params.findParam("parallel") != 0) {
+        error = "parallel goes with jobs=FILE only";
+        return false;
+    }
+    if (params.findParam("url", &url) == 0) {
+        error = "url is missing: a conversion needs url=ADDRESS";
+        return false;
+    }
+    if (Trimmed(url).isEmpty()) {
+        error = "url is empty: a conversion needs url=ADDRESS";
+        return false;
+    }
+    return true;
+}
+
 bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOptions& options,
                       QByteArray& error)
 {
     options = TStartOptions();
     error.clear();
-    options.StartAddress = params.getParamValue("url").trimmed();
-    options.Command = AsciiLower(params.getParamValue("cmd").trimmed());
-    options.GivenOutputFile = params.getParamValue("toFile").trimmed();
+    options.StartAddress = Trimmed(params.getParamValue("url"));
+    options.Command = AsciiLower(Trimmed(params.getParamValue("cmd")));
+    options.GivenOutputFile = Trimmed(params.getParamValue("toFile"));
+    // Paths travel as UTF-8 text from here on: other bytes would name another file.
+    if (!IsValidUtf8(options.GivenOutputFile)) {
+        error = "toFile must be a path in UTF-8, not \"" + options.GivenOutputFile + "\"";
+        return false;
+    }
     options.OutputFile = options.GivenOutputFile;
     if (!options.OutputFile.isEmpty()
-        && !(IsValidPathChars(QString::fromUtf8(options.OutputFile))
+        && !(IsValidPathChars(DecodeUtf8(options.OutputFile))
              && IsAbsolutePath(options.OutputFile)))
         options.OutputFile.clear();
 
-    options.PdfCommand = options.Command == "savetopdf" || options.Command == "saveaspdf";
+    options.PdfCommand = IsPdfCommand(options.Command);
+    if (options.PdfCommand) {
+        params.findParam("jobs", &options.JobsSource);
+        options.JobsSource = Trimmed(options.JobsSource);
+    }
     if (options.PdfCommand) {
         options.OutputMode = omPdfHidden;
         options.ShowWindowAtStart = false;
-        if (options.OutputFile.isEmpty()) {
+        if (options.OutputFile.isEmpty() && params.findParam("jobs") == 0) {
             options.OutputMode = omPdfWithDialog;
             options.ShowWindowAtStart = true;
         }
     }
 
-    options.LogFile = params.getParamValue("logTo").trimmed();
+    if (params.findParam("cmd") != 0 && !options.PdfCommand) {
+        error = "unknown command cmd=" + params.getParamValue("cmd")
+            + "; known commands: savetopdf, saveaspdf";
+        return false;
+    }
+    if (options.PdfCommand && !CheckConversionParameters(params, error))
+        return false;
+
+    options.LogFile = Trimmed(params.getParamValue("logTo"));
     if (!options.LogFile.isEmpty()) {
         if (options.OutputMode != omPdfHidden) {
             error = "logTo is written by the conversion without a window only "
@@ -122,14 +274,41 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
         }
     }
 
-    if (!ReadDurationParam(params, "loadTimeout", false, options.LoadTimeoutMs, error)
-        || !ReadDurationParam(params, "pdfTimeout", false, options.PdfTimeoutMs, error)
-        || !ReadDurationParam(params, "settle", true, options.SettleMs, error))
-        return false;
+    // Durations are read in every mode (the window has always refused wrong
+    // ones); the other job options only where a PDF is made.
+    for (const char* name : {"loadTimeout", "pdfTimeout", "settle"}) {
+        QByteArray value;
+        if (params.findParam(name, &value) != 0 && !ReadJobOption(name, value, options, error))
+            return false;
+    }
+    if (options.PdfCommand) {
+        for (const QByteArray& name : JobOptionNames()) {
+            QByteArray value;
+            if (params.findParam(name, &value) != 0 && !ReadJobOption(name, value, options, error))
+                return false;
+        }
+        if (!CheckPdfPageOptions(options.Page, error))
+            return false;
+        if (params.findParam("jobs") != 0 && Trimmed(options.JobsSource).isEmpty()) {
+            error = "jobs needs a file name, or - for standard input";
+            return false;
+        }
+        QByteArray parallel;
+        if (params.findParam("parallel", &parallel) != 0) {
+            bool ok = false;
+            const int value = Trimmed(parallel).toInt(&ok);
+            if (!ok || value < 1 || value > MaxParallel) {
+                error = "parallel must be a number from 1 to " + QByteArray::number(MaxParallel)
+                    + ", not \"" + parallel + "\"";
+                return false;
+            }
+            options.Parallel = value;
+        }
+    }
 
     QByteArray endpoint;
     if (params.findParam("searchEndpoint", &endpoint) != 0) {
-        endpoint = endpoint.trimmed();
+        endpoint = Trimmed(endpoint);
         if (!ValidSearchEndpoint(endpoint)) {
             error = "searchEndpoint must be http:// or https:// followed by a host (and port), "
                     "not \"" + endpoint + "\"";
@@ -153,6 +332,31 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
     return true;
 }
 
+bool ReadJobsText(const QByteArray& source, QByteArray& text, QByteArray& error)
+{
+    QFile file;
+    const bool standardInput = Trimmed(source) == "-";
+    const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly)
+                                      : (file.setFileName(QString::fromUtf8(source)),
+                                         file.open(QIODevice::ReadOnly));
+    const QByteArray shown = standardInput ? QByteArray("standard input") : source;
+    if (!opened) {
+        error = "jobs: cannot read " + shown + ": " + file.errorString().toUtf8();
+        return false;
+    }
+    text = file.read(MaxJobsBytes + 1);
+    if (text.size() > MaxJobsBytes) {
+        error = "jobs: " + shown + " is larger than " + QByteArray::number(MaxJobsBytes / 1024 / 1024)
+            + " MB";
+        return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        error = "jobs: cannot read " + shown + ": " + file.errorString().toUtf8();
+        return false;
+    }
+    return true;
+}
+
 int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QByteArray& error)
 {
     error.clear();
@@ -162,9 +366,9 @@ int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QB
                 "toFile=/absolute/file.pdf";
         return ecNoDisplay;
     }
-    if (options.OutputMode == omPdfHidden) {
+    if (options.OutputMode == omPdfHidden && options.JobsSource.isEmpty()) {
         QByteArray why;
-        if (!CheckOutputTarget(QString::fromUtf8(options.OutputFile), why)) {
+        if (!CheckOutputTarget(DecodeUtf8(options.OutputFile), why)) {
             error = why;
             return ecNotWritable;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Parameters.h"
+#include "core/PdfPageOptions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,6 +23,7 @@ enum TExitCode : int {
     ecTimeOut = 5,          // page or PDF not ready within its time-out
     ecNotWritable = 6,      // the PDF file cannot be written
     ecPdfFailed = 7,        // the engine produced no PDF
+    ecBatchFailures = 8,    // a batch ran, and at least one of its jobs failed
 };
 
 // Output modes of the main window.
@@ -32,6 +34,10 @@ inline constexpr int omPdfHidden = 2;
 inline constexpr int DefaultLoadTimeoutMs = 60000;
 inline constexpr int DefaultPdfTimeoutMs = 60000;
 inline constexpr int MaxDurationMs = 24 * 60 * 60 * 1000;
+inline constexpr int DefaultParallel = 2;
+inline constexpr int MaxParallel = 16;
+// A jobs file larger than this is refused.
+inline constexpr qint64 MaxJobsBytes = 64 * 1024 * 1024;
 
 // Everything the command line decides.
 struct TStartOptions {
@@ -45,19 +51,47 @@ struct TStartOptions {
     int LoadTimeoutMs = DefaultLoadTimeoutMs; // loadTimeout
     int PdfTimeoutMs = DefaultPdfTimeoutMs;   // pdfTimeout
     int SettleMs = 0;                         // settle
+    QByteArray WaitFor;                       // waitFor: a script expression, empty = none
+    TPdfPageOptions Page;                     // pageSize, landscape, margins, pages, background
     QByteArray SearchEndpoint;                // searchEndpoint; empty = the built-in one
     QByteArray LogFile;  // logTo: absolute .csv or .har path the conversion writes its request log to
+    QByteArray JobsSource;                    // jobs: a file, or "-" for standard input; empty = no batch
+    int Parallel = DefaultParallel;           // parallel: pages converted at once in a batch
 };
 
 // A duration parameter: a number of seconds ("60", "2.5", "30s") or of
 // milliseconds ("500ms"). False for anything else or outside 0 .. 24 hours.
 bool ParseDuration(const QByteArray& text, int& milliseconds);
 
+// The names of the parameters a conversion (cmd=savetopdf) understands, in
+// the order the usage text lists them.
+QList<QByteArray> ConversionParameterNames();
+
+// The options a batch job may set after its address (time-outs, settle,
+// waitFor, page options).
+QList<QByteArray> JobOptionNames();
+
+// Reads one job option (any letter case) into options. False with one line
+// naming it for an unknown option or a wrong value.
+bool ReadJobOption(const QByteArray& name, const QByteArray& value, TStartOptions& options,
+                   QByteArray& error);
+
+// A conversion is strict about its command line, so that a typo never turns
+// into a PDF of the wrong page: every parameter must be a known one, none
+// may be given twice, and url must name an address. False with the one line
+// that names the parameter at fault.
+bool CheckConversionParameters(const TPgmParams& params, QByteArray& error);
+
 // Reads the options from the parameters. displayAvailable decides what a PDF
 // command without a usable toFile does: with a display the save dialog asks
-// (output mode 1). False with error set when a parameter is wrong.
+// (output mode 1). False with error set when a parameter is wrong, the
+// command is unknown, or (for a conversion) CheckConversionParameters fails.
 bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOptions& options,
                       QByteArray& error);
+
+// The text of a batch's jobs: the file named by source, or standard input
+// for "-". False with the reason when it cannot be read or is too large.
+bool ReadJobsText(const QByteArray& source, QByteArray& text, QByteArray& error);
 
 // Whether the start as asked can go on on this machine: ecOk, or an exit code
 // with the one line that explains it.

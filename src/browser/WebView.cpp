@@ -5,6 +5,7 @@
 #include "core/FileKinds.h"
 #include "core/UserDataFolder.h"
 #include "engine/EngineLoader.h"
+#include "core/Strings.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -118,8 +119,10 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
         TProcessProfile& profile = ProcessProfile();
         // A folder held from an engine that is gone (only tests replace it).
         profile.Folder.Release(profile.WipeOnRelease);
-        RemoveStaleProfileFolders(Config->UserDataFolder);
-        if (profile.Folder.Acquire(Config->UserDataFolder)) {
+        const bool linked = IsLinkedFolder(Config->UserDataFolder);
+        if (!linked)
+            RemoveStaleProfileFolders(Config->UserDataFolder);
+        if (!linked && profile.Folder.Acquire(Config->UserDataFolder)) {
             static const bool registered = (qAddPostRoutine(ReleaseProcessProfileAtExit), true);
             Q_UNUSED(registered);
             profile.WipeOnRelease = Config->UserDataFolderSet;
@@ -127,9 +130,15 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
         } else {
             // The profile would be emptied after use anyway; one kept in
             // memory loses nothing and never shares a folder with another
-            // process.
-            qWarning("The user-data folder cannot be created, the browser keeps no data on disk: %s",
-                     qUtf8Printable(Config->UserDataFolder));
+            // process. A linked folder is not used at all: cleaning up would
+            // delete inside whatever the link names.
+            if (linked)
+                qWarning("The user-data folder is a symbolic link and is not used, the browser keeps "
+                         "no data on disk: %s",
+                         qUtf8Printable(Config->UserDataFolder));
+            else
+                qWarning("The user-data folder cannot be created, the browser keeps no data on disk: %s",
+                         qUtf8Printable(Config->UserDataFolder));
             loader->UserDataFolder.clear();
         }
     }
@@ -166,6 +175,7 @@ bool TWebView::CreateBrowserObjects(QWidget* parent)
     if (Browser->CreationStarted())
         return true;
     Browser->AdditionalBrowserArguments += BrowserSwitches();
+    Browser->OwnProfile = Config && Config->ProfilePerBrowser;
     return Browser->CreateBrowser(WindowParent);
 }
 
@@ -218,6 +228,12 @@ bool TWebView::ConnectBrowser()
 
 void TWebView::FreeBrowser()
 {
+    // Scripts of the browser that goes never complete.
+    for (TScriptExecutionRec& slot : Scripts)
+        if (slot.State == ssRunning && !slot.InCallback) {
+            slot.State = ssFree;
+            slot.Callback = nullptr;
+        }
     delete Browser.data();
     delete WindowParent.data();
     // The browser that was to fill a pending capture is gone with its job.
@@ -256,7 +272,7 @@ bool TWebView::OpenFile(const QByteArray& fileName)
     const int kind = GetFileKind(fileName, DefaultPathStyle);
     if (kind != fkViewable && kind != fkFolder)
         return false;
-    return Browser->Navigate(QString::fromUtf8(fileName));
+    return Browser->Navigate(DecodeUtf8(fileName));
 }
 
 } // namespace lv

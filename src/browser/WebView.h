@@ -51,6 +51,9 @@ struct TScriptExecutionRec {
     std::int32_t ErrorCode = 0;       // the engine's result code, 0 = success
     QString ResultJson;               // the completion value as JSON text
     TScriptCallback Callback;         // none is allowed
+    QPointer<TWVBrowser> Browser;     // the browser running the script; a slot
+                                      // whose browser is gone is free again
+    bool InCallback = false;          // its callback runs: not free yet
 };
 
 // Receives a finished PDF, readable from position 0, valid during the call only.
@@ -90,7 +93,8 @@ public:
     // then wires it: host, request handler, configuration, handlers, drops,
     // capture. True when the browser became ready and was wired.
     bool ConnectBrowser();
-    // Frees browser and window host; configuration and slots stay.
+    // Frees browser and window host, and the slots of the scripts it ran
+    // (their callbacks are not called); the configuration stays.
     void FreeBrowser();
     // Navigates to a local file of a viewable type, or a folder; true when the
     // browser accepted it.
@@ -99,7 +103,9 @@ public:
     // ---- Scripts
     std::array<TScriptExecutionRec, ScriptSlotCount> Scripts;
     // The lowest free (or completed) slot, reset, with its id and this control
-    // set, still free; none when all are running.
+    // set, still free; none when all are running. A completed slot whose
+    // callback still runs is not free; a running slot whose browser is gone
+    // (or was replaced) is: its completion can never come.
     TScriptExecutionRec* AcquireScriptSlot();
     // Starts script in a slot; true when the engine started it. All slots busy:
     // message "There are already 16 scripts running.", false.
@@ -114,17 +120,21 @@ public:
     std::unique_ptr<QBuffer> CaptureStream; // exists only while a capture runs
 
     // Called after each PDF job that SaveAsPdf started, and after each capture,
-    // with whether the file (or clipboard) got the result.
+    // with whether the file (or clipboard) got the result, unless the job was
+    // started with a handler of its own.
     TFileWrittenEvent OnPdfWritten;
     TFileWrittenEvent OnScreenshotWritten;
 
-    bool SaveAsPdf(const QByteArray& fileName);
+    // Prints the page into fileName. onWritten, when given, hears of this job
+    // alone (its success or failure), so each caller reports its own file.
+    bool SaveAsPdf(const QByteArray& fileName, TFileWrittenEvent onWritten = {});
     bool PrintToPdf(TPdfHandler handler);
     void PdfStreamCompleted(TWVBrowser* sender, int errorCode, QIODevice* stream);
     void WritePdfFile(QIODevice* stream);
     // Grabs the visible page as PNG (format 0) into ScreenshotFileName or the
-    // clipboard. False when no browser is ready or a capture is still running.
-    bool CaptureScreenshot(int imageFormat);
+    // clipboard. False when no browser is ready or a capture is still running
+    // (that capture keeps its own handler). onWritten as for SaveAsPdf.
+    bool CaptureScreenshot(int imageFormat, TFileWrittenEvent onWritten = {});
     void CaptureCompleted(TWVBrowser* sender, int errorCode);
     // Puts the PNG in stream on the clipboard as an image; false when it is
     // no PNG or there is no clipboard.
@@ -155,6 +165,8 @@ private:
 
     int FBlockedCount = 0;
     bool FPdfHandlerWritesFile = false;   // PdfHandler is WritePdfFile
+    TFileWrittenEvent FPdfJobWritten;     // the running PDF job's own handler
+    TFileWrittenEvent FCaptureWritten;    // the running capture's own handler
     QByteArray FCaptureFileName;          // target of the capture that runs
     QPointer<TWVBrowser> FCaptureBrowser; // browser that fills CaptureStream
 };

@@ -3,6 +3,7 @@
 #include "browser/WebView.h"
 
 #include "core/Files.h"
+#include "core/Strings.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -18,16 +19,17 @@ namespace {
 QString WriteFailure(const QByteArray& fileName, TStandardResult result)
 {
     return QStringLiteral("The file cannot be written: %1 (%2)")
-        .arg(QString::fromUtf8(fileName), QString::fromLatin1(StandardResultName(result)));
+        .arg(DecodeUtf8(fileName), QString::fromLatin1(StandardResultName(result)));
 }
 
 } // namespace
 
-bool TWebView::SaveAsPdf(const QByteArray& fileName)
+bool TWebView::SaveAsPdf(const QByteArray& fileName, TFileWrittenEvent onWritten)
 {
     if (fileName.isEmpty() || !Browser || !Browser->Initialized())
         return false;
     PdfFileName = fileName;
+    FPdfJobWritten = std::move(onWritten);
     QPointer<TWebView> self(this);
     return StartPdfJob(
         [self](QIODevice* stream) {
@@ -95,18 +97,20 @@ void TWebView::WritePdfFile(QIODevice* stream)
     if (PdfFileName.isEmpty())
         return;
     const QByteArray fileName = PdfFileName;
-    const TStandardResult result = WriteStringToFile(QString::fromUtf8(fileName), pdf);
+    const TStandardResult result = WriteStringToFile(DecodeUtf8(fileName), pdf);
     PdfFileName.clear();
     ReportPdf(result == rOk, result == rOk ? QString() : WriteFailure(fileName, result));
 }
 
 void TWebView::ReportPdf(bool ok, const QString& error)
 {
-    if (auto handler = OnPdfWritten)
+    // The job's own handler is used once; a copy, since the call may free this control.
+    const TFileWrittenEvent handler = FPdfJobWritten ? std::exchange(FPdfJobWritten, {}) : OnPdfWritten;
+    if (handler)
         handler(ok, error);
 }
 
-bool TWebView::CaptureScreenshot(int imageFormat)
+bool TWebView::CaptureScreenshot(int imageFormat, TFileWrittenEvent onWritten)
 {
     if (!Browser || !Browser->Initialized())
         return false;
@@ -118,9 +122,11 @@ bool TWebView::CaptureScreenshot(int imageFormat)
     CaptureStream->open(QIODevice::ReadWrite);
     FCaptureBrowser = Browser;
     FCaptureFileName = ScreenshotFileName;
+    FCaptureWritten = std::move(onWritten);
     if (!Browser->CapturePreview(imageFormat, CaptureStream.get())) {
         CaptureStream.reset();
         FCaptureFileName.clear();
+        FCaptureWritten = nullptr;
         return false;
     }
     return true;
@@ -142,7 +148,7 @@ void TWebView::CaptureCompleted(TWVBrowser* /*sender*/, int errorCode)
         ReportScreenshot(ok, ok ? QString() : QStringLiteral("The screenshot cannot be put on the clipboard."));
         return;
     }
-    const TStandardResult result = WriteStringToFile(QString::fromUtf8(fileName), stream->data());
+    const TStandardResult result = WriteStringToFile(DecodeUtf8(fileName), stream->data());
     // A name set for a later capture stays for that one.
     if (ScreenshotFileName == fileName)
         ScreenshotFileName.clear();
@@ -151,7 +157,8 @@ void TWebView::CaptureCompleted(TWVBrowser* /*sender*/, int errorCode)
 
 void TWebView::ReportScreenshot(bool ok, const QString& error)
 {
-    if (auto handler = OnScreenshotWritten)
+    const TFileWrittenEvent handler = FCaptureWritten ? std::exchange(FCaptureWritten, {}) : OnScreenshotWritten;
+    if (handler)
         handler(ok, error);
 }
 

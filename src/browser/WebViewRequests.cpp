@@ -3,12 +3,12 @@
 // the browser is offline, is refused inside the engine.
 #include "browser/WebView.h"
 
+#include "browser/NetworkPolicy.h"
+
 #include "core/BlockList.h"
 #include "core/RequestFilter.h"
 
 namespace lv {
-
-namespace {
 
 TLogResourceType LogTypeOf(TWVResourceKind kind)
 {
@@ -28,8 +28,6 @@ TLogResourceType LogTypeOf(TWVResourceKind kind)
     }
     return TLogResourceType::ltOther;
 }
-
-} // namespace
 
 void TWebView::WebResourceRequested(TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args)
 {

@@ -10,7 +10,10 @@ TScriptExecutionRec* TWebView::AcquireScriptSlot()
 {
     for (int index = 0; index < ScriptSlotCount; ++index) {
         TScriptExecutionRec& slot = Scripts[index];
-        if (slot.State != ssFree && slot.State != ssCompleted)
+        if (slot.InCallback)
+            continue;
+        const bool orphaned = slot.State == ssRunning && (!slot.Browser || slot.Browser != Browser);
+        if (slot.State != ssFree && slot.State != ssCompleted && !orphaned)
             continue;
         slot = TScriptExecutionRec{};
         slot.ExecutionID = index + 1;
@@ -30,6 +33,7 @@ bool TWebView::RunScript(const QString& script, TScriptCallback callback)
         return false;
     }
     slot->State = ssRunning;
+    slot->Browser = Browser;
     slot->Script = script;
     slot->Callback = std::move(callback);
     if (!Browser->ExecuteScript(slot->Script, slot->ExecutionID)) {
@@ -61,10 +65,16 @@ void TWebView::ScriptCompleted(TWVBrowser* /*sender*/, int errorCode, const QStr
     slot.State = ssCompleted;
     slot.ErrorCode = errorCode;
     slot.ResultJson = resultJson;
-    // A copy: the callback may close the tab, and with it this control and
-    // the slot that holds the callback.
+    // The slot stays taken while its callback runs: a script the callback
+    // starts gets another slot instead of overwriting this one. A copy: the
+    // callback may close the tab, and with it this control and the slot that
+    // holds the callback.
     const TScriptCallback callback = slot.Callback;
+    QPointer<TWebView> self(this);
+    slot.InCallback = true;
     callback(&slot);
+    if (self)
+        slot.InCallback = false;
 }
 
 } // namespace lv

@@ -66,8 +66,37 @@ bool IsDocumentsKeyword(const QByteArray& lowerTrimmed)
     return lowerTrimmed == "documents" || lowerTrimmed == "doc" || lowerTrimmed == "docs";
 }
 
+bool IsScriptAddress(const QByteArray& text)
+{
+    const qsizetype colon = text.indexOf(':');
+    if (colon < 0)
+        return false;
+    // Tabs and line breaks vanish anywhere in an address; blanks and control
+    // characters only around the scheme ("java script:" is a search).
+    QByteArray scheme;
+    for (qsizetype i = 0; i < colon; ++i)
+        if (text[i] != '\t' && text[i] != '\n' && text[i] != '\r')
+            scheme += text[i];
+    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32 || c == 127; };
+    while (!scheme.isEmpty() && isBlank(scheme.front()))
+        scheme.remove(0, 1);
+    while (!scheme.isEmpty() && isBlank(scheme.back()))
+        scheme.chop(1);
+    LowerCaseAsciiInPlace(scheme);
+    return scheme == "javascript" || scheme == "vbscript";
+}
+
 TAddressDecision ResolveAddress(const QByteArray& text, TPathStyle style, const QByteArray& searchEndpoint)
 {
+    if (IsScriptAddress(text)) {
+        // Opened from the address field it would run in the current page,
+        // whatever that is; the engine opens no such address either.
+        TAddressDecision d;
+        d.Action = TAddressAction::aaRefuse;
+        d.Message = InvalidAddressMessage;
+        d.Beep = true;
+        return d;
+    }
     TParsedURI uri;
     uri.Input = text;
     ClassifyAddress(uri, style);

@@ -31,6 +31,12 @@ bool IsDocumentsKeyword(const QByteArray& lowerTrimmed);
 // The refusal of a text that cannot be an address (with the system beep).
 extern const QByteArray InvalidAddressMessage;
 
+// True for an address that would run script in the page shown now:
+// "javascript:" or "vbscript:" in any case, with blanks and control
+// characters before the scheme or before the colon and tabs and line breaks
+// inside it ignored.
+bool IsScriptAddress(const QByteArray& text);
+
 // The address that shows the request log (compared trimmed, ASCII-lower-cased).
 extern const QByteArray LogAddress;
 

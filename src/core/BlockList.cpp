@@ -88,6 +88,39 @@ inline std::uint64_t UpperCaseBytes(std::uint64_t w)
     return ((Ones * (127 + 'Z' + 1) - low) & ~w & (low + Ones * (127 - ('A' - 1)))) & (Ones * 0x80);
 }
 
+// 0x80 in every byte of w that equals c, 0 elsewhere (exact, no borrow).
+inline std::uint64_t BytesEqual(std::uint64_t w, char c)
+{
+    const std::uint64_t x = w ^ (Ones * static_cast<unsigned char>(c));
+    return ~(((x & LowSevenBits) + LowSevenBits) | x | LowSevenBits);
+}
+
+// Names every hosts file carries for the machine itself, and the loopback,
+// unspecified and broadcast addresses: never entries, or a list that maps
+// "127.0.0.1 127.0.0.1" would refuse every loopback page.
+bool IsHousekeepingName(QByteArrayView name)
+{
+    static constexpr QByteArrayView Names[] = {
+        "localhost", "localhost.localdomain", "local", "broadcasthost", "ip6-localhost",
+        "ip6-loopback", "127.0.0.1", "::1", "0.0.0.0", "255.255.255.255"};
+    for (const QByteArrayView n : Names)
+        if (n.size() == name.size() && n == name)
+            return true;
+    return false;
+}
+
+// Length of the address that starts a host line ("127.0.0.1 " or
+// "0.0.0.0 ", blank included), or 0 for any other line.
+qsizetype HostLinePrefixLength(const char* p, const char* end)
+{
+    const QByteArrayView rest(p, end - p);
+    if (rest.startsWith(QByteArrayView(BlockListLinePrefix, 10)))
+        return 10;
+    if (rest.startsWith(QByteArrayView(BlockListZeroPrefix, 8)))
+        return 8;
+    return 0;
+}
+
 std::uint64_t HostHash(const char* p, std::size_t n)
 {
     std::uint64_t h = HashSeed;
@@ -454,33 +487,54 @@ bool LoadBlockListText(TWebViewConfigRec& Config, const QByteArray& Text)
 {
     if (Text.isEmpty())
         return false;
-    const QByteArray prefix = QByteArray::fromRawData(BlockListLinePrefix, 10);
     QByteArray hosts;
     std::vector<TBlockList::TEntryRef> refs;
     const auto take = [&](const char* host, qsizetype length) {
         if (hosts.isEmpty()) {
-            // Bounds, not estimates: a host line has at least 13 bytes and its
+            // Bounds, not estimates: a host line has at least 11 bytes and its
             // line end; reserve that is never touched costs no memory.
             hosts.reserve(Text.size());
-            refs.reserve(size_t(Text.size()) / 14 + 1);
+            refs.reserve(size_t(Text.size()) / 12 + 1);
         }
         refs.push_back({std::uint32_t(hosts.size()), std::uint32_t(length)});
         hosts.append(host, length);
     };
+    // Every host named on a line, up to a comment: lower-cased, one final dot
+    // dropped and in punycode, as request hosts are asked about.
+    const auto takeAll = [&](const char* from, const char* to) {
+        for (const char* q = from; q < to && *q != '#';) {
+            while (q < to && static_cast<unsigned char>(*q) <= 32)
+                ++q;
+            const char* const start = q;
+            while (q < to && static_cast<unsigned char>(*q) > 32 && *q != '#')
+                ++q;
+            if (q == start)
+                continue;
+            QByteArray name(start, q - start);
+            LowerCaseAsciiInPlace(name);
+            name = NormalizeHostForBlockList(name);
+            if (name.indexOf('.', 1) > 0 && !IsHousekeepingName(name))
+                take(name.constData(), name.size());
+        }
+    };
     const char* p = Text.constData();
     const char* const end = p + Text.size();
+    // A byte-order mark is no part of the first line.
+    if (Text.startsWith("\xEF\xBB\xBF"))
+        p += 3;
     while (p < end) {
         const char* eol = p;
         // The prefix test needs no line end: a shorter line ends in CR or LF,
-        // which the prefix does not contain.
-        if (!HasPrefix(prefix, QByteArray::fromRawData(p, end - p))) {
+        // which the prefixes do not contain.
+        const qsizetype prefix = HostLinePrefixLength(p, end);
+        if (prefix == 0) {
             while (eol < end && *eol != '\n' && *eol != '\r')
                 ++eol;
         } else {
             // One pass finds the line end, the first dot after the host's
-            // first byte, and whether the host needs trimming or lower-casing;
-            // nearly every line of a real list needs neither.
-            const char* const host = p + 10;
+            // first byte, and whether the line is one plain lower-case ASCII
+            // host without a comment; nearly every line of a real list is.
+            const char* const host = p + prefix;
             const char* dot = nullptr;
             bool plain = true;
             // Eight bytes at a time while there is no blank or line end.
@@ -488,7 +542,7 @@ bool LoadBlockListText(TWebViewConfigRec& Config, const QByteArray& Text)
                 const std::uint64_t w = LoadWord(eol);
                 if (BytesBelow33(w))
                     break;
-                plain = plain && !UpperCaseBytes(w);
+                plain = plain && !UpperCaseBytes(w) && !BytesEqual(w, '#') && !(w & (Ones * 0x80));
                 if (!dot) {
                     const std::uint64_t dots = DotBytes(w) & (eol == host ? ~std::uint64_t(0xff) : ~std::uint64_t(0));
                     if (dots)
@@ -504,21 +558,15 @@ bool LoadBlockListText(TWebViewConfigRec& Config, const QByteArray& Text)
                 } else if (c == '.') {
                     if (!dot && eol > host)
                         dot = eol;
-                } else if (c >= 'A' && c <= 'Z') {
+                } else if ((c >= 'A' && c <= 'Z') || c == '#' || c > 127) {
                     plain = false;
                 }
             }
-            if (plain) {
+            if (plain && (!dot || (eol[-1] != '.' && !IsHousekeepingName(QByteArrayView(host, eol - host))))) {
                 if (dot)
                     take(host, eol - host);
             } else {
-                // Views into Text: the helpers copy only what they change.
-                QByteArray name = QByteArray::fromRawData(host, eol - host);
-                TrimInPlace(name);
-                if (name.indexOf('.', 1) > 0) {
-                    LowerCaseAsciiInPlace(name);
-                    take(name.constData(), name.size());
-                }
+                takeAll(host, eol);
             }
         }
         // CR LF ends one line, not two; the empty line between is ignored.
@@ -538,7 +586,7 @@ bool LoadBlockList(TWebViewConfigRec& Config, const QByteArray& FileName)
 {
     // A missing or unreadable file reads as empty, which leaves Config as it was.
     QByteArray text;
-    ReadFileToString(QString::fromUtf8(FileName), text);
+    ReadFileToString(DecodeUtf8(FileName), text);
     return LoadBlockListText(Config, text);
 }
 
@@ -549,7 +597,7 @@ QByteArray NormalizeHostForBlockList(const QByteArray& Host)
         host.chop(1);
     for (char c : host) {
         if (static_cast<unsigned char>(c) > 127) {
-            const QByteArray ace = QUrl::toAce(QString::fromUtf8(host));
+            const QByteArray ace = QUrl::toAce(DecodeUtf8(host));
             if (!ace.isEmpty())
                 return ace;
             break;

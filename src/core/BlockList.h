@@ -27,8 +27,10 @@ struct TWebViewConfigRec;
 inline constexpr int BlockStatusPassed = 0;
 inline constexpr int BlockStatusBlocked = 2;
 
-// The 10 bytes that start a line naming a blocked host.
+// The bytes that start a line naming blocked hosts: "127.0.0.1 " (10) or
+// "0.0.0.0 " (8), as published hosts lists write them.
 inline constexpr char BlockListLinePrefix[] = "127.0.0.1 ";
+inline constexpr char BlockListZeroPrefix[] = "0.0.0.0 ";
 
 // True when entry refuses host: host equals entry, or host ends in "." + entry
 // with at least one byte before that dot. Byte-wise and case-sensitive.
@@ -92,7 +94,14 @@ private:
 };
 
 // Reads the hosts of a block-list file into Config.BlockList, creating the
-// list or extending the one there. True when Config holds a list afterwards;
+// list or extending the one there. A line that starts with "127.0.0.1 " or
+// "0.0.0.0 " names hosts: every blank-separated name up to a "#" (a comment)
+// becomes an entry, lower-cased (A-Z), without one final dot and in punycode
+// when given in Unicode, provided it has a dot after its first byte and is
+// none of the names hosts files carry for the machine itself (localhost,
+// localhost.localdomain, local, broadcasthost, ip6-localhost, ip6-loopback,
+// 127.0.0.1, ::1, 0.0.0.0, 255.255.255.255). Every other line is ignored; a
+// UTF-8 byte-order mark before the first line is skipped. True when Config holds a list afterwards;
 // a missing, unreadable or empty file gives false and leaves Config exactly
 // as it was (a list loaded before stays).
 bool LoadBlockList(TWebViewConfigRec& Config, const QByteArray& FileName);

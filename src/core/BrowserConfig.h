@@ -62,6 +62,7 @@ struct TWebViewConfigRec {
     TWVBrowserNotifyEvent OnNavigationCompleted;
     TWVNewWindowRequestedEvent OnNewWindowRequested;
     bool UserDataFolderSet = false;     // the user-data folder is emptied when a control is destroyed
+    bool ProfilePerBrowser = false;     // each new browser gets a profile of its own, in memory only
     bool StartFailed = false;           // starting the engine failed
 };
 

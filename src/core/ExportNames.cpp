@@ -49,12 +49,35 @@ void AppendUtf8(QByteArray& out, char32_t cp)
 constexpr char16_t NameReplacement = u'_';
 constexpr qint32 MaxProposedNameLength = 80;
 
+// Linux takes names of up to 255 bytes; 80 characters of four bytes each
+// would be more.
+constexpr qsizetype MaxNameBytes = 255;
+
+// Cuts name to at most maxBytes bytes without splitting a UTF-8 sequence.
+void CutToBytes(QByteArray& name, qsizetype maxBytes)
+{
+    if (name.size() <= maxBytes)
+        return;
+    qsizetype cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    name.truncate(cut);
+}
+
+// A proposed name reaches the save dialog as text, where each ill-formed
+// byte becomes U+FFFD (three bytes): its length is counted in that form.
+QByteArray ShownAsText(const QByteArray& name)
+{
+    return IsValidUtf8(name) ? name : DecodeUtf8(name).toUtf8();
+}
+
 QByteArray NameFromTitle(const QByteArray& documentTitle, const QByteArray& fallback,
                          const char* extension)
 {
     QByteArray title = documentTitle;
     TrimInPlace(title);
-    const QByteArray name = MakeValidFileName(title, NameReplacement, MaxProposedNameLength);
+    QByteArray name = ShownAsText(MakeValidFileName(title, NameReplacement, MaxProposedNameLength));
+    CutToBytes(name, MaxNameBytes - qsizetype(qstrlen(extension)));
     return name.isEmpty() ? fallback : name + extension;
 }
 
@@ -120,13 +143,14 @@ QByteArray ProposedHtmlFileName(const QByteArray& address, const QByteArray& doc
         part = documentTitle;
         TrimInPlace(part);
     }
-    QByteArray name = MakeValidFileName(part, NameReplacement, MaxProposedNameLength);
+    QByteArray name = ShownAsText(MakeValidFileName(part, NameReplacement, MaxProposedNameLength));
     if (name.isEmpty())
         return QByteArrayLiteral("Page.html");
 
     const qsizetype dot = name.lastIndexOf('.');
     if (dot > 0)
         name.truncate(dot);
+    CutToBytes(name, MaxNameBytes - 5);
     name += ".html";
 
     QByteArray lower = name;

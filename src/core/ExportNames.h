@@ -29,16 +29,18 @@ QByteArray DecodeTildeHex(const QByteArray& text);
 QByteArray SavedHtmlContent(const QString& resultJson, const QByteArray& address);
 
 // Proposed file names from the shown page. The title is trimmed and made a
-// valid file name ("_" for forbidden characters, at most 80 characters), then
-// ".pdf" or ".png" is appended (also to a title that ends in ".pdf"); an empty
-// result proposes "Document.pdf" or "Screenshot.png".
+// portable file name (SanitizeFileName: invisible controls removed, "_" for
+// forbidden characters and leading dots, at most 80 characters and 255 bytes
+// with the extension), then ".pdf" or ".png" is appended (also to a title that
+// ends in ".pdf"); an empty result proposes "Document.pdf" or "Screenshot.png".
+// A proposed name never starts with a dot.
 QByteArray ProposedPdfFileName(const QByteArray& documentTitle);
 QByteArray ProposedPngFileName(const QByteArray& documentTitle);
 
 // The HTML export's proposal: the last part of the address (after its last
 // "\", "/" or ":"), or the trimmed title when that part is empty, made a valid
-// file name with its extension replaced by ".html" (a leading dot starts a
-// name and is kept). Empty gives "Page.html"; the start-page template's name
+// file name the same way, with its extension replaced by ".html" (a leading
+// dot becomes "_", so ".htaccess" gives "_htaccess.html"). Empty gives "Page.html"; the start-page template's name
 // becomes "StartPage.html", so saving the edited template gives the user's
 // own start page.
 QByteArray ProposedHtmlFileName(const QByteArray& address, const QByteArray& documentTitle);

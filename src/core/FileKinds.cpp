@@ -53,7 +53,7 @@ int GetFileKind(const QByteArray& name, TPathStyle style)
     if (name.isEmpty())
         return fkNotOpenable;
     // A zero byte cannot be in a path; the file system is not asked about it.
-    if (!name.contains('\0') && QFileInfo(QString::fromUtf8(name)).isDir())
+    if (!name.contains('\0') && QFileInfo(DecodeUtf8(name)).isDir())
         return fkFolder;
     const QByteArray ext = FileExtensionLower(name, style);
     if (ext == ".doc" || ext == ".docx")

@@ -22,10 +22,6 @@ const QString PathForbiddenChars = QStringLiteral("/*?\"<>|");
 
 namespace {
 
-// On POSIX hosts / delimits and every other name-forbidden character stays
-// forbidden inside folder names as well.
-const QString PosixPathForbiddenChars = QStringLiteral("*?\"<>|\\:");
-
 constexpr qint64 MaxReadableSize = qint64(1) << 31;
 
 int DefaultOpen(const char* path, int flags, mode_t mode)
@@ -57,11 +53,6 @@ bool HasLoneSurrogate(const QString& s)
             return true;
     }
     return false;
-}
-
-bool HasControlChar(const QString& s)
-{
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 // The bytes the system call gets for a path. A NUL would cut the path short
@@ -161,6 +152,15 @@ bool IsAbsoluteImpl(const Text& path, TPathStyle style)
     if ((c0 == u'\\' || c0 == u'/') && at(1) == c0 && !FileNameForbiddenChars.contains(QChar(at(2))))
         return true;
     return at(1) == u':' && at(2) == u'\\' && IsAsciiLetter(c0);
+}
+
+// Characters that change how the text around them is shown without showing
+// themselves: the bidirectional embeddings, overrides and isolates, which can
+// make "fdp.exe" read as "exe.pdf", and the zero-width characters.
+bool IsInvisibleFormatChar(char32_t cp)
+{
+    return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069)
+        || (cp >= 0x200B && cp <= 0x200F) || cp == 0x2060 || cp == 0xFEFF;
 }
 
 } // namespace
@@ -390,10 +390,15 @@ bool HasCharOutside(const QString& text, const QString& set)
 
 bool IsValidFileName(const QString& name, TPathStyle style)
 {
-    if (name.size() >= 256 || !HasCharOutside(name, FileNameForbiddenChars)
-        || ContainsAnyChar(name, FileNameForbiddenChars))
-        return false;
-    return style == TPathStyle::Windows || !(HasControlChar(name) || HasLoneSurrogate(name));
+    if (style == TPathStyle::Windows)
+        return name.size() < 256 && HasCharOutside(name, FileNameForbiddenChars)
+            && !ContainsAnyChar(name, FileNameForbiddenChars);
+    // What Linux accepts: any bytes but "/" and NUL, at most 255 of them.
+    // "." and ".." name folders, never a file. An unpaired surrogate has no
+    // encoding, so it would name some other file.
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(u'/') && !name.contains(QChar(0)) && !HasLoneSurrogate(name)
+        && QFile::encodeName(name).size() <= 255;
 }
 
 bool IsValidPathChars(const QString& path, TPathStyle style)
@@ -402,8 +407,7 @@ bool IsValidPathChars(const QString& path, TPathStyle style)
         return HasCharOutside(path, FileNameForbiddenChars)
             && !ContainsAnyChar(path, PathForbiddenChars);
     // The root "/" is a folder path of delimiters only.
-    return !path.isEmpty() && !ContainsAnyChar(path, PosixPathForbiddenChars)
-        && !HasControlChar(path) && !HasLoneSurrogate(path);
+    return !path.isEmpty() && !path.contains(QChar(0)) && !HasLoneSurrogate(path);
 }
 
 bool IsValidFilePath(const QString& path, TPathStyle style)
@@ -441,13 +445,27 @@ bool SanitizeFileName(QString& name, char16_t replacement, qint32 maxLength)
         const char32_t cp = points[i];
         if (cp > 0xFFFF)
             continue;
-        if (cp < 0x20 || FileNameForbiddenChars.contains(QChar(char16_t(cp)))) {
+        if (IsInvisibleFormatChar(cp)) {
+            points.erase(points.begin() + std::ptrdiff_t(i));
+            changed = true;
+        } else if (cp < 0x20 || FileNameForbiddenChars.contains(QChar(char16_t(cp)))) {
             if (replacement != 0)
                 points[i] = replacement;
             else
                 points.erase(points.begin() + std::ptrdiff_t(i));
             changed = true;
         }
+    }
+    // A leading dot would hide the file (".bashrc") or name a folder ("..").
+    size_t dots = 0;
+    while (dots < points.size() && points[dots] == U'.')
+        ++dots;
+    if (dots > 0) {
+        if (replacement != 0 && replacement != u'.')
+            std::fill(points.begin(), points.begin() + std::ptrdiff_t(dots), char32_t(replacement));
+        else
+            points.erase(points.begin(), points.begin() + std::ptrdiff_t(dots));
+        changed = true;
     }
     if (maxLength > 0 && points.size() > size_t(maxLength)) {
         points.resize(size_t(maxLength));
@@ -471,7 +489,7 @@ bool SanitizeFileName(QString& name, char16_t replacement, qint32 maxLength)
 
 QByteArray MakeValidFileName(const QByteArray& name, char16_t replacement, qint32 maxLength)
 {
-    QString s = QString::fromUtf8(name);
+    QString s = DecodeUtf8(name);
     if (SanitizeFileName(s, replacement, maxLength))
         return s.toUtf8();
     return name;

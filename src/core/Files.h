@@ -16,14 +16,17 @@
 namespace lv {
 
 // Which rules the path checks apply. Windows: drive paths (C:\x) and network
-// paths (\\server\share) are absolute, \ / and : delimit. POSIX: a path that
-// starts with a single / is absolute and / is the only delimiter; file names
-// still may not contain any of FileNameForbiddenChars, so names stay portable.
+// paths (\\server\share) are absolute, \ / and : delimit, and file names may
+// not contain any of FileNameForbiddenChars. POSIX: a path that starts with a
+// single / is absolute, / is the only delimiter, and a path the user gives is
+// valid when Linux accepts it (names of up to 255 bytes without / or NUL,
+// ":" and control characters included). Names the program proposes from page
+// titles stay portable either way (SanitizeFileName).
 enum class TPathStyle { Posix, Windows };
 
 inline constexpr TPathStyle DefaultPathStyle = TPathStyle::Posix;
 
-// Characters no file name may contain, in both styles.
+// Characters no Windows file name and no proposed file name may contain.
 extern const QString FileNameForbiddenChars; // / * ? " < > | \ :
 // Characters a Windows path may not contain (\ and : delimit there).
 extern const QString PathForbiddenChars; // / * ? " < > |
@@ -66,7 +69,8 @@ TStandardResult OpenFileRetrying(const QString& path, bool exclusive, qint32 att
 // Makes the bytes the whole content of the file. The data go to a temporary
 // file in the same folder that replaces the target only once every byte is on
 // disk, so a failed write leaves the old file as it was and no stray file. A
-// symbolic link is written through to the file it names.
+// symbolic link is written through to the file it names and stays a link
+// (as editors do), also when the link points outside the chosen folder.
 TStandardResult WriteBytesToFile(const QString& path, const void* data, qint64 length);
 TStandardResult WriteStringToFile(const QString& path, const QByteArray& content);
 
@@ -83,9 +87,10 @@ TStandardResult ClearReadOnly(const QString& path);
 
 bool IsAbsolutePath(const QByteArray& path, TPathStyle style = DefaultPathStyle);
 bool IsAbsolutePath(const QString& path, TPathStyle style = DefaultPathStyle);
-// A bare name: under 256 UTF-16 units, not only forbidden characters, none of
-// FileNameForbiddenChars. The POSIX style also refuses control characters and
-// unpaired surrogates, which no path handed to the system may carry.
+// A bare name. Windows: under 256 UTF-16 units, not only forbidden
+// characters, none of FileNameForbiddenChars. POSIX: not empty, "." or "..",
+// no "/" or NUL, at most 255 bytes encoded, no unpaired surrogate (which has
+// no encoding and would name some other file).
 bool IsValidFileName(const QString& name, TPathStyle style = DefaultPathStyle);
 // The characters of a folder path or a whole path.
 bool IsValidPathChars(const QString& path, TPathStyle style = DefaultPathStyle);
@@ -96,9 +101,12 @@ bool ContainsAnyChar(const QString& text, const QString& set);
 // True when text has a character not in set; false for an empty text.
 bool HasCharOutside(const QString& text, const QString& set);
 
-// Replaces control characters and FileNameForbiddenChars by `replacement`
-// (removes them when it is 0) and cuts the name to maxLength code points when
-// maxLength > 0. Returns whether the name changed.
+// Makes a portable name: removes the invisible bidirectional controls
+// (U+202A-U+202E, U+2066-U+2069) and zero-width characters (U+200B-U+200F,
+// U+2060, U+FEFF), replaces control characters, FileNameForbiddenChars and
+// leading dots by `replacement` (removes them when it is 0), and cuts the
+// name to maxLength code points when maxLength > 0. Returns whether the name
+// changed.
 bool SanitizeFileName(QString& name, char16_t replacement, qint32 maxLength);
 // SanitizeFileName over UTF-8 text; the input itself when nothing changed.
 QByteArray MakeValidFileName(const QByteArray& name, char16_t replacement, qint32 maxLength);

@@ -2,6 +2,7 @@
 
 #include "core/ObjectList.h"
 #include "core/RequestLog.h"
+#include "core/Strings.h"
 
 #include <QDateTime>
 #include <QString>
@@ -29,7 +30,7 @@ QByteArray ValidUtf8(QByteArrayView text)
 {
     if (IsAscii(text))
         return text.toByteArray();
-    return QString::fromUtf8(text).toUtf8();
+    return DecodeUtf8(text).toUtf8();
 }
 
 const TLogObj* EntryAt(const TObjectOwnerList& log, std::int32_t i)

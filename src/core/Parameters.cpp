@@ -129,6 +129,22 @@ TPgmParams TPgmParams::FromProcessArguments(const QStringList& argv)
     return TPgmParams(std::move(args));
 }
 
+void TPgmParams::SplitEntry(const QByteArray& entry, QByteArray& name, QByteArray& value)
+{
+    QByteArray rest = entry;
+    if (!rest.isEmpty() && IsPrefixChar(rest[0]))
+        rest = DropFirstChar(rest);
+    const qsizetype colon = rest.indexOf(':');
+    const qsizetype equals = rest.indexOf('=');
+    qsizetype sep = -1;
+    if (colon >= 0 && (equals < 0 || colon < equals))
+        sep = colon;
+    else if (equals >= 0)
+        sep = equals;
+    name = sep >= 0 ? LeftOf(rest, sep) : rest;
+    value = sep >= 0 ? DropLeft(rest, sep + 1) : QByteArray();
+}
+
 int TPgmParams::findParam(const QByteArray& key, QByteArray* value) const
 {
     if (value)
@@ -137,22 +153,13 @@ int TPgmParams::findParam(const QByteArray& key, QByteArray* value) const
         return 0;
     const QByteArray wanted = PrepareKey(key);
     for (qsizetype i = 0; i < FEntries.size(); ++i) {
-        QByteArray entry = FEntries[i];
-        if (entry.isEmpty())
+        if (FEntries[i].isEmpty())
             continue;
-        if (IsPrefixChar(entry[0]))
-            entry = DropFirstChar(entry);
-        const qsizetype colon = entry.indexOf(':');
-        const qsizetype equals = entry.indexOf('=');
-        qsizetype sep = -1;
-        if (colon >= 0 && (equals < 0 || colon < equals))
-            sep = colon;
-        else if (equals >= 0)
-            sep = equals;
-        const QByteArray name = sep >= 0 ? LeftOf(entry, sep) : entry;
+        QByteArray name, entryValue;
+        SplitEntry(FEntries[i], name, entryValue);
         if (UpperCaseFast(name) == wanted) {
             if (value)
-                *value = sep >= 0 ? DropLeft(entry, sep + 1) : QByteArray();
+                *value = entryValue;
             return static_cast<int>(i + 1);
         }
     }

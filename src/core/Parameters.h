@@ -31,6 +31,10 @@ public:
     // the program, is left out.
     static TPgmParams FromProcessArguments(const QStringList& argv);
 
+    // Splits one entry as findParam reads it: one prefix character dropped,
+    // name up to the first ':' or '=', value after it (empty without one).
+    static void SplitEntry(const QByteArray& entry, QByteArray& name, QByteArray& value);
+
     // 1-based position of the first entry named key, 0 when none. value, when
     // given, receives that entry's value (empty when nothing matches).
     int findParam(const QByteArray& key, QByteArray* value = nullptr) const;

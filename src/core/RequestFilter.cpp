@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include <QByteArrayView>
+
 namespace lv {
 
 namespace {
@@ -134,6 +136,75 @@ TRefusalReason LogAndDecideRequest(TWebViewConfigRec& Config, const QByteArray& 
 int LogAndFilterRequest(TWebViewConfigRec& Config, const QString& Method, const QString& URI)
 {
     return LogAndFilterRequest(Config, Method.toUtf8(), URI.toUtf8());
+}
+
+quint16 RequestPort(const QByteArray& URI)
+{
+    qsizetype start, end;
+    if (!FindHost(URI, start, end))
+        return 0;
+    const char* p = URI.constData();
+    const qsizetype n = URI.size();
+    if (end < n && p[end] == ':') {
+        qsizetype stop = end + 1;
+        while (stop < n && p[stop] >= '0' && p[stop] <= '9')
+            ++stop;
+        bool ok = false;
+        const uint port = QByteArray(p + end + 1, stop - end - 1).toUInt(&ok);
+        if (ok && port > 0 && port <= 65535)
+            return quint16(port);
+        if (stop > end + 1)
+            return 0;
+    }
+    const QByteArray scheme = LowerCaseFast(URI.left(URI.indexOf(':')));
+    if (scheme == "http" || scheme == "ws")
+        return 80;
+    if (scheme == "https" || scheme == "wss")
+        return 443;
+    return 0;
+}
+
+namespace {
+
+// A host as the log's addresses carry it and as the guard gets it: lower
+// case, an IPv6 address without its brackets.
+QByteArray BareHost(QByteArray host)
+{
+    host = LowerCaseFast(host);
+    if (host.startsWith('[') && host.endsWith(']'))
+        host = host.mid(1, host.size() - 2);
+    return host;
+}
+
+} // namespace
+
+bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, quint16 Port, double Now)
+{
+    const QByteArray host = BareHost(Host);
+    const QByteArray connectAddress = (host.contains(':') ? '[' + host + ']' : host) + ':'
+        + QByteArray::number(Port);
+    if (Config.RequestLog) {
+        TObject* const* items = Config.RequestLog->Items();
+        for (std::int32_t i = Config.RequestLog->Count(); i-- > 0;) {
+            const auto* entry = static_cast<const TLogObj*>(items[i]);
+            if (!entry)
+                continue;
+            if (Now - entry->Time > RefusalEchoDays)
+                break;
+            if (!entry->Refused())
+                continue;
+            if (entry->Method == "CONNECT") {
+                if (entry->URI == connectAddress)
+                    return false;
+                continue;
+            }
+            if (RequestPort(entry->URI) == Port && BareHost(RequestHost(entry->URI)) == host)
+                return false;
+        }
+    }
+    AddLogEntry(Config, "CONNECT", connectAddress, BlockStatusBlocked, TLogResourceType::ltOther, NoTab,
+                TRefusalReason::rrGuard);
+    return true;
 }
 
 } // namespace lv

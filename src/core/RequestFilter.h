@@ -52,4 +52,19 @@ struct TRequestContext {
 TRefusalReason LogAndDecideRequest(TWebViewConfigRec& Config, const QByteArray& Method,
                                    const QByteArray& URI, const TRequestContext& Context);
 
+// The port a connection for the address goes to: the one it names, else the
+// scheme's own (80 for http and ws, 443 for https and wss); 0 when neither.
+quint16 RequestPort(const QByteArray& URI);
+
+// How long after a refused request a refused connection to the same host and
+// port counts as the same refusal: the engine may open the connection of a
+// refused redirect or print-time request shortly after asking.
+inline constexpr double RefusalEchoDays = 10.0 / 86400.0;
+
+// A connection the network guard refused (listed host, or offline): added to
+// the log as method "CONNECT", address "host:port", status blocked, unless a
+// refused request or connection for the same host and port was logged within
+// RefusalEchoDays before Now. True when an entry was added.
+bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, quint16 Port, double Now);
+
 } // namespace lv

@@ -1,5 +1,7 @@
 #include "core/Strings.h"
 
+#include <QStringDecoder>
+
 #include <cstring>
 #include <limits>
 #include <new>
@@ -90,7 +92,7 @@ QByteArray UnicodeCaseMap(const QByteArray& s, bool upper)
     qsizetype i = 0;
     auto flushRun = [&](qsizetype end) {
         if (end > runStart) {
-            const QString run = QString::fromUtf8(s.constData() + runStart, end - runStart);
+            const QString run = DecodeUtf8(QByteArrayView(s.constData() + runStart, end - runStart));
             out += (upper ? run.toUpper() : run.toLower()).toUtf8();
         }
     };
@@ -188,6 +190,31 @@ void TrimInPlace(QByteArray& s)
     }
 }
 
+QByteArray Trimmed(QByteArray s)
+{
+    TrimInPlace(s);
+    return s;
+}
+
+bool IsValidUtf8(const QByteArray& s)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.constData());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n;) {
+        const qsizetype len = ValidUtf8SequenceLength(p + i, n - i);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+QString DecodeUtf8(QByteArrayView s)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(s);
+}
+
 bool HasPrefix(const QByteArray& prefix, const QByteArray& text)
 {
     if (prefix.isEmpty() || prefix.size() > text.size())
@@ -210,6 +237,42 @@ bool TrySetLength(QByteArray& s, qint64 n)
         return false;
     }
     return s.size() == n;
+}
+
+QByteArray EscapeControlChars(const QByteArray& text)
+{
+    auto isControl = [&](qsizetype i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return 1;
+        if (c == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F)
+                return 2;
+        }
+        return 0;
+    };
+    qsizetype first = 0;
+    while (first < text.size() && isControl(first) == 0)
+        ++first;
+    if (first == text.size())
+        return text;
+    static const char hex[] = "0123456789abcdef";
+    QByteArray result = text.left(first);
+    for (qsizetype i = first; i < text.size();) {
+        const int length = isControl(i);
+        if (length == 0) {
+            result += text[i++];
+            continue;
+        }
+        for (int k = 0; k < length; ++k, ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            result += "\\x";
+            result += hex[c >> 4];
+            result += hex[c & 15];
+        }
+    }
+    return result;
 }
 
 } // namespace lv

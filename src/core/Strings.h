@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -40,6 +41,18 @@ void LowerCaseAsciiInPlace(QByteArray& s);
 // A string without such bytes at its ends is not touched.
 void TrimInPlace(QByteArray& s);
 
+// s without bytes <= 32 at either end (TrimInPlace on a copy).
+QByteArray Trimmed(QByteArray s);
+
+// True when s is well-formed UTF-8 (no overlong forms, surrogates or values
+// above U+10FFFF).
+bool IsValidUtf8(const QByteArray& s);
+
+// UTF-8 text as UTF-16, every character kept: unlike QString::fromUtf8, a
+// U+FEFF at the start stays part of the text (it is a character there, not a
+// byte-order mark to skip). Ill-formed bytes become U+FFFD.
+QString DecodeUtf8(QByteArrayView s);
+
 // True when prefix is non-empty, not longer than text, and text starts with it
 // (byte for byte, case-sensitive).
 bool HasPrefix(const QByteArray& prefix, const QByteArray& text);
@@ -59,5 +72,11 @@ constexpr int HexDigitValue(char c)
 // Sets the length of s to n bytes (new bytes undefined). False, with s
 // unchanged, for n < 0 or when the memory cannot be had.
 bool TrySetLength(QByteArray& s, qint64 n);
+
+// text made safe for one line on a terminal: control bytes (below 32 and
+// 127) and UTF-8-encoded C1 controls (U+0080..U+009F) become \xHH escapes,
+// one per byte; everything else, backslashes included, stays as it is.
+// Returns text itself when there is nothing to escape.
+QByteArray EscapeControlChars(const QByteArray& text);
 
 } // namespace lv

@@ -26,10 +26,15 @@ namespace lv {
 // (nothing is deleted); rCannotDeleteFile: some entries are left.
 TStandardResult WipeFolderContents(const QString& folder);
 
+// True when folder itself is a symbolic link. A user-data folder that is one
+// is refused: the program would otherwise delete inside whatever it names.
+bool IsLinkedFolder(const QString& folder);
+
 // Removes the profile sub-folders (with their contents) and lock files that
 // processes which no longer run left in userDataFolder, and folders of that
 // naming pattern without a lock file. Nothing else in userDataFolder is
-// looked at. Returns the number of sub-folders removed.
+// looked at, and nothing at all when userDataFolder is a symbolic link.
+// Returns the number of sub-folders removed.
 int RemoveStaleProfileFolders(const QString& userDataFolder);
 
 // This process's profile sub-folder. Holds its lock from Acquire until
@@ -42,7 +47,9 @@ public:
     TProcessProfileFolder& operator=(const TProcessProfileFolder&) = delete;
 
     // Creates userDataFolder when missing, then a new locked sub-folder in it.
-    // False when either cannot be created or locked (nothing is left behind).
+    // False when either cannot be created or locked, or userDataFolder is a
+    // symbolic link (nothing is left behind). Later steps work relative to
+    // the folder opened here and never follow a link put in its place.
     bool Acquire(const QString& userDataFolder);
     bool IsAcquired() const { return FLockFd >= 0; }
     // Absolute path of the sub-folder, without a trailing "/"; empty before
@@ -57,7 +64,8 @@ public:
 
 private:
     QString FPath;
-    QString FLockPath;
+    QByteArray FName;  // the sub-folder's name in the user-data folder
+    int FRootFd = -1;  // the user-data folder, open
     int FLockFd = -1;
 };
 

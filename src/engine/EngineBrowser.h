@@ -2,6 +2,7 @@
 // view. The browser control talks to the engine only through these.
 #pragma once
 
+#include "core/PdfPageOptions.h"
 #include "engine/EngineEvents.h"
 
 #include <QObject>
@@ -27,6 +28,11 @@ public:
     // the first browser of the process starts the engine with its arguments;
     // later browsers share that engine and their arguments change nothing.
     QString AdditionalBrowserArguments;
+    // Read when the browser is created. True: the browser gets a profile of
+    // its own, kept in memory and dropped with the browser, so nothing it
+    // stores (cookies, storage, cache) is seen by another browser. False: the
+    // process's shared profile.
+    bool OwnProfile = false;
 
     // Starts creating page and view inside host (the loader must have started;
     // the first browser of the process starts Chromium); true when creation
@@ -60,10 +66,27 @@ public:
     // then seeing only the DOM, not the page's own variables. False for an
     // empty script or an uninitialized browser (then no event).
     virtual bool ExecuteScript(const QString& script, int executionId) = 0;
-    // Prints the page into memory (A4 portrait, 10 mm margins);
+    // Page of the PDFs PrintToPdfStream makes; the default is A4 portrait,
+    // 10 mm margins, every page, backgrounds printed.
+    TPdfPageOptions PdfPageOptions;
+    // Prints the page into memory with PdfPageOptions;
     // OnPrintToPdfStreamCompleted follows with the PDF as a readable stream,
     // or a failure code and no stream. False when not started.
     virtual bool PrintToPdfStream() = 0;
+    // Ends the page's renderer process at once: a page whose script never
+    // returns answers nothing any more, and tearing the page down while its
+    // renderer still runs (or before the engine has seen it go) breaks the
+    // engine's shut-down. The page is dead afterwards; ended, when given, is
+    // called from the event loop once the engine has seen the process go.
+    // False (and no call) when the page has no renderer process.
+    // Refused (false) while a PDF of the page is in the making: the engine
+    // does not survive losing the renderer then (see PdfPending).
+    virtual bool EndRenderProcess(std::function<void()> ended) = 0;
+    // A PrintToPdfStream whose result has not come back yet. Such a page can
+    // neither lose its renderer nor be destroyed without taking the engine
+    // down; a program that has to give up on it leaves it alone and ends
+    // without tearing the engine down.
+    virtual bool PdfPending() const = 0;
     // Shows the print dialog for the page and prints what the user confirms.
     virtual bool ShowPrintUI() = 0;
     // Grabs the visible part of the view as PNG (format 0, the only one) into

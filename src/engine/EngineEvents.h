@@ -3,6 +3,7 @@
 // control and its tests see the same types for the real engine and the fake.
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QObject>
 #include <QString>
@@ -60,6 +61,14 @@ private:
     TWVResourceKind FKind;
     int FResponseStatus = 0;
     QString FResponseReason;
+};
+
+// A connection the engine is about to open, as the network guard sees it:
+// a host name that is not resolved yet (or an address) and a port.
+struct TWVConnectionRequest {
+    QByteArray Host;      // lower case, as the engine sent it (punycode for names)
+    quint16 Port = 0;
+    bool Offline = false; // refused whatever the handler says: the process is offline
 };
 
 // The end of a navigation of the main document.
@@ -207,6 +216,11 @@ using TWVDownloadStartingEvent =
     std::function<void(TWVBrowser* sender, TWVDownloadStartingEventArgs& args)>;
 using TWVDownloadChangedEvent =
     std::function<void(TWVBrowser* sender, const TWVDownloadChangedEventArgs& args)>;
+// True lets the connection go on.
+using TWVConnectionRequestedEvent = std::function<bool(const TWVConnectionRequest& request)>;
+// A request that no browser's page saw (workers); it has started already,
+// so a response set in args has no effect: the guard stops what is refused.
+using TWVUnattributedRequestEvent = std::function<void(TWVWebResourceRequestedEventArgs& args)>;
 using TWVAcceleratorKeyPressedEvent =
     std::function<void(TWVBrowser* sender, TWVAcceleratorKeyPressedEventArgs& args)>;
 

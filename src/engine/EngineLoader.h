@@ -43,6 +43,19 @@ public:
     // Number of browsers of this engine that exist now.
     virtual int BrowserCount() const = 0;
 
+    // The network of the process. Every connection of the engine passes a
+    // guard that asks OnConnectionRequested (on the GUI thread; none = allowed
+    // while online) and refuses everything while offline; going offline also
+    // closes the connections open now. Requests of workers, which no
+    // browser's OnWebResourceRequested sees, come to OnUnattributedRequest.
+    TWVConnectionRequestedEvent OnConnectionRequested;
+    // Cleared only by the benchmark that measures what the guard costs; the
+    // program never runs the engine without it. Read when the engine starts.
+    bool UseNetworkGuard = true;
+    TWVUnattributedRequestEvent OnUnattributedRequest;
+    virtual void SetNetworkOffline(bool offline) { FNetworkOffline = offline; }
+    bool NetworkOffline() const { return FNetworkOffline; }
+
     // In-memory pages served under "lanternview:<name>" (e.g. "log"); empty
     // html removes the page. Process-wide, like the scheme.
     void SetInternalPage(const QString& name, const QByteArray& html);
@@ -62,6 +75,7 @@ private:
     QString FErrorMessage;
     QHash<QString, QByteArray> FInternalPages;
     QHash<QString, TInternalPageSource> FInternalPageSources;
+    bool FNetworkOffline = false;
 };
 
 // Gives the browser control its engine objects; one per process.
@@ -85,6 +99,10 @@ TWVEngine& WVEngine();
 // Tests install a fake here before the first browser; none = the real engine.
 // The caller keeps ownership.
 void SetWVEngine(TWVEngine* engine);
+
+// The versions of the real engine, for --version: the toolkit module and the
+// Chromium it is built on. Needs no running engine and no display.
+QString EngineVersionText();
 
 // Scheme of the program's internal pages ("lanternview:log").
 inline constexpr char InternalScheme[] = "lanternview";

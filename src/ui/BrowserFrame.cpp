@@ -8,6 +8,7 @@
 #include "engine/EngineBrowser.h"
 #include "ui/TabBar.h"
 #include "ui/BrowserWindow.h"
+#include "core/Strings.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -362,14 +363,14 @@ bool TWebViewFrame::Navigate(const QByteArray& Address)
 void TWebViewFrame::ShowAddress(const QByteArray& Address)
 {
     if (Address.left(5).toLower() == "file:") {
-        const QString path = QUrl(QString::fromUtf8(Address)).toLocalFile();
+        const QString path = QUrl(DecodeUtf8(Address)).toLocalFile();
         if (!path.isEmpty()) {
             AddressEdit->setText(path);
             AddressEdit->selectAll();
             return;
         }
     }
-    AddressEdit->setText(QString::fromUtf8(Address));
+    AddressEdit->setText(DecodeUtf8(Address));
     AddressEdit->selectAll();
 }
 
@@ -396,7 +397,7 @@ void TWebViewFrame::ShowTitleLine(bool TitleChanged)
     // marker to show.
     if (!TitleChanged && markers.isEmpty() && DocumentTitle.isEmpty())
         return;
-    const QString line = QString::fromUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
+    const QString line = DecodeUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
     if (DocTitleLabel->text() == line)
         return;
     // The label grows with its text, as the title row has room to the right.
@@ -503,8 +504,16 @@ void TWebViewFrame::PdfBtnClick()
         return;
     // Lets the dialog disappear before the page is printed.
     QApplication::processEvents();
-    if (WebView)
-        WebView->SaveAsPdf(fileName.toUtf8());
+    if (!WebView)
+        return;
+    const QByteArray target = fileName.toUtf8();
+    QPointer<TWebViewFrame> self(this);
+    const auto written = [self, target](bool ok, const QString&) {
+        if (self && !ok)
+            self->ShowFrameMessage("Die PDF-Datei konnte nicht gespeichert werden: " + target);
+    };
+    if (!WebView->SaveAsPdf(target, written))
+        ShowFrameMessage("Die PDF-Datei konnte nicht erzeugt werden.");
 }
 
 void TWebViewFrame::CloseFrameBtnClick()

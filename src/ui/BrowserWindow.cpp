@@ -55,7 +55,7 @@ void TWebViewForm::ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title)
         SavedCaption = windowTitle();
     if (SavedAppTitle.isEmpty())
         SavedAppTitle = ApplicationTitle();
-    const QString shown = QString::fromUtf8(ShortenText(title, 80));
+    const QString shown = DecodeUtf8(ShortenText(title, 80));
     setWindowTitle(shown);
     SetApplicationTitle(shown);
 }

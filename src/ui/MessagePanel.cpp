@@ -1,6 +1,7 @@
 #include "ui/MessagePanel.h"
 
 #include "core/Localization.h"
+#include "core/Strings.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -166,7 +167,7 @@ void TTextArea::AddText(const QByteArray& Text)
     if (!Labels)
         Labels = std::make_unique<std::vector<QPointer<TTextLabel>>>();
     auto* label = new TTextLabel(FParent);
-    label->setText(QString::fromUtf8(Text));
+    label->setText(DecodeUtf8(Text));
     label->adjustSize();
     label->move(PenX, PenY);
     label->show();
@@ -181,7 +182,7 @@ int TTextArea::TextWidth(const QByteArray& text) const
 {
     if (!MeasureCanvas)
         return 0;
-    return MeasureCanvas->fontMetrics().horizontalAdvance(QString::fromUtf8(text));
+    return MeasureCanvas->fontMetrics().horizontalAdvance(DecodeUtf8(text));
 }
 
 // ---------------------------------------------------------------- TTextPanel

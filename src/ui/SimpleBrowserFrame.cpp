@@ -9,6 +9,7 @@
 #include "ui/MessagePanel.h"
 #include "ui/PageRequests.h"
 #include "ui/BrowserWindow.h"
+#include "core/Strings.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -245,7 +246,7 @@ bool TWebViewSimpleFrame::Navigate(const QByteArray& Address)
     }
     // The window makes its active frame's browser; this frame may not be it.
     TWVBrowser* browser = Browser();
-    if (browser && browser->Navigate(QString::fromUtf8(Address))) {
+    if (browser && browser->Navigate(DecodeUtf8(Address))) {
         FocusBrowserControl();
         return true;
     }

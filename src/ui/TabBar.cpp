@@ -83,8 +83,8 @@ void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked)
 {
     QByteArray title = Title;
     TrimInPlace(title);
-    setToolTip(PlainToolTip(QString::fromUtf8(TabToolTipText(title, Blocked))));
-    const QString shown = QString::fromUtf8(ShortenText(title, 25));
+    setToolTip(PlainToolTip(DecodeUtf8(TabToolTipText(title, Blocked))));
+    const QString shown = DecodeUtf8(ShortenText(title, 25));
     if (CaptionLabel->text() == shown)
         return;
     CaptionLabel->setText(shown);
@@ -266,7 +266,7 @@ TTabButton* TTabBarFrame::AddTab(const QByteArray& Caption)
     auto* button = new TTabButton(this);
     const int h = TabHeight(height());
     button->setGeometry(button->x(), CenteredTop(height(), h), button->width(), h);
-    button->CaptionLabel->setText(QString::fromUtf8(Caption));
+    button->CaptionLabel->setText(DecodeUtf8(Caption));
     button->CaptionLabel->adjustSize();
     button->show();
     Buttons.append(button);

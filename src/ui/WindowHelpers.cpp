@@ -1,11 +1,13 @@
 #include "ui/WindowHelpers.h"
 
 #include "core/Localization.h"
+#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QPointer>
 #include <QProcess>
+#include <QSettings>
 
 namespace lv {
 
@@ -110,7 +112,7 @@ TPdfSaveDialogState PdfSaveDialogState;
 // "Text|pattern|Text|pattern" as Qt's name filters, "Text (pattern)".
 QStringList NameFilters(const QByteArray& filter)
 {
-    const QStringList parts = QString::fromUtf8(filter).split(QLatin1Char('|'));
+    const QStringList parts = DecodeUtf8(filter).split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
@@ -123,9 +125,19 @@ QStringList NameFilters(const QByteArray& filter)
 
 } // namespace
 
+void KeepToolkitSettingsInMemory()
+{
+    // A folder below a device file: no one, root included, can create it, so
+    // every write fails quietly and every read finds nothing.
+    const QString nowhere = QStringLiteral("/dev/null/lanternview-settings");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
+}
+
 QFileDialog* GetPdfSaveDialog(const QByteArray& suggestedName)
 {
     if (!PdfSaveDialog) {
+        KeepToolkitSettingsInMemory();
         PdfSaveDialogState = {};
         PreparePdfSaveDialog(PdfSaveDialogState, suggestedName, DefaultPathStyle);
         const TPdfSaveDialogState& state = PdfSaveDialogState;
@@ -133,13 +145,13 @@ QFileDialog* GetPdfSaveDialog(const QByteArray& suggestedName)
         PdfSaveDialog = dialog;
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setOption(QFileDialog::DontConfirmOverwrite, !state.OverwritePrompt);
-        dialog->setWindowTitle(QString::fromUtf8(state.Title));
+        dialog->setWindowTitle(DecodeUtf8(state.Title));
         dialog->setNameFilters(NameFilters(state.Filter));
-        QString suffix = QString::fromUtf8(state.DefaultExt);
+        QString suffix = DecodeUtf8(state.DefaultExt);
         if (suffix.startsWith(QLatin1Char('.')))
             suffix.remove(0, 1);
         dialog->setDefaultSuffix(suffix);
-        dialog->selectFile(QString::fromUtf8(state.FileName));
+        dialog->selectFile(DecodeUtf8(state.FileName));
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog, [] { FreePdfSaveDialog(); });
         return dialog;
     }
@@ -153,7 +165,7 @@ QFileDialog* GetPdfSaveDialog(const QByteArray& suggestedName)
     const QByteArray before = PdfSaveDialogState.FileName;
     PreparePdfSaveDialog(PdfSaveDialogState, suggestedName, DefaultPathStyle);
     if (PdfSaveDialogState.FileName != before)
-        PdfSaveDialog->selectFile(QString::fromUtf8(PdfSaveDialogState.FileName));
+        PdfSaveDialog->selectFile(DecodeUtf8(PdfSaveDialogState.FileName));
     return PdfSaveDialog;
 }
 

@@ -51,6 +51,13 @@ QWidget* FindParentFrameOrForm(QWidget* control);
 bool RunProgram(const QString& programPath, const QString& parameters,
                 quint16 showCommand, bool wait);
 
+// Points the toolkit's own settings (the file dialogs' history, last folder
+// and view, which Qt writes to ~/.config/QtProject.conf when a dialog is
+// freed) at a place that cannot be written, so they live in memory only and
+// nothing of a session is written outside the user-data folder. Process-wide;
+// called before any dialog exists.
+void KeepToolkitSettingsInMemory();
+
 // The one save dialog for PDF files, created on the first call and kept with
 // its settings and last file name; the caller runs it and reads the chosen file
 // from selectedFiles(). suggestedName may be empty or carry a folder. Never null.

@@ -302,6 +302,7 @@ TYPED_TEST_P(EngineContract, PdfArrivesAsReadableStream)
     ASSERT_TRUE(WaitFor([&] { return error != -1; }));
     EXPECT_EQ(error, wvOk);
     EXPECT_TRUE(pdf.startsWith("%PDF")) << pdf.left(16).constData();
+    EXPECT_FALSE(this->Browser->PdfPending());
 }
 
 TYPED_TEST_P(EngineContract, CaptureWritesPngOfTheViewAfterTheCall)
@@ -412,6 +413,8 @@ TYPED_TEST_P(EngineContract, BrowserRefusesEverythingBeforeItIsCreated)
     EXPECT_FALSE(fresh->NavigateToString(QStringLiteral("<p>x</p>")));
     EXPECT_FALSE(fresh->ExecuteScript(QStringLiteral("1"), 1));
     EXPECT_FALSE(fresh->PrintToPdfStream());
+    EXPECT_FALSE(fresh->PdfPending());
+    EXPECT_FALSE(fresh->EndRenderProcess([] { ADD_FAILURE() << "no renderer to end"; }));
     EXPECT_FALSE(fresh->CapturePreview(0, &sink));
     EXPECT_FALSE(fresh->SetOffline(true));
     EXPECT_FALSE(fresh->SetIsScriptEnabled(false));

@@ -76,6 +76,8 @@ public:
 
     bool ExecuteScript(const QString& script, int executionId) override;
     bool PrintToPdfStream() override;
+    bool EndRenderProcess(std::function<void()>) override { return false; }
+    bool PdfPending() const override { return false; }
     bool ShowPrintUI() override;
     bool CapturePreview(int imageFormat, QIODevice* stream) override;
 

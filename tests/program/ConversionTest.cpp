@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -58,7 +59,7 @@ protected:
         Server = new TestHttpServer;
         Server->SetPage("/doc.html", DocumentPage);
         Server->SetPage("/late.html", LatePage);
-        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png"});
+        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
         Server->NeverAnswer("/slow.html");
         Server->SetPage("/audit.html", AuditPage);
         Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css"});
@@ -205,9 +206,13 @@ TEST_F(ConversionTest, BadLogToEndsWithExitTwoBeforeTheEngineStarts)
 TEST_F(ConversionTest, ParameterStylesAndSettleDelay)
 {
     ASSERT_TRUE(PdfToTextAvailable());
-    const QString pdf = Target(QStringLiteral("spaet.pdf"));
-    // Prefixes, ':' as separator and letter case as the command line allows.
-    const TProgramRun run = Convert({QStringLiteral("-CMD:SaveAsPdf"), QStringLiteral("/url=http://docs.test/late.html"),
+    // ':' in folder and file names, as mounted network shares are named.
+    const QString folder = Target(QStringLiteral("smb-share:server=files"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString pdf = folder + QStringLiteral("/spaet:1.pdf");
+    // Prefixes, ':' as separator, letter case and a control byte at the end
+    // (trimmed away) as the command line allows.
+    const TProgramRun run = Convert({QStringLiteral("-CMD:SaveAsPdf\x01"), QStringLiteral("/url=http://docs.test/late.html"),
                                      QStringLiteral("-toFile:") + pdf, QStringLiteral("settle=2")});
     ASSERT_TRUE(run.Finished);
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
@@ -270,21 +275,30 @@ TEST_F(ConversionTest, BadParametersEndWithinASecondBeforeTheEngineStarts)
         QStringList Arguments;
         const char* Says;
     };
+    const QString Url = QStringLiteral("url=http://docs.test/doc.html");
+    const QString ToX = QStringLiteral("toFile=") + Target(QStringLiteral("x.pdf"));
     const QList<TCase> cases = {
         // Without a display no save dialog can be answered.
         {{QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/doc.html"),
           QStringLiteral("toFile=relative.pdf")},
          "toFile must be an absolute path"},
         {{QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/doc.html")}, "needs toFile"},
-        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("toFile=") + Target(QStringLiteral("x.pdf")),
-          QStringLiteral("pdfTimeout=0")},
-         "pdfTimeout"},
-        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("toFile=") + Target(QStringLiteral("x.pdf")),
-          QStringLiteral("loadTimeout=soon")},
-         "loadTimeout"},
-        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("toFile=") + Target(QStringLiteral("x.pdf")),
-          QStringLiteral("searchEndpoint=ftp://x")},
+        {{QStringLiteral("cmd=savetopdf"), Url, ToX, QStringLiteral("pdfTimeout=0")}, "pdfTimeout"},
+        {{QStringLiteral("cmd=savetopdf"), Url, ToX, QStringLiteral("loadTimeout=soon")}, "loadTimeout"},
+        {{QStringLiteral("cmd=savetopdf"), Url, ToX, QStringLiteral("searchEndpoint=ftp://x")},
          "searchEndpoint"},
+        // A typo never turns into a PDF of another page.
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("--url=http://docs.test/doc.html"), ToX},
+         "unknown parameter \"-url\""},
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("ulr=http://docs.test/doc.html"), ToX},
+         "unknown parameter \"ulr\""},
+        {{QStringLiteral("cmd=savetopdf"), ToX}, "url is missing"},
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("url="), ToX}, "url is empty"},
+        {{QStringLiteral("cmd=savetopdf"), Url, QStringLiteral("url=http://docs.test/late.html"), ToX},
+         "url is given twice"},
+        {{QStringLiteral("cmd=savetopdfx"), Url, ToX}, "unknown command cmd=savetopdfx"},
+        // The window mode too knows its commands, and needs no display to say so.
+        {{QStringLiteral("cmd=savetopdfx"), Url}, "unknown command cmd=savetopdfx"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
@@ -294,6 +308,62 @@ TEST_F(ConversionTest, BadParametersEndWithinASecondBeforeTheEngineStarts)
     }
     EXPECT_TRUE(QDir(Work).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Target(QStringLiteral("x.pdf"))));
+    EXPECT_TRUE(Server->Requests().isEmpty());
+}
+
+TEST_F(ConversionTest, ControlCharactersOfTheCallerAreShownEscaped)
+{
+    const QString pdf = Target(QStringLiteral("esc.pdf"));
+    struct TCase {
+        QStringList Arguments;
+        int Code;
+        const char* Says;
+    };
+    const QList<TCase> cases = {
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/a\x1b[2Jb\rc"),
+          QStringLiteral("toFile=") + pdf},
+         4, "a\\x1b[2Jb\\x0dc"},
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/doc.html"),
+          QStringLiteral("toFile=") + Target(QStringLiteral("no\x1b]0;owned\x07/x.pdf"))},
+         6, "no\\x1b]0;owned\\x07/x.pdf"}, // a name Linux takes, in a folder that does not exist
+        {{QStringLiteral("cmd=savetopdf"), QStringLiteral("u\x1brl=x"), QStringLiteral("toFile=") + pdf},
+         2, "u\\x1brl"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Says);
+        const TProgramRun run = Convert(c.Arguments);
+        ExpectFailure(run, c.Code, c.Says);
+        for (char byte : run.Stderr.chopped(1))
+            EXPECT_GE(static_cast<unsigned char>(byte), 0x20) << run.Stderr.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(ConversionTest, HelpAndVersionNeedNoDisplayAndStartNoEngine)
+{
+    for (const char* ask : {"--help", "-h", "-?", "/?"}) {
+        SCOPED_TRACE(ask);
+        const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QString::fromLatin1(ask)});
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 0);
+        EXPECT_TRUE(run.Stderr.isEmpty()) << run.Stderr.toStdString();
+        for (const char* part : {"Usage:", "cmd=savetopdf", "toFile=", "loadTimeout=", "Exit codes:",
+                                 "  5  load or PDF time-out"})
+            EXPECT_TRUE(run.Stdout.contains(part)) << part << "\n" << run.Stdout.toStdString();
+        EXPECT_LT(run.ElapsedMs, 1000);
+    }
+    const TProgramRun run = Convert({QStringLiteral("--version")});
+    ASSERT_TRUE(run.Finished);
+    EXPECT_EQ(run.ExitCode, 0);
+    EXPECT_TRUE(run.Stderr.isEmpty()) << run.Stderr.toStdString();
+    const QList<QByteArray> lines = run.Stdout.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3) << run.Stdout.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Lanternview \\d+\\.\\d+\\.\\d+$"))
+                    .match(QString::fromUtf8(lines[0])).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Qt 6.")) << lines[1].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Qt WebEngine 6\\.\\d+\\.\\d+, Chromium \\d+\\.0\\.\\d+\\.\\d+"))
+                    .match(QString::fromUtf8(lines[2])).hasMatch()) << lines[2].toStdString();
+    EXPECT_TRUE(QDir(Temp.filePath(QStringLiteral("appdata"))).isEmpty()) << "a profile was made";
     EXPECT_TRUE(Server->Requests().isEmpty());
 }
 

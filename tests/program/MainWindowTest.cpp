@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -159,6 +160,39 @@ protected:
 
 TestHttpServer* MainWindowTest::Server = nullptr;
 QTemporaryDir* MainWindowTest::Root = nullptr;
+
+TEST_F(MainWindowTest, ClosingWhileThePageOpensWindowsEndsCleanlyAndWipesTheProfile)
+{
+    Server->SetPage("/popups.html",
+                    "<!DOCTYPE html><html><head><title>Fenster</title></head><body><script>"
+                    "setInterval(function() { window.open('/popup.html'); }, 10);</script></body></html>");
+    Server->SetPage("/popup.html", "<!DOCTYPE html><html><head><title>Neu</title></head><body>x</body></html>");
+    ASSERT_TRUE(Load("http://docs.test/popups.html"));
+    ASSERT_TRUE(WaitFor([&] { return Form->TabBar->TabCount() >= 3; }));
+
+    Form->close();
+    const int tabs = Form->TabBar->TabCount();
+    EXPECT_FALSE(Form->NewTabTimer.isActive());
+    // The page goes on asking while the window goes: no tab is made any more.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Form->TabBar->TabCount(), tabs);
+    EXPECT_FALSE(Form->NewTabTimer.isActive());
+
+    Form.reset();
+    // The last browser is gone: the process's profile folder is emptied.
+    const QDir userData(Root->filePath(QStringLiteral("appdata/Bruvo Lanternview/WebView-UserData")));
+    const QStringList profiles = userData.entryList({QStringLiteral("p*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(profiles.isEmpty());
+    for (const QString& profile : profiles) {
+        const QDir folder(userData.filePath(profile));
+        EXPECT_TRUE(WaitFor([&] {
+            return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+        }, 10000)) << folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+    }
+}
 
 TEST_F(MainWindowTest, HtmlExportEqualsTheLivePageAfterTheTwoHeaderLines)
 {

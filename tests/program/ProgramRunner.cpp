@@ -11,6 +11,10 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <csignal>
+
+#include <sys/types.h>
+
 namespace lv::test {
 
 QList<QByteArray> TProgramRun::StderrLines() const
@@ -61,6 +65,14 @@ TProgramRun RunProgram(const QString& program, const QStringList& arguments,
                        const QProcessEnvironment& environment, const QString& workingDir,
                        int timeoutMs)
 {
+    TRunControl control;
+    return RunProgram(program, arguments, environment, workingDir, timeoutMs, control);
+}
+
+TProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment, const QString& workingDir,
+                       int timeoutMs, TRunControl& control)
+{
     TProgramRun run;
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -71,6 +83,13 @@ TProgramRun RunProgram(const QString& program, const QStringList& arguments,
         if (error == QProcess::FailedToStart)
             loop.quit();
     });
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+        run.Stdout += process.readAllStandardOutput();
+        if (control.SignalWhen && !control.Signalled && control.SignalWhen(run.Stdout)) {
+            control.Signalled = true;
+            ::kill(pid_t(process.processId()), control.Signal);
+        }
+    });
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -78,9 +97,14 @@ TProgramRun RunProgram(const QString& program, const QStringList& arguments,
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
+    if (process.waitForStarted(30000)) {
+        process.write(control.Input);
+        process.closeWriteChannel();
+    }
     deadline.start(timeoutMs);
     // The test's server lives in this thread: the wait must keep it serving.
-    loop.exec();
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
     run.ElapsedMs = clock.elapsed();
     run.Started = process.error() != QProcess::FailedToStart;
     if (process.state() != QProcess::NotRunning) {
@@ -91,9 +115,28 @@ TProgramRun RunProgram(const QString& program, const QStringList& arguments,
     }
     run.Crashed = process.exitStatus() == QProcess::CrashExit;
     run.ExitCode = process.exitCode();
-    run.Stdout = process.readAllStandardOutput();
+    run.Stdout += process.readAllStandardOutput();
     run.Stderr = process.readAllStandardError();
     return run;
+}
+
+QList<qint64> ProcessesWithEnvironment(const QByteArray& name, const QByteArray& value)
+{
+    QList<qint64> found;
+    const QByteArray wanted = name + '=' + value;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        if (environ.readAll().split('\0').contains(wanted))
+            found << pid;
+    }
+    return found;
 }
 
 bool PdfToTextAvailable()

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace lv::test {
 
 struct TProgramRun {
@@ -48,6 +50,22 @@ QProcessEnvironment ProgramEnvironment(const QString& root, const QByteArray& ch
 TProgramRun RunProgram(const QString& program, const QStringList& arguments,
                        const QProcessEnvironment& environment, const QString& workingDir,
                        int timeoutMs);
+
+// More control over a run: standard input, and a signal sent once the
+// standard output so far satisfies a condition.
+struct TRunControl {
+    QByteArray Input;  // written to standard input, which is then closed
+    std::function<bool(const QByteArray& stdoutSoFar)> SignalWhen;
+    int Signal = 15;   // SIGTERM
+    bool Signalled = false; // set by the run when the signal was sent
+};
+TProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                       const QProcessEnvironment& environment, const QString& workingDir,
+                       int timeoutMs, TRunControl& control);
+
+// Processes whose environment holds name=value: the program and every
+// process it started (they inherit its environment) while they exist.
+QList<qint64> ProcessesWithEnvironment(const QByteArray& name, const QByteArray& value);
 
 // The text of a PDF file as pdftotext reads it; empty when it cannot.
 QString PdfText(const QString& pdfFile);

@@ -102,6 +102,8 @@ void TestHttpServer::Read(QTcpSocket* socket)
         if (name == "host") {
             const qsizetype portColon = value.lastIndexOf(':');
             request.Host = (portColon > 0 && !value.endsWith(']')) ? value.left(portColon) : value;
+        } else if (name == "cookie") {
+            request.Cookie = value;
         } else if (name == "content-length") {
             bodyLength = value.toLongLong();
         }
@@ -133,6 +135,7 @@ void TestHttpServer::Answer(QTcpSocket* socket, const Request& request)
         + ReasonPhrase(response.Status) + "\r\n";
     head += "Content-Type: " + response.ContentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.Body.size()) + "\r\n";
+    head += response.Headers;
     head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
     socket->write(head + (request.Method == "HEAD" ? QByteArray() : response.Body));
     socket->disconnectFromHost();

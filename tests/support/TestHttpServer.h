@@ -22,11 +22,13 @@ public:
         QByteArray Method;
         QByteArray Host;   // Host header, without port
         QByteArray Path;   // request target as sent (path and query)
+        QByteArray Cookie; // Cookie header, empty when none was sent
     };
     struct Response {
         int Status = 200;
         QByteArray Body;
         QByteArray ContentType = "text/html; charset=utf-8";
+        QByteArray Headers;  // further header lines, each ended by CR LF
     };
 
     explicit TestHttpServer(QObject* parent = nullptr);

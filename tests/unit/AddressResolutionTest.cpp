@@ -149,6 +149,28 @@ TEST(ResolveGoToAddressTest, OtherTextsAsOpenAddress)
     EXPECT_EQ(d.Kind, 9);
 }
 
+TEST(ResolveAddressTest, ScriptAddressesAreRefusedWithABeep)
+{
+    const QByteArray refused[] = {
+        "javascript:alert(1)", "JavaScript:alert(1)", "  javascript:void(0)", "\x01\x1fjavascript:x",
+        "javascript\x02:x", "java\tscript:x", "javascript :x", "java\nscript:x", "VBScript:MsgBox(1)", "\x7fvbscript:x",
+        "javascript:"};
+    for (const QByteArray& text : refused) {
+        for (const TPathStyle style : {kPosix, kWindows}) {
+            const TAddressDecision d = ResolveAddress(text, style);
+            EXPECT_EQ(d.Action, A::aaRefuse) << text.constData();
+            EXPECT_TRUE(d.Beep) << text.constData();
+            EXPECT_EQ(d.Message, InvalidAddressMessage);
+            EXPECT_EQ(ResolveGoToAddress(text, style).Action, A::aaRefuse) << text.constData();
+        }
+    }
+    const QByteArray allowed[] = {"javascripts:x", "https://a.test/javascript:x", "my javascript: notes",
+                                  "java script: tutorial", "java\x01script:x", "ecmascript:x",
+                                  "javascript", "data:text/html,<p>x</p>"};
+    for (const QByteArray& text : allowed)
+        EXPECT_FALSE(IsScriptAddress(text)) << text.constData();
+}
+
 TEST(ResolveAddressTest, MessageText)
 {
     EXPECT_EQ(InvalidAddressMessage, QByteArray("Die Adresse ist nicht g\xC3\xBCltig."));

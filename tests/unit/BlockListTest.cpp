@@ -55,21 +55,43 @@ INSTANTIATE_TEST_SUITE_P(Lines, BlockListFormatTest, ::testing::Values(
     FormatCase{"DoubleSpace", "127.0.0.1  ads.x.test\n", true, {"ads.x.test"}},
     FormatCase{"LeadingBlanks", " 127.0.0.1 ads.x.test\n\t127.0.0.1 b.test\n", false, {}},
     FormatCase{"TrailingBlanks", "127.0.0.1 ads.x.test \t \x01\n", true, {"ads.x.test"}},
-    FormatCase{"TrailingCommentKept", "127.0.0.1 ads.x.test # tracker\n", true, {"ads.x.test # tracker"}},
-    FormatCase{"UpperCaseAsciiOnly", "127.0.0.1 Ads.X.Test\n127.0.0.1 \xC3\x84" "DS.test\n", true,
-               {"ads.x.test", "\xC3\x84" "ds.test"}},
+    FormatCase{"CommentsAfterTheHostAreCut", "127.0.0.1 ads.x.test # tracker\n127.0.0.1 b.test#x\n0.0.0.0 c.test\t# y\n",
+               true, {"ads.x.test", "b.test", "c.test"}},
+    FormatCase{"EveryHostOfALine", "127.0.0.1 a.test b.test\t c.test # d.test\n0.0.0.0 e.test  f.test\r\n", true,
+               {"a.test", "b.test", "c.test", "e.test", "f.test"}},
+    FormatCase{"ZeroAddressLines", "0.0.0.0 a.test\n0.0.0.0 b.test\r\n0.0.0.0  c.test \n", true,
+               {"a.test", "b.test", "c.test"}},
+    // Unicode entries are stored as request hosts are asked about: punycode.
+    FormatCase{"UnicodeInPunycode", "127.0.0.1 Ads.X.Test\n127.0.0.1 \xC3\x84" "DS.test\n127.0.0.1 b\xC3\xBC" "cher.test\n"
+               "0.0.0.0 B\xC3\x9C" "CHER.test\n", true,
+               {"ads.x.test", "xn--bcher-kva.test", "xn--ds-uia.test"}},
+    FormatCase{"OneFinalDotDropped", "127.0.0.1 trail.test.\n0.0.0.0 two.test..\n127.0.0.1 Upper.Test.\n", true,
+               {"trail.test", "two.test.", "upper.test"}},
+    FormatCase{"ByteOrderMarkBeforeTheFirstLine", "\xEF\xBB\xBF" "127.0.0.1 a.test\n127.0.0.1 b.test\n", true,
+               {"a.test", "b.test"}},
+    FormatCase{"ByteOrderMarkLaterIsNoPrefix", "127.0.0.1 a.test\n\xEF\xBB\xBF" "127.0.0.1 b.test\n", true, {"a.test"}},
+    // The names hosts files keep for the machine itself never become entries;
+    // other addresses do.
+    FormatCase{"HousekeepingNamesAreNoEntries",
+               "127.0.0.1 localhost\n127.0.0.1 localhost.localdomain\n127.0.0.1 local\n"
+               "255.255.255.255 broadcasthost\n::1 localhost ip6-localhost ip6-loopback\n"
+               "127.0.0.1 127.0.0.1\n0.0.0.0 0.0.0.0\n127.0.0.1 255.255.255.255 ::1 broadcasthost\n"
+               "127.0.0.1 LOCALHOST.localdomain.\n127.0.0.1 ip6-localhost ip6-loopback\n"
+               "127.0.0.1 10.0.0.1\n127.0.0.1 ads.test localhost\n", true, {"10.0.0.1", "ads.test"}},
     FormatCase{"Duplicates", "127.0.0.1 a.test\n127.0.0.1 A.TEST\n127.0.0.1 a.test \n127.0.0.1 b.test\n", true,
                {"a.test", "b.test"}},
-    FormatCase{"OnlyCommentsAndZeroLines", "# hosts\n0.0.0.0 ads.x.test\n# 127.0.0.1 c.test\n\n", false, {}},
+    FormatCase{"OnlyComments", "# hosts\n# 0.0.0.0 ads.x.test\n# 127.0.0.1 c.test\n\n", false, {}},
     FormatCase{"NoDotAfterFirstByte", "127.0.0.1 localhost\n127.0.0.1 .test\n127.0.0.1 \n127.0.0.1\n", false, {}},
-    FormatCase{"DotAfterFirstByte", "127.0.0.1 .a.test\n127.0.0.1 a.\n", true, {".a.test", "a."}},
-    FormatCase{"PrefixIsCaseAndByteExact", "127.0.0.01 a.test\n127.0.0.1: b.test\n127.0.0.10 c.test\n", false, {}},
+    FormatCase{"DotAfterFirstByte", "127.0.0.1 .a.test\n127.0.0.1 a.\n", true, {".a.test"}},
+    FormatCase{"PrefixIsCaseAndByteExact", "127.0.0.01 a.test\n127.0.0.1: b.test\n127.0.0.10 c.test\n"
+                                           "0.0.0.00 d.test\n0.0.0.0\te.test\n0.0.0.0:f.test\n", false, {}},
     // Hosts longer than eight bytes, where the loader reads words: a dot or
     // a capital only in a later word, a blank inside, a dot only at the start.
     FormatCase{"LongHosts", "127.0.0.1 abcdefghijklmnop\n127.0.0.1 .abcdefghijklmnop\n"
                             "127.0.0.1 abcdefghijklmnop.q\n127.0.0.1 abcdefgh.IJKLMNOP.test\n"
-                            "127.0.0.1 abcdefghij\tk.test  \r\n", true,
-               {"abcdefgh.ijklmnop.test", "abcdefghij\tk.test", "abcdefghijklmnop.q"}},
+                            "127.0.0.1 abcdefghij\tk.test  \r\n127.0.0.1 abcdefgh#.test\n"
+                            "127.0.0.1 abcdefgh.\xC3\xA4" "bcdefgh.test\n127.0.0.1 abcdefghijkl.test.\n", true,
+               {"abcdefgh.ijklmnop.test", "abcdefgh.xn--bcdefgh-4wa.test", "abcdefghijkl.test", "abcdefghijklmnop.q", "k.test"}},
     FormatCase{"SortedByBytes", "127.0.0.1 b.a.test\n127.0.0.1 a-b.test\n127.0.0.1 ab.test\n127.0.0.1 a.test\n", true,
                {"a-b.test", "a.test", "ab.test", "b.a.test"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -149,7 +171,7 @@ TEST_F(BlockListFileTest, MissingEmptyOrCommentOnlyFileGivesNoList)
     TWebViewConfigRec config;
     EXPECT_FALSE(LoadBlockList(config, dir.filePath("missing.htm").toUtf8()));
     EXPECT_FALSE(LoadBlockList(config, Write("empty.htm", "")));
-    EXPECT_FALSE(LoadBlockList(config, Write("comments.htm", "# a\n0.0.0.0 a.test\n")));
+    EXPECT_FALSE(LoadBlockList(config, Write("comments.htm", "# a\n# 0.0.0.0 a.test\n")));
     EXPECT_FALSE(LoadBlockList(config, dir.path().toUtf8())); // a folder, not a file
     EXPECT_FALSE(LoadBlockList(config, QByteArray()));
     EXPECT_EQ(config.BlockList, nullptr);
@@ -202,6 +224,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, HostMatchesTest, ::testing::Values(
     MatchCase{"a.", "", true}));
 
 // ---- host decision --------------------------------------------------------
+
+TEST(HostDecisionWithAPublishedList, RefusesWhatTheListNamesAndLeavesLoopbackAlone)
+{
+    // The way published hosts lists are written.
+    TWebViewConfigRec config;
+    ASSERT_TRUE(LoadBlockListText(config, "\xEF\xBB\xBF" "0.0.0.0 first.test\n"
+                                          "# comment\n127.0.0.1 localhost\n::1 localhost\n"
+                                          "127.0.0.1 127.0.0.1\n0.0.0.0 0.0.0.0\n"
+                                          "0.0.0.0 ads.example # tracker\n"
+                                          "127.0.0.1 a.test b.test\n"
+                                          "0.0.0.0 b\xC3\xBC" "cher.test\n"
+                                          "0.0.0.0 fqdn.test.\n"));
+    config.AdBlockEnabled = true;
+    const QList<QPair<QByteArray, int>> cases = {
+        {"first.test", 2}, {"ads.example", 2}, {"cdn.ads.example", 2}, {"a.test", 2}, {"b.test", 2},
+        {"xn--bcher-kva.test", 2}, {"www.b\xC3\xBC" "cher.test", 2}, {"fqdn.test", 2}, {"fqdn.test.", 2},
+        {"127.0.0.1", 0}, {"localhost", 0}, {"0.0.0.0", 0}, {"example", 0}, {"c.test", 0}};
+    for (const auto& [host, status] : cases)
+        EXPECT_EQ(HostDecision(config, host), status) << host.toStdString();
+}
 
 class HostDecisionTest : public ::testing::Test {
 protected:

@@ -1,4 +1,6 @@
 #include "core/ExportNames.h"
+#include "core/Files.h"
+#include "core/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +142,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProposedTitleNameTest, ::testing::Values(
     TitleNameCase{"<?>", "___.pdf", "___.png"},
     TitleNameCase{"Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80.pdf",
                   "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80.png"},
-    TitleNameCase{QByteArray(100, 'x'), QByteArray(80, 'x') + ".pdf", QByteArray(80, 'x') + ".png"}));
+    TitleNameCase{QByteArray(100, 'x'), QByteArray(80, 'x') + ".pdf", QByteArray(80, 'x') + ".png"},
+    // Never a hidden file or a folder's name: leading dots become "_".
+    TitleNameCase{".bashrc", "_bashrc.pdf", "_bashrc.png"},
+    TitleNameCase{"..", "__.pdf", "__.png"},
+    TitleNameCase{"../../.bashrc", "___.._.bashrc.pdf", "___.._.bashrc.png"},
+    TitleNameCase{"  ...x", "___x.pdf", "___x.png"},
+    // Bidirectional controls and zero-width characters are removed, so that
+    // "\u202Efdp.exe" cannot show as "exe.pdf".
+    TitleNameCase{"\xE2\x80\xAE" "fdp.exe", "fdp.exe.pdf", "fdp.exe.png"},
+    TitleNameCase{"a\xE2\x80\xAA" "b\xE2\x80\xAD" "c\xE2\x81\xA6" "d\xE2\x81\xA9" "e", "abcde.pdf", "abcde.png"},
+    TitleNameCase{"a\xE2\x80\x8B" "b\xE2\x80\x8F" "c\xE2\x81\xA0" "d\xEF\xBB\xBF" "e", "abcde.pdf", "abcde.png"},
+    TitleNameCase{"\xEF\xBB\xBF.hidden", "_hidden.pdf", "_hidden.png"},
+    TitleNameCase{"\xE2\x80\x8B\xE2\x80\xAE", "Document.pdf", "Screenshot.png"},
+    // 80 characters of four bytes are too long for Linux (255 bytes).
+    TitleNameCase{QByteArray("\xF0\x9F\x98\x80").repeated(80), QByteArray("\xF0\x9F\x98\x80").repeated(62) + ".pdf",
+                  QByteArray("\xF0\x9F\x98\x80").repeated(62) + ".png"}));
+
+TEST(ProposedNames, IllFormedTitlesGiveNamesLinuxTakes)
+{
+    // Found by fuzzing: 80 characters with one broken sequence kept their
+    // bytes, and the dialog showed every broken byte as U+FFFD, three bytes
+    // each: a name longer than 255 bytes.
+    const QByteArray emoji("\xF0\x9F\x98\x80");
+    const QByteArray title = emoji.repeated(6) + "\xF0\x9F\x98" + emoji.repeated(70);
+    for (const QByteArray& name : {ProposedPdfFileName(title), ProposedPngFileName(title),
+                                   ProposedHtmlFileName("https://x.test/" + title, "")}) {
+        EXPECT_TRUE(IsValidUtf8(name));
+        EXPECT_LE(name.size(), 255);
+        EXPECT_TRUE(IsValidFileName(DecodeUtf8(name), TPathStyle::Posix));
+    }
+}
 
 struct HtmlNameCase {
     QByteArray address;
@@ -169,7 +201,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProposedHtmlFileNameTest, ::testing::Values(
     HtmlNameCase{"https://example.test/a.b.c", "x", "a.b.html"},
     HtmlNameCase{"C:\\Users\\me\\page.htm", "x", "page.html"},
     HtmlNameCase{"https://example.test/?q=1", "x", "_q=1.html"},
-    HtmlNameCase{"https://example.test/.profile", "x", ".profile.html"},
+    HtmlNameCase{"https://example.test/.profile", "x", "_profile.html"},
+    HtmlNameCase{"https://example.test/..", "x", "__.html"},
+    HtmlNameCase{"https://example.test/", "\xE2\x80\xAE" "lmth.exe", "lmth.html"},
+    HtmlNameCase{"https://example.test/" + QByteArray("\xF0\x9F\x98\x80").repeated(80), "x",
+                 QByteArray("\xF0\x9F\x98\x80").repeated(62) + ".html"},
     HtmlNameCase{"https://example.test/" + QByteArray(90, 'y') + ".htm", "x", QByteArray(80, 'y') + ".html"}));
 
 } // namespace

@@ -406,14 +406,14 @@ INSTANTIATE_TEST_SUITE_P(
                      rCannotCreateFile},
         BadWriteCase{"folder path", [](const QString& d) { return d + "/"; }, 3,
                      rCannotCreateFile},
-        BadWriteCase{"question mark", [](const QString& d) { return d + "/a?.pdf"; }, 3,
+        BadWriteCase{"dot dot", [](const QString& d) { return d + "/.."; }, 3,
                      rCannotCreateFile},
         BadWriteCase{"name of 256", [](const QString& d) { return d + "/" + QString(256, 'n'); },
                      3, rCannotCreateFile},
         BadWriteCase{"over-long for the disk",
                      [](const QString& d) { return d + "/" + QString(200, QChar(0xE4)); }, 3,
                      rCannotCreateFile},
-        BadWriteCase{"control char", [](const QString& d) { return d + "/a\tb.pdf"; }, 3,
+        BadWriteCase{"name of 256 bytes", [](const QString& d) { return d + "/" + QString(128, QChar(0xE4)); }, 3,
                      rCannotCreateFile},
         BadWriteCase{"NUL", [](const QString& d) { return d + "/existing.pdf" + QChar(0) + "x"; },
                      3, rCannotCreateFile},
@@ -516,8 +516,24 @@ TEST_F(Files, CreateFileForWriting)
     EXPECT_EQ(Slurp(P("a.pdf")), "");
 
     for (const QString& bad : {QString("C:/out/a.pdf"), QString("out\\a.pdf"), QString("C:\\out\\"),
-                               P("a?.pdf"), P(QString(256, 'x')), P(""), P("nope/a.pdf")})
+                               P(".."), P(QString(256, 'x')), P(""), P("nope/a.pdf")})
         EXPECT_FALSE(CreateFileForWriting(bad).IsValid()) << bad.toStdString();
+}
+
+TEST_F(Files, WritesEveryNameLinuxAccepts)
+{
+    // Mounted network shares have ":" in their folder names; the user picks
+    // such names too, and Linux allows everything but "/" and NUL.
+    const QString share = P("smb-share:server=nas,share=docs");
+    ASSERT_TRUE(QDir().mkpath(share));
+    for (const QString& name : {QString("a:b.pdf"), QString("wer?wie*was<>|\\\".pdf"), QString("tab\there.pdf"),
+                                QString(".versteckt.pdf")}) {
+        const QString path = share + "/" + name;
+        EXPECT_EQ(WriteStringToFile(path, "inhalt"), rOk) << path.toStdString();
+        EXPECT_EQ(Slurp(path), "inhalt") << path.toStdString();
+        TFileHandle h = CreateFileForWriting(path);
+        EXPECT_TRUE(h.IsValid()) << path.toStdString();
+    }
 }
 
 TEST_F(Files, CreateRetriesOnceAfterClearingReadOnly)
@@ -616,11 +632,19 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"C:\\a\tb.pdf", true, false}, // Windows rules leave control chars to the OS
         PathCase{"/tmp/a.pdf", false, true}, PathCase{"/a.pdf", false, true},
         PathCase{"/tmp/", false, false}, PathCase{"/", false, false},
-        PathCase{"/tmp/a?.pdf", false, false}, PathCase{"/tmp/a:b.pdf", false, false},
-        PathCase{"/tmp/a\\b.pdf", false, false}, PathCase{"/tmp/x:y/a.pdf", false, false},
+        // POSIX: what Linux accepts, so ":" (network shares) and the other
+        // characters Windows refuses are fine; only "/" separates.
+        PathCase{"/tmp/a?.pdf", false, true}, PathCase{"/tmp/a:b.pdf", false, true},
+        PathCase{"/tmp/a\\b.pdf", false, true}, PathCase{"/tmp/x:y/a.pdf", false, true},
+        PathCase{"/run/user/0/gvfs/smb-share:server=nas,share=docs/a*<>|\".pdf", false, true},
         PathCase{"/tmp/" + QString(255, 'a'), false, true},
         PathCase{"/tmp/" + QString(256, 'a'), false, false},
-        PathCase{"/tmp/a\tb.pdf", false, false}, PathCase{"/tmp/a\x01.pdf", false, false},
+        PathCase{u"/tmp/"_qs + QString(127, u'\u00e4') + "a", false, true}, // 255 bytes
+        PathCase{u"/tmp/"_qs + QString(128, u'\u00e4'), false, false},     // 256 bytes
+        PathCase{"/tmp/a\tb.pdf", false, true}, PathCase{"/tmp/a\x01.pdf", false, true},
+        PathCase{"/tmp/a" + QString(QChar(0)) + ".pdf", false, false},
+        PathCase{"/tmp/..", false, false}, PathCase{"/tmp/.", false, false},
+        PathCase{"/tmp/...", false, true}, PathCase{"/tmp/.hidden.pdf", false, true},
         PathCase{"/tmp/a" + QString(QChar(0xD800)) + ".pdf", false, false},
         PathCase{u"/tmp/Bericht ä \U0001F600.pdf"_qs, false, true},
         PathCase{u"/tmp/\uFFFD.pdf"_qs, false, true}));
@@ -635,12 +659,15 @@ TEST_P(IsValidPathCharsTable, Checks)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, IsValidPathCharsTable,
-    ::testing::Values(PathCase{"C:\\Users\\x\\file.pdf", true, false},
-                      PathCase{"C:\\a*b", false, false}, PathCase{"C:/x", false, false},
-                      PathCase{"\\:\\", false, false}, PathCase{"", false, false},
+    ::testing::Values(PathCase{"C:\\Users\\x\\file.pdf", true, true},
+                      PathCase{"C:\\a*b", false, true}, PathCase{"C:/x", false, true},
+                      PathCase{"\\:\\", false, true}, PathCase{"", false, false},
                       PathCase{"/home/x/file.pdf", false, true}, PathCase{"/", false, true},
-                      PathCase{"/a*b", false, false}, PathCase{"/a\nb", false, false},
-                      PathCase{"rel\\x", true, false}));
+                      PathCase{"/a*b", false, true}, PathCase{"/a\nb", false, true},
+                      PathCase{"/a:b/", false, true},
+                      PathCase{"/a" + QString(QChar(0)), false, false},
+                      PathCase{"/a" + QString(QChar(0xDC00)), false, false},
+                      PathCase{"rel\\x", true, true}));
 
 TEST(IsValidFileName, Table)
 {
@@ -649,13 +676,18 @@ TEST(IsValidFileName, Table)
         EXPECT_TRUE(IsValidFileName("a", style));
         EXPECT_TRUE(IsValidFileName(QString(255, 'a'), style));
         EXPECT_FALSE(IsValidFileName(QString(256, 'a'), style));
-        for (const QChar c : FileNameForbiddenChars) {
-            EXPECT_FALSE(IsValidFileName(QString("a") + c + "b", style)) << c.toLatin1();
-            EXPECT_FALSE(IsValidFileName(QString(c), style));
-        }
+    }
+    for (const QChar c : FileNameForbiddenChars) {
+        EXPECT_FALSE(IsValidFileName(QString("a") + c + "b", TPathStyle::Windows)) << c.toLatin1();
+        EXPECT_FALSE(IsValidFileName(QString(c), TPathStyle::Windows));
+        // Linux refuses only the separator.
+        EXPECT_EQ(IsValidFileName(QString("a") + c + "b", TPathStyle::Posix), c != u'/') << c.toLatin1();
+        EXPECT_EQ(IsValidFileName(QString(c), TPathStyle::Posix), c != u'/') << c.toLatin1();
     }
     EXPECT_TRUE(IsValidFileName("a\tb", TPathStyle::Windows));
-    EXPECT_FALSE(IsValidFileName("a\tb", TPathStyle::Posix));
+    EXPECT_TRUE(IsValidFileName("a\tb", TPathStyle::Posix));
+    EXPECT_FALSE(IsValidFileName(QString("a") + QChar(0), TPathStyle::Posix));
+    EXPECT_FALSE(IsValidFileName("..", TPathStyle::Posix));
     EXPECT_EQ(FileNameForbiddenChars, QString("/*?\"<>|\\:"));
     EXPECT_EQ(PathForbiddenChars, QString("/*?\"<>|"));
 }
@@ -700,6 +732,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{QByteArray(79, 'a') + "\xF0\x9F\x98\x80\xF0\x9F\x98\x80", u'_', 80,
                  QByteArray(79, 'a') + "\xF0\x9F\x98\x80"},
         NameCase{"no limit: x", u'-', 0, "no limit- x"},
+        NameCase{".bashrc", u'_', 80, "_bashrc"},
+        NameCase{"...x.y", 0, 80, "x.y"},
+        NameCase{"\xEF\xBB\xBF" "abc", u'_', 80, "abc"},
+        NameCase{"a\xE2\x80\xAE" "b\xE2\x81\xA9" "c", u'_', 80, "abc"},
         NameCase{"", u'_', 80, ""}));
 
 TEST(MakeValidFileName, UnchangedTitleIsTheSameBytes)

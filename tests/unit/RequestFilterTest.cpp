@@ -178,5 +178,43 @@ TEST_F(RequestFilterTest, OldCallersGetStatusesAsBefore)
     EXPECT_EQ(Entry(0)->Type, TLogResourceType::ltOther);
 }
 
+TEST(RequestPortTest, ExplicitOrTheSchemes)
+{
+    const std::pair<const char*, quint16> cases[] = {
+        {"http://a.test/", 80},        {"https://a.test/x", 443},     {"ws://a.test", 80},
+        {"WSS://a.test/", 443},        {"http://a.test:8080/", 8080}, {"https://u:p@a.test:8443/", 8443},
+        {"http://[::1]:81/", 81},      {"http://[::1]/", 80},         {"ftp://a.test/", 0},
+        {"file:///etc/hosts", 0},      {"http://a.test:99999/", 0},   {"http://a.test:0/", 0},
+        {"http://a.test:/", 80},
+    };
+    for (const auto& [uri, port] : cases)
+        EXPECT_EQ(RequestPort(uri), port) << uri;
+}
+
+TEST_F(RequestFilterTest, RefusedConnectionIsLoggedOnceUnlessTheRequestWasRefusedJustBefore)
+{
+    config.AdBlockEnabled = true;
+    const double now = NowLocalDateTime();
+    const double second = 1.0 / 86400.0;
+    // The page's handling refused the request: the connection is the same refusal.
+    LogAndFilterRequest(config, QByteArray("GET"), QByteArray("http://ads.example.test:8080/a.png"));
+    EXPECT_FALSE(LogRefusedConnection(config, "ads.example.test", 8080, now));
+    EXPECT_FALSE(LogRefusedConnection(config, "ADS.example.test", 8080, now));
+    // Another port, or the refusal long ago: a connection of its own.
+    EXPECT_TRUE(LogRefusedConnection(config, "ads.example.test", 443, now));
+    EXPECT_FALSE(LogRefusedConnection(config, "ads.example.test", 443, now + second)); // the same again
+    EXPECT_TRUE(LogRefusedConnection(config, "ads.example.test", 8080, now + 60 * second));
+    ASSERT_EQ(config.RequestLog->Count(), 3);
+    EXPECT_EQ(Entry(1)->Method, QByteArray("CONNECT"));
+    EXPECT_EQ(Entry(1)->URI, QByteArray("ads.example.test:443"));
+    EXPECT_EQ(Entry(1)->Status, BlockStatusBlocked);
+    EXPECT_EQ(Entry(1)->Reason, TRefusalReason::rrGuard);
+    // A passed request does not count, an IPv6 address is bracketed.
+    LogAndFilterRequest(config, QByteArray("GET"), QByteArray("http://[::1]:81/"));
+    EXPECT_TRUE(LogRefusedConnection(config, "::1", 81, now + 61 * second));
+    EXPECT_EQ(Entry(config.RequestLog->Count() - 1)->URI, QByteArray("[::1]:81"));
+    EXPECT_TRUE(BuildLogPage(config, ":").contains("ads.example.test:443"));
+}
+
 } // namespace
 } // namespace lv

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QPair>
+
 #include <limits>
 
 using namespace lv;
@@ -218,4 +221,59 @@ TEST(TrySetLength, ImpossibleSizeFailsAndKeepsTheString)
     EXPECT_FALSE(TrySetLength(s, qint64(1) << 61));
     EXPECT_EQ(s, "abc");
 #endif
+}
+
+TEST(EscapeControlChars, Table)
+{
+    const QList<QPair<QByteArray, QByteArray>> cases = {
+        {"", ""},
+        {"http://a.test/x y", "http://a.test/x y"},
+        {"a\x1b[31mb", "a\\x1b[31mb"},
+        {"line\r\nnext\t", "line\\x0d\\x0anext\\x09"},
+        {QByteArray("a\0b", 3), "a\\x00b"},
+        {"del\x7f", "del\\x7f"},
+        {"c1 \xc2\x9b" "2J", "c1 \\xc2\\x9b2J"},                 // CSI as UTF-8
+        {"Gr\xc3\xbc\xc3\x9f" "e \xc2\xa0", "Gr\xc3\xbc\xc3\x9f" "e \xc2\xa0"}, // text stays
+        {"C:\\docs\\a", "C:\\docs\\a"},
+        {"\xc2", "\xc2"},                                        // cut sequence stays
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(EscapeControlChars(text), shown) << text.toStdString();
+    const QByteArray plain("nothing to escape");
+    EXPECT_TRUE(EscapeControlChars(plain).isSharedWith(plain));
+}
+
+TEST(CaseFast, ALeadingByteOrderMarkIsACharacterAndStays)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    EXPECT_EQ(UpperCaseFast(bom + "a\xC3\xA4"), bom + "A\xC3\x84");
+    EXPECT_EQ(LowerCaseFast(bom + "A\xC3\x84"), bom + "a\xC3\xA4");
+    // Also right after an ill-formed byte, where a new run of text starts.
+    EXPECT_EQ(UpperCaseFast("\xFF" + bom + "\xC3\xA4"), "\xFF" + bom + "\xC3\x84");
+}
+
+TEST(DecodeUtf8, KeepsEveryCharacter)
+{
+    EXPECT_EQ(DecodeUtf8("\xEF\xBB\xBF" "a"), QString(QChar(0xFEFF)) + "a");
+    EXPECT_EQ(DecodeUtf8("a\xEF\xBB\xBF"), "a" + QString(QChar(0xFEFF)));
+    EXPECT_EQ(DecodeUtf8("\xC3\xA4\xFF"), QString(QChar(0xE4)) + QChar(0xFFFD));
+    EXPECT_EQ(DecodeUtf8(QByteArray()), QString());
+}
+
+TEST(IsValidUtf8, Table)
+{
+    for (const QByteArray good : {QByteArray(), QByteArray("abc"), QByteArray("\xC3\xA4\xF0\x9F\x98\x80"),
+                                  QByteArray("\xEF\xBB\xBF"), QByteArray("a\0b", 3)})
+        EXPECT_TRUE(IsValidUtf8(good)) << good.toHex().toStdString();
+    for (const QByteArray bad : {QByteArray("\xFF"), QByteArray("\xC3"), QByteArray("\xC0\xAF"),
+                                 QByteArray("\xED\xA0\x80"), QByteArray("\xF4\x90\x80\x80"), QByteArray("a\x80")})
+        EXPECT_FALSE(IsValidUtf8(bad)) << bad.toHex().toStdString();
+}
+
+TEST(Trimmed, EveryByteUpTo32AtBothEnds)
+{
+    EXPECT_EQ(Trimmed("\x01 savetopdf\x1f\t"), "savetopdf");
+    EXPECT_EQ(Trimmed(QByteArray("\0a\0", 3)), "a");
+    EXPECT_EQ(Trimmed("a\x7f"), "a\x7f");
+    EXPECT_EQ(Trimmed("\x05"), "");
 }

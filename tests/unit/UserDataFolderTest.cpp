@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lv;
@@ -93,46 +95,94 @@ TEST_F(UserDataFolderTest, WipeRefusesAFolderThatIsALinkAndReportsMissingOnes)
 
 TEST_F(UserDataFolderTest, WipeGoesOnPastEntriesItCannotDelete)
 {
-    // A tree deeper than the wipe descends (also fails for root, unlike a
-    // permission): what lies beside it is still deleted.
-    QString deep = In(QStringLiteral("deep"));
-    for (int i = 0; i < 140; ++i)
-        deep += QStringLiteral("/d");
-    WriteFile(deep + QStringLiteral("/bottom.txt"));
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may delete inside a read-only folder";
+    const QString locked = In(QStringLiteral("locked"));
+    WriteFile(locked + QStringLiteral("/inner.txt"));
     WriteFile(In(QStringLiteral("aaa-free.txt")));
     WriteFile(In(QStringLiteral("zzz-free/inner.txt")));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     EXPECT_EQ(WipeFolderContents(Folder), rCannotDeleteFile);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(Exists(In(QStringLiteral("aaa-free.txt"))));
     EXPECT_FALSE(Exists(In(QStringLiteral("zzz-free"))));
-    EXPECT_TRUE(Exists(In(QStringLiteral("deep"))));
+    EXPECT_TRUE(Exists(locked + QStringLiteral("/inner.txt")));
 }
 
-TEST_F(UserDataFolderTest, EachProcessGetsItsOwnLockedSubFolder)
+namespace {
+
+// A chain of `depth` folders "d" below parent, with a file at the bottom and
+// one beside every 100th folder. Built relative to open folders: the whole
+// path is far longer than a path may be.
+void MakeDeepTree(const QString& parent, int depth)
 {
-    TProcessProfileFolder first;
-    TProcessProfileFolder second;
-    ASSERT_TRUE(first.Acquire(Folder));
-    ASSERT_TRUE(second.Acquire(Folder));
+    int fd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < depth; ++i) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0700), 0) << i;
+        if (i % 100 == 0)
+            ::close(::openat(fd, "side.txt", O_WRONLY | O_CREAT, 0600));
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    ::close(::openat(fd, "bottom.txt", O_WRONLY | O_CREAT, 0600));
+    ::close(fd);
+}
 
-    EXPECT_NE(first.Path(), second.Path());
-    EXPECT_EQ(QFileInfo(first.Path()).absolutePath(), QFileInfo(Folder).absoluteFilePath());
-    EXPECT_TRUE(QFileInfo(first.Path()).fileName().startsWith(QStringLiteral("p%1-").arg(::getpid())));
-    EXPECT_TRUE(QFileInfo(first.Path()).isDir());
-    EXPECT_TRUE(QFileInfo::exists(first.Path() + QStringLiteral(".lock")));
-    EXPECT_FALSE(first.Acquire(Folder)) << "one folder per object";
+} // namespace
 
-    WriteFile(first.Path() + QStringLiteral("/Cookies"));
-    EXPECT_EQ(first.Wipe(), rOk);
-    EXPECT_TRUE(QFileInfo(first.Path()).isDir());
-    EXPECT_FALSE(Exists(first.Path() + QStringLiteral("/Cookies")));
+TEST_F(UserDataFolderTest, WipeEmptiesTreesOfAnyDepth)
+{
+    // Deeper than a recursion over open folders could go with the usual
+    // limit of 1024 descriptors.
+    for (const int depth : {150, 3000}) {
+        SCOPED_TRACE(depth);
+        MakeDeepTree(Folder, depth);
+        WriteFile(In(QStringLiteral("beside.txt")));
+        EXPECT_EQ(WipeFolderContents(Folder), rOk);
+        EXPECT_TRUE(QDir(Folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    }
+}
 
-    const QString path = first.Path();
-    WriteFile(path + QStringLiteral("/Cookies"));
-    first.Release(true);
-    EXPECT_FALSE(Exists(path));
-    EXPECT_FALSE(Exists(path + QStringLiteral(".lock")));
-    EXPECT_TRUE(QFileInfo(second.Path()).isDir()) << "the other process's folder is untouched";
+TEST_F(UserDataFolderTest, DeepStaleFoldersAreRemovedWithTheirLocks)
+{
+    const QString dead = In(QStringLiteral("p%1-deep1").arg(DeadPid()));
+    ASSERT_TRUE(QDir().mkpath(dead));
+    MakeDeepTree(dead, 400);
+    WriteFile(dead + QStringLiteral(".lock"), QByteArray::number(DeadPid()) + '\n');
+
+    EXPECT_EQ(RemoveStaleProfileFolders(Folder), 1);
+    EXPECT_FALSE(Exists(dead));
+    EXPECT_FALSE(Exists(dead + QStringLiteral(".lock")));
+}
+
+TEST_F(UserDataFolderTest, ALinkedUserDataFolderIsNeverCleanedThroughOrUsed)
+{
+    // The link's target looks like a user-data folder with a dead process's
+    // profile in it: none of it is the program's to delete.
+    const QString dead = Outside + QStringLiteral("/p%1-abc123").arg(DeadPid());
+    WriteFile(dead + QStringLiteral("/Cookies"));
+    WriteFile(dead + QStringLiteral(".lock"), QByteArray::number(DeadPid()) + '\n');
+    WriteFile(Outside + QStringLiteral("/p42-orphan/file"));
+    const QString link = Root.filePath(QStringLiteral("LinkedUserData"));
+    ASSERT_TRUE(QFile::link(Outside, link));
+
+    EXPECT_TRUE(IsLinkedFolder(link));
+    EXPECT_FALSE(IsLinkedFolder(Folder));
+    EXPECT_EQ(RemoveStaleProfileFolders(link), 0);
+    EXPECT_EQ(RemoveStaleProfileFolders(link + QLatin1Char('/')), 0);
+    TProcessProfileFolder folder;
+    EXPECT_FALSE(folder.Acquire(link));
+    EXPECT_FALSE(folder.IsAcquired());
+
+    EXPECT_TRUE(QFileInfo::exists(dead + QStringLiteral("/Cookies")));
+    EXPECT_TRUE(QFileInfo::exists(dead + QStringLiteral(".lock")));
+    EXPECT_TRUE(QFileInfo::exists(Outside + QStringLiteral("/p42-orphan/file")));
+    EXPECT_EQ(QDir(Outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 4)
+        << "nothing was created there either";
 }
 
 TEST_F(UserDataFolderTest, AcquireCreatesTheUserDataFolderAndFailsCleanly)

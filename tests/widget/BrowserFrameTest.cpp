@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -693,6 +694,31 @@ TEST_F(PdfButtonTest, ConfirmedNameGetsThePdf)
     for (int i = 0; i < 20 && !QFile::exists(target); ++i)
         QApplication::processEvents();
     EXPECT_TRUE(QFile::exists(target));
+}
+
+TEST_F(PdfButtonTest, AFailedWriteIsReportedWithItsOwnName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = QDir(dir.path()).filePath("missing-folder/seite.pdf");
+    frame->TopPanel->setEnabled(true);
+    StartBrowser(frame);
+    // What an earlier save through the window's menu leaves on the control.
+    frame->WebView->OnPdfWritten = [this](bool, const QString&) { frame->ShowFrameMessage("earlier.pdf"); };
+    ClickPdf([&](QFileDialog* dialog) {
+        dialog->selectFile(target);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    for (int i = 0; i < 50 && !(frame->MessagePanel && frame->MessagePanel->isVisibleTo(frame)); ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_NE(frame->MessagePanel, nullptr);
+    EXPECT_TRUE(frame->MessagePanel->isVisibleTo(frame));
+    const QByteArray shown = frame->MessagePanel->MessageText;
+    EXPECT_TRUE(shown.startsWith("Die PDF-Datei konnte nicht gespeichert werden: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("missing-folder/seite.pdf")) << shown.toStdString();
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 TEST_F(PdfButtonTest, WithoutBrowserOnlyTheMessageGoes)

@@ -8,6 +8,7 @@
 #include "core/ExportNames.h"
 #include "core/Files.h"
 #include "core/RequestLog.h"
+#include "core/Strings.h"
 #include "ui/WindowHelpers.h"
 #include "ui/TabBar.h"
 #include "ui/MessagePanel.h"
@@ -34,6 +35,7 @@
 #include <QMimeData>
 #include <QDropEvent>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -183,14 +185,20 @@ TEST(StartOptions, ModeFromTheCommandLine)
 {
     const QList<TModeCase> cases = {
         {{}, true, true, omInteractive},
-        {{"cmd=SaveToPdf", "toFile=/out/doc.pdf"}, true, true, omPdfHidden},
-        {{"-CMD:saveaspdf", "/toFile=/out/doc.pdf"}, false, true, omPdfHidden},
-        {{"cmd=pdf", "toFile=/out/doc.pdf"}, true, true, omInteractive},
-        {{"cmd=saveaspdf", "toFile=out.pdf"}, true, true, omPdfWithDialog},
-        {{"cmd=saveaspdf", "toFile=out.pdf"}, false, false, omPdfWithDialog},
-        {{"cmd=savetopdf"}, false, false, omPdfWithDialog},
+        {{"cmd=SaveToPdf", "url=a.test", "toFile=/out/doc.pdf"}, true, true, omPdfHidden},
+        {{"-CMD:saveaspdf", "-url:a.test", "/toFile=/out/doc.pdf"}, false, true, omPdfHidden},
+        {{"cmd=pdf", "toFile=/out/doc.pdf"}, true, false, omInteractive},
+        {{"cmd=saveaspdf", "url=a.test", "toFile=out.pdf"}, true, true, omPdfWithDialog},
+        {{"cmd=saveaspdf", "url=a.test", "toFile=out.pdf"}, false, false, omPdfWithDialog},
+        {{"cmd=savetopdf", "url=a.test"}, false, false, omPdfWithDialog},
         {{"toFile=out.pdf"}, false, true, omInteractive},
-        {{"cmd=savetopdf", "toFile=/out/a|b.pdf"}, true, true, omPdfWithDialog},
+        // Any name Linux accepts, and every byte up to 32 trimmed away.
+        {{"cmd=savetopdf", "url=a.test", "toFile=/out/a|b.pdf"}, false, true, omPdfHidden},
+        {{"cmd=savetopdf", "url=a.test", "toFile=/mnt/smb-share:server=x/a:b.pdf"}, false, true, omPdfHidden},
+        {{"cmd=savetopdf\x01", "url=a.test", "toFile=/out/doc.pdf\x1f"}, false, true, omPdfHidden},
+        // Bytes that are no UTF-8 would name another file: refused.
+        {{"cmd=savetopdf", "url=a.test", "toFile=/out/\xff\xfe.pdf"}, true, false, omInteractive},
+        {{"cmd=savetopdf", "url=a.test", "toFile=/out/\xc3.pdf"}, false, false, omInteractive},
     };
     for (const TModeCase& c : cases) {
         SCOPED_TRACE(QByteArray(c.Arguments.join(' ') + (c.Display ? " (display)" : "")).toStdString());
@@ -212,6 +220,48 @@ TEST(StartOptions, ModeFromTheCommandLine)
     EXPECT_EQ(options.PdfTimeoutMs, 750);
     EXPECT_EQ(options.SettleMs, 0);
     EXPECT_EQ(options.SearchEndpoint, QByteArray("http://127.0.0.1:8080"));
+
+    ASSERT_TRUE(ReadStartOptions(TPgmParams({"cmd=savetopdf\x01", "url=a.test", "toFile=\x02/tmp/a:b.pdf\x7f\x1f"}), false,
+                                 options, error));
+    EXPECT_EQ(options.Command, QByteArray("savetopdf"));
+    EXPECT_EQ(options.OutputFile, QByteArray("/tmp/a:b.pdf\x7f")) << "DEL is above 32 and stays";
+}
+
+TEST(StartOptions, ConversionRefusesWhatItDoesNotKnow)
+{
+    struct TCase {
+        QList<QByteArray> Arguments;
+        const char* Says; // empty: accepted
+    };
+    const QByteArray to = "toFile=/out/doc.pdf";
+    const QList<TCase> cases = {
+        {{"cmd=savetopdf", "url=a.test", to}, ""},
+        {{"cmd=savetopdf", "URL=a.test", "-TOFILE:/out/doc.pdf", "loadtimeout=3"}, ""},
+        {{"cmd=savetopdf", "--url=a.test", to}, "unknown parameter \"-url\""},
+        {{"cmd=savetopdf", "ulr=a.test", to}, "unknown parameter \"ulr\""},
+        {{"cmd=savetopdf", "url=a.test", to, "/tmp/page.html"}, "unknown parameter \"tmp/page.html\""},
+        {{"cmd=savetopdf", to}, "url is missing"},
+        {{"cmd=savetopdf", "url=", to}, "url is empty"},
+        {{"cmd=savetopdf", "url=  ", to}, "url is empty"},
+        {{"cmd=savetopdf", "url", to}, "url is empty"},
+        {{"cmd=savetopdf", "url=a.test", "url=b.test", to}, "url is given twice"},
+        {{"cmd=savetopdf", "url=a.test", to, "-toFile:/out/b.pdf"}, "toFile is given twice"},
+        {{"cmd=savetopdf", "cmd=saveaspdf", "url=a.test", to}, "cmd is given twice"},
+        {{"cmd=savetopdfx", "url=a.test", to}, "unknown command cmd=savetopdfx"},
+        // The window stays lenient, but not about the command.
+        {{"url=a.test", "--whatever", "url=b.test"}, ""},
+        {{"cmd=", "url=a.test"}, "unknown command cmd="},
+        {{"cmd=print"}, "unknown command cmd=print"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        TStartOptions options;
+        QByteArray error;
+        const bool ok = ReadStartOptions(TPgmParams(c.Arguments), false, options, error);
+        EXPECT_EQ(ok, *c.Says == 0);
+        EXPECT_TRUE(error.contains(c.Says)) << error.toStdString();
+        EXPECT_FALSE(error.contains('\n'));
+    }
 }
 
 TEST(StartOptions, DurationsAndWrongValues)
@@ -355,7 +405,7 @@ TEST_F(MainWindowUiTest, ClickingACheckedItemRunsItsHandlerFromTheStateBeforeThe
     EXPECT_FALSE(Frame()->TopPanel->isHidden());
 }
 
-TEST_F(MainWindowUiTest, CheckMarksAreReadFromTheBrowserWhenTheMenuOpens)
+TEST_F(MainWindowUiTest, CheckMarksShowTheWindowsSwitches)
 {
     Form->WebViewConfig.Offline = true;
     Form->BrowserMainMenuClick();
@@ -363,21 +413,56 @@ TEST_F(MainWindowUiTest, CheckMarksAreReadFromTheBrowserWhenTheMenuOpens)
     EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
     EXPECT_FALSE(Form->EditorMenu->isChecked());
 
+    // One tab's own state does not speak for the window.
     Form->WebViewConfig.Offline = false;
     ASSERT_TRUE(Form->EnsureBrowser());
     Browser()->SetOffline(true);
     Browser()->SetIsScriptEnabled(false);
     Frame()->DesignMode = true;
     Form->BrowserMainMenuClick();
-    EXPECT_TRUE(Form->WebViewConfig.Offline);
-    EXPECT_TRUE(Form->WebViewConfig.ScriptDisabled);
-    EXPECT_FALSE(Form->OnlineEnabledMenu->isChecked());
-    EXPECT_FALSE(Form->ScriptEnabledMenu->isChecked());
+    EXPECT_FALSE(Form->WebViewConfig.Offline);
+    EXPECT_FALSE(Form->WebViewConfig.ScriptDisabled);
+    EXPECT_TRUE(Form->OnlineEnabledMenu->isChecked());
+    EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
     EXPECT_TRUE(Form->EditorMenu->isChecked());
 
     Form->WebViewConfig.AdBlockEnabled = true;
     Form->SpecialMainMenuClick();
     EXPECT_TRUE(Form->AdBlockerMenu->isChecked());
+}
+
+TEST_F(MainWindowUiTest, OnlineAndJavaScriptSwitchesHoldForEveryTab)
+{
+    ASSERT_TRUE(Form->EnsureBrowser());
+    TFakeWVBrowser* first = Browser();
+    Form->NewTabMenuClick();
+    ASSERT_EQ(TabCount(), 2);
+    TFakeWVBrowser* second = Browser();
+    ASSERT_NE(first, second);
+
+    // Switched from the second tab, the first (now in the background) follows.
+    Form->OnlineEnabledMenuClick();
+    EXPECT_TRUE(first->Offline());
+    EXPECT_TRUE(second->Offline());
+    EXPECT_TRUE(Engine().Loader()->NetworkOffline()); // the guard follows the window
+    Form->ScriptEnabledMenuClick();
+    EXPECT_FALSE(first->IsScriptEnabled());
+    EXPECT_FALSE(second->IsScriptEnabled());
+
+    // A tab opened now starts with the window's switches.
+    Form->NewTabMenuClick();
+    ASSERT_EQ(TabCount(), 3);
+    EXPECT_TRUE(Browser()->Offline());
+    EXPECT_FALSE(Browser()->IsScriptEnabled());
+
+    Form->OnlineEnabledMenuClick();
+    Form->ScriptEnabledMenuClick();
+    EXPECT_FALSE(first->Offline());
+    EXPECT_TRUE(first->IsScriptEnabled());
+    EXPECT_FALSE(Engine().Loader()->NetworkOffline());
+    Form->BrowserMainMenuClick();
+    EXPECT_TRUE(Form->OnlineEnabledMenu->isChecked());
+    EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
 }
 
 TEST_F(MainWindowUiTest, OnlineToggleBeforeAnyBrowserIsTakenOverByTheFirstBrowser)
@@ -484,12 +569,79 @@ TEST_F(MainWindowUiTest, PageAskingForANewWindowGetsANewTabAfterTheEvent)
     EXPECT_FALSE(opener->RaiseNewWindowRequested(QString())); // no address: the engine decides
     EXPECT_TRUE(opener->RaiseNewWindowRequested(QStringLiteral("https://popup.test/x")));
     EXPECT_EQ(TabCount(), 1); // not inside the engine's event
-    EXPECT_EQ(Form->PendingTabAddress, QStringLiteral("https://popup.test/x"));
+    EXPECT_EQ(Form->PendingTabAddresses, QStringList{QStringLiteral("https://popup.test/x")});
 
     ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
     ASSERT_TRUE(WaitFor([&] { return Frame()->Address == "https://popup.test/x"; }));
     EXPECT_NE(Browser(), opener);
-    EXPECT_TRUE(Form->PendingTabAddress.isEmpty());
+    EXPECT_TRUE(Form->PendingTabAddresses.isEmpty());
+    EXPECT_FALSE(Form->NewTabTimer.isActive());
+}
+
+TEST_F(MainWindowUiTest, NewWindowsAskedForTogetherEachGetTheirTab)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    TFakeWVBrowser* opener = Browser();
+    QStringList addresses;
+    for (int i = 1; i <= 3; ++i) {
+        addresses << QStringLiteral("https://popup%1.test/").arg(i);
+        Engine().AddPage(addresses.last(), TFakePage{200, QStringLiteral("P%1").arg(i), {}, {}});
+    }
+    // Within the timer's 50 ms, as a page's script asks.
+    for (const QString& address : addresses)
+        EXPECT_TRUE(opener->RaiseNewWindowRequested(address));
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 4 && Form->PendingTabAddresses.isEmpty(); }));
+    QStringList opened;
+    ASSERT_TRUE(WaitFor([&] {
+        opened.clear();
+        for (TTabButton* button : Form->TabBar->Buttons)
+            if (auto* frame = qobject_cast<TWebViewSimpleFrame*>(button->Frame.data()))
+                opened << QString::fromUtf8(frame->Address);
+        return opened.mid(1) == addresses;
+    })) << opened.join(' ').toStdString();
+}
+
+TEST_F(MainWindowUiTest, APageAskingFasterThanTheTickStillGetsItsTabs)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    TFakeWVBrowser* opener = Browser();
+    Engine().AddPage(QStringLiteral("https://popup.test/"), TFakePage{200, QStringLiteral("P"), {}, {}});
+    // A request every 10 ms for 400 ms, as setInterval(window.open, 10) asks.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 400) {
+        opener->RaiseNewWindowRequested(QStringLiteral("https://popup.test/"));
+        Pump(10);
+    }
+    EXPECT_GE(TabCount(), 3);
+}
+
+TEST_F(MainWindowUiTest, AWindowFreedWithTabsStillAskedForMakesNoneOfThem)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    Engine().AddPage(QStringLiteral("https://popup.test/"), TFakePage{200, QStringLiteral("P"), {}, {}});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(Browser()->RaiseNewWindowRequested(QStringLiteral("https://popup.test/")));
+    ASSERT_TRUE(Form->NewTabTimer.isActive());
+    // Without close(): freeing the tabs lets events through, the timer's too.
+    Form.reset();
+    Pump(200);
+}
+
+TEST_F(MainWindowUiTest, ClosingTheWindowDropsTheTabsStillAskedFor)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    TFakeWVBrowser* opener = Browser();
+    Engine().AddPage(QStringLiteral("https://popup.test/"), TFakePage{200, QStringLiteral("P"), {}, {}});
+    EXPECT_TRUE(opener->RaiseNewWindowRequested(QStringLiteral("https://popup.test/")));
+    ASSERT_TRUE(Form->NewTabTimer.isActive());
+    Form->close();
+    EXPECT_FALSE(Form->NewTabTimer.isActive());
+    EXPECT_TRUE(Form->PendingTabAddresses.isEmpty());
+    // A request that arrives while the window goes makes no tab either.
+    EXPECT_TRUE(opener->RaiseNewWindowRequested(QStringLiteral("https://popup.test/")));
+    Pump(200);
+    EXPECT_EQ(TabCount(), 1);
     EXPECT_FALSE(Form->NewTabTimer.isActive());
 }
 
@@ -805,6 +957,24 @@ TEST_F(MainWindowUiTest, GoToAddressShowsTheLogOnlyWhenThereIsOne)
     EXPECT_EQ(Form->Beeps, 2);
 }
 
+TEST_F(MainWindowUiTest, ScriptAddressesAreRefusedWithABeepAlsoOnTheLogPage)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    Form->GoToAddress("LANTERNVIEW:LOG");
+    ASSERT_EQ(Browser()->HtmlStrings.size(), 1);
+    const qsizetype navigations = Browser()->Navigations.size();
+    const qsizetype scripts = Browser()->ScriptCalls.size();
+    const int beeps = Form->Beeps;
+    for (const QByteArray text : {QByteArray("javascript:alert(document.body.innerHTML)"),
+                                  QByteArray("  JavaScript:void(0)"), QByteArray("vbscript:MsgBox(1)")}) {
+        Form->GoToAddress(text);
+        EXPECT_FALSE(Form->OpenAddress(Frame(), text));
+    }
+    EXPECT_EQ(Form->Beeps, beeps + 6);
+    EXPECT_EQ(Browser()->Navigations.size(), navigations);
+    EXPECT_EQ(Browser()->ScriptCalls.size(), scripts);
+}
+
 TEST_F(MainWindowUiTest, ShowLogMenuOpensTheLogInANewTab)
 {
     OpenPage(QStringLiteral("https://a.test/"));
@@ -1094,6 +1264,25 @@ TEST_F(MainWindowUiTest, ExportsNeedARunningBrowser)
     EXPECT_EQ(Form->TabBar, nullptr);
 }
 
+TEST_F(MainWindowUiTest, DialogsWriteNothingOutsideTheUserDataFolder)
+{
+    const QString conf = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/QtProject.conf");
+    ASSERT_FALSE(conf.isEmpty());
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("A"));
+    GetPdfSaveDialog("A.pdf")->setDirectory(Temp.path());
+    // The window's own dialogs, made at first use.
+    for (QFileDialog* dialog : {Form->OpenFileDialog(), Form->ExportFileDialog(), Form->ListFolderDialog()})
+        dialog->setDirectory(Temp.path());
+    Form->Answers << Temp.filePath(QStringLiteral("a.pdf"));
+    Form->SavePdfMenuClick();
+    // The dialogs keep their state until they are freed, at the latest at exit.
+    Form.reset();
+    FreePdfSaveDialog();
+    EXPECT_FALSE(QFileInfo::exists(conf));
+    EXPECT_FALSE(QFileInfo::exists(QDir::homePath() + QStringLiteral("/.config/QtProject.conf")));
+}
+
 TEST_F(MainWindowUiTest, PdfAndScreenshotGoToTheChosenFiles)
 {
     OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("A"));
@@ -1120,6 +1309,64 @@ TEST_F(MainWindowUiTest, FailedPdfAndScreenshotAreReportedInTheFrame)
     Form->Answers << Temp.filePath(QStringLiteral("shot.png"));
     Form->SaveScreenshotMenuClick();
     ASSERT_TRUE(WaitFor([&] { return Message().startsWith("Der Screenshot"); }));
+}
+
+TEST_F(MainWindowUiTest, EachSaveReportsItsOwnFailure)
+{
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("A"));
+    // A screenshot still running keeps its own report when a second one is refused.
+    Engine().HoldCompletions = true;
+    const QString shot = Temp.filePath(QStringLiteral("missing-folder/shot.png"));
+    Form->Answers << shot;
+    Form->SaveScreenshotMenuClick();
+    Form->ScreenshotClipboardMenuClick();
+    EXPECT_EQ(Message(), QByteArray("Screenshot konnte nicht erzeugt werden."));
+    Engine().HoldCompletions = false;
+    Engine().Flush();
+    ASSERT_TRUE(WaitFor([&] { return Message().startsWith("Der Screenshot konnte nicht gespeichert"); }))
+        << Message().toStdString();
+    EXPECT_TRUE(Message().endsWith(shot.toUtf8()));
+
+    // A PDF saved from the menu, then one saved by another caller on the same
+    // tab: the second reports with its own name, not the menu's.
+    Form->HideStatusMessage();
+    const QString first = Temp.filePath(QStringLiteral("first.pdf"));
+    Form->Answers << first;
+    Form->SavePdfMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(first).size() > 0; }));
+    const QByteArray second = Temp.filePath(QStringLiteral("missing-folder/second.pdf")).toUtf8();
+    QByteArray reported;
+    EXPECT_TRUE(Frame()->WebView->SaveAsPdf(second, [&](bool ok, const QString&) {
+        reported = ok ? "ok" : "failed " + second;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return !reported.isEmpty(); }));
+    EXPECT_EQ(reported, "failed " + second);
+    EXPECT_EQ(Message(), QByteArray()) << "the menu's report is not used for it";
+}
+
+TEST_F(MainWindowUiTest, HtmlExportTakesTargetAndAddressWhenItStarts)
+{
+    OpenPage(QStringLiteral("https://a.test/page"), QStringLiteral("A"));
+    Engine().ScriptResults.insert(DecodeUtf8(SaveHtmlScript), QStringLiteral("\"x\""));
+    TWebViewSimpleFrame* first = Frame();
+    Engine().HoldCompletions = true;
+    const QByteArray firstFile = Temp.filePath(QStringLiteral("first.html")).toUtf8();
+    ASSERT_TRUE(Form->SaveHtmlTo(firstFile));
+    // Another tab, another export, before the first document arrives.
+    Engine().HoldCompletions = false;
+    ASSERT_NE(Form->NewBrowserFrame(), nullptr);
+    OpenPage(QStringLiteral("https://b.test/other"), QStringLiteral("B"));
+    ASSERT_NE(Frame(), first);
+    Engine().HoldCompletions = true;
+    const QByteArray secondFile = Temp.filePath(QStringLiteral("second.html")).toUtf8();
+    ASSERT_TRUE(Form->SaveHtmlTo(secondFile));
+    Engine().HoldCompletions = false;
+    Engine().Flush();
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(firstFile).size() > 0 && QFileInfo(secondFile).size() > 0; }));
+    QFile a(firstFile), b(secondFile);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(a.readAll().contains("File saved from: https://a.test/page using"));
+    EXPECT_TRUE(b.readAll().contains("File saved from: https://b.test/other using"));
 }
 
 TEST_F(MainWindowUiTest, HtmlExportWritesHeaderAndDecodedDocument)

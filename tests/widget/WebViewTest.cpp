@@ -413,6 +413,54 @@ TEST_F(WebViewTest, ACompletionPassesCodeAndJsonAndFreesTheSlotAfterwards)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(WebViewTest, SlotsOfAGoneBrowserAreFreeAgain)
+{
+    // The browser goes while all slots wait: freed by the control, or by the
+    // widget that owns it. Its scripts never complete.
+    for (const bool byOwner : {false, true}) {
+        SCOPED_TRACE(byOwner ? "freed by its owner" : "FreeBrowser");
+        Engine().HoldCompletions = true;
+        auto view = NewView();
+        int calls = 0;
+        for (int i = 0; i < ScriptSlotCount; ++i)
+            ASSERT_TRUE(view->RunScript("x", [&](TScriptExecutionRec*) { ++calls; })) << i;
+        if (byOwner)
+            delete view->Browser.data();
+        else
+            view->FreeBrowser();
+        ASSERT_TRUE(view->StartLoader(&Config));
+        ASSERT_TRUE(view->CreateBrowserObjects(Panel.get()));
+        ASSERT_TRUE(view->ConnectBrowser());
+        for (int i = 0; i < ScriptSlotCount; ++i)
+            ASSERT_TRUE(view->RunScript("y", [&](TScriptExecutionRec*) { ++calls; })) << i;
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(' ').toStdString();
+        Engine().HoldCompletions = false;
+        Engine().Flush();
+        ASSERT_TRUE(WaitFor([&] { return calls == ScriptSlotCount; }));
+        Settle();
+        EXPECT_EQ(calls, ScriptSlotCount) << "only the new browser's scripts complete";
+    }
+}
+
+TEST_F(WebViewTest, ACallbackThatStartsAScriptKeepsItsOwnSlot)
+{
+    auto view = NewView();
+    QString seenScript;
+    std::int32_t seenId = 0;
+    std::int32_t innerId = 0;
+    ASSERT_TRUE(view->RunScript("first", [&](TScriptExecutionRec* slot) {
+        EXPECT_TRUE(view->RunScript("second", [&](TScriptExecutionRec* inner) { innerId = inner->ExecutionID; }));
+        // Read after starting the other script: still this script's slot.
+        seenScript = slot->Script;
+        seenId = slot->ExecutionID;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return innerId != 0; }));
+    EXPECT_EQ(seenScript, "first");
+    EXPECT_EQ(seenId, 1);
+    EXPECT_EQ(innerId, 2);
+    EXPECT_EQ(view->AcquireScriptSlot()->ExecutionID, 1) << "free once its callback has returned";
+}
+
 TEST_F(WebViewTest, MoreThanSixteenScriptsOneAfterAnotherAllRun)
 {
     auto view = NewView();

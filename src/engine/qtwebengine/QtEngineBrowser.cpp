@@ -1,6 +1,7 @@
 #include "engine/qtwebengine/QtEngineBrowser.h"
 
 #include "engine/qtwebengine/QtEngineLoader.h"
+#include "core/Strings.h"
 
 #include <QAuthenticator>
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <QJsonValue>
 #include <QKeyEvent>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPixmap>
 #include <QPrintDialog>
@@ -38,9 +40,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <sys/types.h>
 
 namespace lv::qtwebengine {
 
@@ -143,7 +148,7 @@ QString ToJson(const QVariant& value)
 {
     const QJsonValue json = QJsonValue::fromVariant(value);
     QByteArray text = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(text.mid(1, text.size() - 2)); // drop the wrapping [ ]
+    return DecodeUtf8(text.mid(1, text.size() - 2)); // drop the wrapping [ ]
 }
 
 } // namespace
@@ -164,6 +169,10 @@ protected:
 private:
     TQtWVBrowser& FBrowser;
 };
+TWVResourceKind KindOfRequest(const QWebEngineUrlRequestInfo& info)
+{
+    return KindOf(info.resourceType());
+}
 
 // One per page, so every request it sees belongs to that page's browser.
 class TRequestInterceptor final : public QWebEngineUrlRequestInterceptor {
@@ -187,6 +196,7 @@ TQtWVBrowser::~TQtWVBrowser()
     delete FView.data();
     delete FPage;
     delete FInterceptor;
+    delete FOwnProfile;
     if (!FStringPageName.isEmpty())
         FLoader.SetInternalPage(FStringPageName, {});
     FLoader.BrowserDestroyed();
@@ -196,9 +206,12 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
 {
     if (FPage || !host)
         return false;
-    QWebEngineProfile* profile = FLoader.Profile(AdditionalBrowserArguments);
+    QWebEngineProfile* profile = OwnProfile ? FLoader.NewOwnProfile(AdditionalBrowserArguments)
+                                            : FLoader.Profile(AdditionalBrowserArguments);
     if (!profile)
         return false;
+    if (OwnProfile)
+        FOwnProfile = profile;
 
     FInterceptor = new TRequestInterceptor(*this);
     FPage = new TPage(profile, *this);
@@ -369,10 +382,42 @@ bool TQtWVBrowser::PrintToPdfStream()
     if (!Initialized())
         return false;
     QPointer<TQtWVBrowser> self(this);
-    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                             QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const TPdfPageOptions& page = PdfPageOptions;
+    // A size close to a standard one becomes that one (Letter, A4, ...).
+    const QPageSize size(QSizeF(page.WidthMm, page.HeightMm), QPageSize::Millimeter);
+    const QPageLayout layout(size, page.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                             QMarginsF(page.LeftMm, page.TopMm, page.RightMm, page.BottomMm),
+                             QPageLayout::Millimeter);
+    QPageRanges ranges;
+    for (const auto& [from, to] : page.Pages)
+        ranges.addRange(from, to);
+    if (page.Background) {
+        PrintNow(layout, ranges);
+        return true;
+    }
+    // Qt WebEngine 6.4 prints backgrounds whatever the settings say; a print
+    // style sheet takes them away for the print only.
+    static const QString noBackgrounds = QStringLiteral(
+        "(function(){var s=document.createElement('style');"
+        "s.textContent='@media print{*,*::before,*::after{background-color:transparent!important;"
+        "background-image:none!important}}';"
+        "(document.head||document.documentElement).appendChild(s);return true;})()");
+    FPage->runJavaScript(noBackgrounds, QWebEngineScript::ApplicationWorld,
+                         [self, layout, ranges](const QVariant&) {
+                             if (self && self->FPage)
+                                 self->PrintNow(layout, ranges);
+                         });
+    return true;
+}
+
+void TQtWVBrowser::PrintNow(const QPageLayout& layout, const QPageRanges& ranges)
+{
+    QPointer<TQtWVBrowser> self(this);
+    ++FPdfPending;
     FPage->printToPdf(
         [self](const QByteArray& pdf) {
+            if (self)
+                --self->FPdfPending;
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, pdf] {
@@ -392,8 +437,25 @@ bool TQtWVBrowser::PrintToPdfStream()
                 },
                 Qt::QueuedConnection);
         },
-        layout);
-    return true;
+        layout, ranges);
+}
+
+bool TQtWVBrowser::EndRenderProcess(std::function<void()> ended)
+{
+    const qint64 pid = FPage ? FPage->renderProcessPid() : 0;
+    if (pid <= 0 || PdfPending())
+        return false;
+    if (ended) {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(FPage, &QWebEnginePage::renderProcessTerminated, this,
+                              [connection, ended](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                                  QObject::disconnect(*connection);
+                                  ended();
+                              }, Qt::QueuedConnection);
+    }
+    // The engine sees its child die and frees the page's renderer side; a
+    // gentler signal would wait for the script that blocks the process.
+    return ::kill(pid_t(pid), SIGKILL) == 0;
 }
 
 bool TQtWVBrowser::ShowPrintUI()
@@ -492,6 +554,7 @@ bool TQtWVBrowser::SetAllowExternalDrop(bool allow)
 
 void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
 {
+    FLoader.ClaimRequest(info);
     const QUrl url = info.requestUrl();
     bool refused = false;
     if (auto handler = OnWebResourceRequested) {

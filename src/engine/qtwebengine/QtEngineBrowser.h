@@ -9,6 +9,7 @@
 #include <QWebEngineView>
 
 class QWebEnginePage;
+class QWebEngineProfile;
 class QWebEngineLoadingInfo;
 class QWebEngineNewWindowRequest;
 class QWebEngineUrlRequestInfo;
@@ -17,11 +18,16 @@ class QWebEngineFullScreenRequest;
 class QAuthenticator;
 class QWebEngineDownloadRequest;
 class QKeyEvent;
+class QPageLayout;
+class QPageRanges;
 
 namespace lv::qtwebengine {
 
 class TQtWVLoader;
 class TRequestInterceptor;
+
+// What a request fetches, as the engine tells it.
+TWVResourceKind KindOfRequest(const QWebEngineUrlRequestInfo& info);
 
 class TQtWVBrowser final : public TWVBrowser {
 public:
@@ -44,6 +50,8 @@ public:
 
     bool ExecuteScript(const QString& script, int executionId) override;
     bool PrintToPdfStream() override;
+    bool EndRenderProcess(std::function<void()> ended) override;
+    bool PdfPending() const override { return FPdfPending > 0; }
     bool ShowPrintUI() override;
     bool CapturePreview(int imageFormat, QIODevice* stream) override;
 
@@ -68,6 +76,7 @@ protected:
 
 private:
     void LoadingChanged(const QWebEngineLoadingInfo& info);
+    void PrintNow(const QPageLayout& layout, const QPageRanges& ranges);
     void NewWindowRequested(QWebEngineNewWindowRequest& request);
     void CertificateError(const QWebEngineCertificateError& error);
     void RenderProcessTerminated(int status, int exitCode);
@@ -83,9 +92,11 @@ private:
 
     TQtWVLoader& FLoader;
     QWebEnginePage* FPage = nullptr;
+    QWebEngineProfile* FOwnProfile = nullptr; // OwnProfile: this browser's, deleted after the page
     QPointer<QWebEngineView> FView;
     TRequestInterceptor* FInterceptor = nullptr;
     bool FOffline = false;
+    int FPdfPending = 0; // PrintToPdfStream calls whose result has not come back
     bool FAllowExternalDrop = true;
     bool FFullScreen = false;       // the page shows an element on the whole screen
     Qt::WindowStates FStateBeforeFullScreen;

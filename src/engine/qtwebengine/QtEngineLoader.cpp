@@ -2,6 +2,8 @@
 
 #include "engine/qtwebengine/QtEngineBrowser.h"
 #include "engine/qtwebengine/QtWebEngineBackend.h"
+#include "net/HostRules.h"
+#include "net/NetworkGuard.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -10,9 +12,12 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <QtWebEngineCore/qtwebenginecoreversion.h>
 
 #include <optional>
 
@@ -33,6 +38,22 @@ void PrepareWVEngine()
     // shown through it may still load the http resources it names.
     scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+QString EngineVersionText()
+{
+    // Qt WebEngine 6.4 has no call that names its Chromium; the build reads
+    // it from the library (see src/CMakeLists.txt).
+    QString text = QStringLiteral("Qt WebEngine " QTWEBENGINECORE_VERSION_STR ", Chromium ");
+#ifdef LV_CHROMIUM_VERSION
+    text += QStringLiteral(LV_CHROMIUM_VERSION);
+#else
+    text += QStringLiteral("(version unknown)");
+#endif
+#ifdef LV_CHROMIUM_PATCH_VERSION
+    text += QStringLiteral(" (security patches up to " LV_CHROMIUM_PATCH_VERSION ")");
+#endif
+    return text;
 }
 
 namespace qtwebengine {
@@ -93,6 +114,20 @@ private:
     TQtWVLoader& FLoader;
 };
 
+// Sees every request of the profile before a page's own interceptor does,
+// also those of shared and service workers, which belong to no page.
+class TProfileInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    TProfileInterceptor(TQtWVLoader& loader, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent), FLoader(loader)
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override { FLoader.ProfileRequest(info); }
+
+private:
+    TQtWVLoader& FLoader;
+};
+
 bool IsExecutableFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -105,6 +140,8 @@ void ReleaseProfileAtExit()
 }
 
 } // namespace
+
+TQtWVLoader::TQtWVLoader() = default;
 
 TQtWVLoader::~TQtWVLoader()
 {
@@ -160,6 +197,12 @@ bool TQtWVLoader::StartEngine()
                   QStringLiteral("The user-data folder cannot be created: ") + UserDataFolder);
         return false;
     }
+    if (UseNetworkGuard && !StartGuard()) {
+        SetStatus(TWVLoaderStatus::lsFailed,
+                  QStringLiteral("The network guard cannot listen on 127.0.0.1; the browser engine "
+                                 "does not start without it."));
+        return false;
+    }
     // With OpenGL the view's scene graph would keep compiled shaders under
     // ~/.cache; the engine writes nowhere but the user-data folder.
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
@@ -181,9 +224,15 @@ QWebEngineProfile* TQtWVLoader::Profile(const QString& browserArguments)
         // With this variable set Qt WebEngine ignores the process's command
         // line, so nothing the user typed after --webEngineArgs reaches Chromium.
         QByteArray switches = browserArguments.simplified().toUtf8();
-        const QByteArray fromEnv = qgetenv(kChromiumFlags).trimmed();
+        // A proxy of the user's own would lead the engine around the guard,
+        // and resolver rules must not move the guard's own address.
+        QByteArray fromEnv = qgetenv(kChromiumFlags).trimmed();
+        if (FGuard)
+            fromEnv = net::SwitchesBehindGuard(fromEnv);
         if (!fromEnv.isEmpty())
             switches += (switches.isEmpty() ? "" : " ") + fromEnv;
+        if (FGuard)
+            switches += (switches.isEmpty() ? "" : " ") + FGuard->EngineSwitches();
         flags.emplace(kChromiumFlags, switches);
         if (!LoaderDllPath.isEmpty())
             helper.emplace(kProcessPath, QFile::encodeName(LoaderDllPath));
@@ -219,8 +268,26 @@ QWebEngineProfile* TQtWVLoader::NewProfile()
         profile->setDownloadPath(folder + QStringLiteral("/Downloads"));
         profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
     }
+    PrepareProfile(profile);
+    return profile;
+}
+
+void TQtWVLoader::PrepareProfile(QWebEngineProfile* profile)
+{
     profile->setSpellCheckEnabled(false);
+    profile->setUrlRequestInterceptor(new TProfileInterceptor(*this, profile));
     profile->installUrlSchemeHandler(InternalScheme, new TInternalSchemeHandler(*this, profile));
+}
+
+QWebEngineProfile* TQtWVLoader::NewOwnProfile(const QString& browserArguments)
+{
+    // Chromium starts with the first profile and its switches; the shared
+    // profile is the one that starts it.
+    if (!Profile(browserArguments))
+        return nullptr;
+    auto* profile = new QWebEngineProfile(); // off the record: nothing on disk
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    PrepareProfile(profile);
     return profile;
 }
 
@@ -238,6 +305,72 @@ void TQtWVLoader::ReleaseAtExit()
     // Browsers still alive at exit keep the profile; Qt WebEngine frees both.
     if (FBrowserCount == 0)
         ReleaseProfile();
+    // Its thread must end while the application still exists.
+    if (FGuard)
+        FGuard->Stop();
+}
+
+bool TQtWVLoader::StartGuard()
+{
+    if (FGuard)
+        return FGuard->IsRunning();
+    FGuard = std::make_unique<net::TNetworkGuard>();
+    // With a proxy the engine resolves no names; the guard does, under the
+    // same rules the engine would have applied.
+    FGuard->SetResolverRules(
+        net::THostResolverRules::Parse(net::HostResolverRulesSwitch(qgetenv(kChromiumFlags))));
+    FGuard->SetOffline(NetworkOffline());
+    if (!FGuard->Start())
+        return false;
+    FGuard->SetPolicy(QCoreApplication::instance(), [this](const net::TGuardRequest& request) {
+        TWVConnectionRequest args;
+        args.Host = request.Host;
+        args.Port = request.Port;
+        args.Offline = request.Offline;
+        if (auto handler = OnConnectionRequested)
+            return handler(args);
+        return true;
+    });
+    return true;
+}
+
+void TQtWVLoader::SetNetworkOffline(bool offline)
+{
+    TWVLoader::SetNetworkOffline(offline);
+    if (FGuard)
+        FGuard->SetOffline(offline);
+}
+
+void TQtWVLoader::ProfileRequest(QWebEngineUrlRequestInfo& info)
+{
+    // The page's interceptor, if the request has a page, is called right
+    // after this one with the same object; what it has not claimed by the
+    // time the event loop comes round belongs to no page.
+    auto claim = std::make_shared<bool>(false);
+    FLastRequest = &info;
+    FLastClaim = claim;
+    const QString uri = info.requestUrl().toString(QUrl::FullyEncoded);
+    const QString method = QString::fromLatin1(info.requestMethod());
+    const TWVResourceKind kind = KindOfRequest(info);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, claim, uri, method, kind] {
+            if (*claim)
+                return;
+            if (auto handler = OnUnattributedRequest) {
+                TWVWebResourceRequestedEventArgs args(uri, method, kind);
+                handler(args);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TQtWVLoader::ClaimRequest(QWebEngineUrlRequestInfo& info)
+{
+    if (&info == FLastRequest && FLastClaim)
+        *FLastClaim = true;
+    FLastRequest = nullptr;
+    FLastClaim.reset();
 }
 
 TWVLoader* TQtWVEngine::Loader()

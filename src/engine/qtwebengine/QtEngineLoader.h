@@ -7,12 +7,17 @@
 #include <memory>
 
 class QWebEngineProfile;
+class QWebEngineUrlRequestInfo;
+
+namespace lv::net {
+class TNetworkGuard;
+}
 
 namespace lv::qtwebengine {
 
 class TQtWVLoader final : public TWVLoader {
 public:
-    TQtWVLoader() = default;
+    TQtWVLoader();
     ~TQtWVLoader() override;
 
     bool StartEngine() override;
@@ -23,6 +28,19 @@ public:
     // process starts Chromium, with switches = the program's arguments followed
     // by QTWEBENGINE_CHROMIUM_FLAGS from the environment. None before the start.
     QWebEngineProfile* Profile(const QString& browserArguments);
+    // A new profile kept in memory, for one browser; the caller deletes it
+    // after the browser's page. Starts Chromium as Profile does.
+    QWebEngineProfile* NewOwnProfile(const QString& browserArguments);
+    void SetNetworkOffline(bool offline) override;
+    // The guard every connection of the engine passes; none before the start.
+    net::TNetworkGuard* Guard() const { return FGuard.get(); }
+
+    // Every request comes to the profile's interceptor first and then, when
+    // it belongs to a page, to that page's; a page's interceptor claims it
+    // here, and what nobody claimed goes to OnUnattributedRequest.
+    void ProfileRequest(QWebEngineUrlRequestInfo& info);
+    void ClaimRequest(QWebEngineUrlRequestInfo& info);
+
     void BrowserCreated() { ++FBrowserCount; }
     void BrowserDestroyed() { --FBrowserCount; }
 
@@ -33,7 +51,13 @@ public:
 
 private:
     QWebEngineProfile* NewProfile();
+    void PrepareProfile(QWebEngineProfile* profile);
+    bool StartGuard();
     QWebEngineProfile* FProfile = nullptr;
+    std::unique_ptr<net::TNetworkGuard> FGuard;
+    QObject* FProfileInterceptor = nullptr;
+    const QWebEngineUrlRequestInfo* FLastRequest = nullptr;
+    std::shared_ptr<bool> FLastClaim;
     int FBrowserCount = 0;
     bool FChromiumStarted = false;
 };

@@ -1,0 +1,214 @@
+#include "app/BatchConversion.h"
+
+#include "app/PdfConversion.h"
+#include "core/Strings.h"
+#include "ui/SimpleBrowserFrame.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace lv {
+
+namespace {
+
+QByteArray JsonString(const QByteArray& text)
+{
+    // JSON escapes every control character, so the line is safe on a terminal.
+    const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+void WriteLine(FILE* stream, const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+TBatchConversion::TBatchConversion(QList<TBatchJob> jobs, const TStartOptions& base, QObject* parent)
+    : QObject(parent), FJobs(std::move(jobs)), FBase(base)
+{
+    FProgress = ::isatty(STDERR_FILENO) == 1;
+    OnJobLine = [](const QByteArray& line) { WriteLine(stdout, line); };
+    OnFinished = [](int exitCode, const QByteArray& message) {
+        if (!message.isEmpty())
+            WriteLine(stderr, "lanternview: " + EscapeControlChars(message));
+        QCoreApplication::exit(exitCode);
+    };
+}
+
+TBatchConversion::~TBatchConversion() = default;
+
+QByteArray TBatchConversion::JsonLine(int line, const QByteArray& url, const QByteArray& toFile,
+                                      int exitCode, qint64 ms, const QByteArray& reason)
+{
+    return "{\"line\":" + QByteArray::number(line) + ",\"url\":" + JsonString(url)
+        + ",\"toFile\":" + JsonString(toFile) + ",\"exit\":" + QByteArray::number(exitCode)
+        + ",\"ms\":" + QByteArray::number(ms)
+        + ",\"reason\":" + (reason.isEmpty() ? QByteArray("null") : JsonString(reason)) + "}";
+}
+
+void TBatchConversion::Start()
+{
+    FClock.start();
+    const int parallel = qMax(1, FBase.Parallel);
+    for (int i = 0; i < parallel; ++i)
+        StartNext();
+    if (FRunning.isEmpty())
+        FinishBatch();
+}
+
+void TBatchConversion::StartNext()
+{
+    // A job that fails before it starts frees its place at once; go on with
+    // the next one until one runs or none is left.
+    while (!FStopped && FNext < FJobs.size()) {
+        const int index = FNext++;
+        const int running = int(FRunning.size());
+        StartJob(index);
+        if (FRunning.size() > running)
+            return;
+    }
+}
+
+void TBatchConversion::StartJob(int index)
+{
+    const TBatchJob& job = FJobs[index];
+    if (!job.Error.isEmpty()) {
+        JobFinished(index, ecBadParameters, job.Error, 0);
+        return;
+    }
+    TStartOptions options = FBase;
+    options.StartAddress = job.Url;
+    options.OutputFile = job.ToFile;
+    options.GivenOutputFile = job.ToFile;
+    QByteArray error;
+    for (const auto& [name, value] : job.Options) {
+        if (!ReadJobOption(name, value, options, error)) {
+            JobFinished(index, ecBadParameters, error, 0);
+            return;
+        }
+    }
+    if (!CheckPdfPageOptions(options.Page, error)) {
+        JobFinished(index, ecBadParameters, error, 0);
+        return;
+    }
+    if (!CheckOutputTarget(QString::fromUtf8(job.ToFile), error)) {
+        JobFinished(index, ecNotWritable, error, 0);
+        return;
+    }
+    TWebViewSimpleFrame* frame = NewFrame ? NewFrame() : nullptr;
+    if (!frame) {
+        JobFinished(index, ecEngineNotStarted, "the browser could not be started", 0);
+        return;
+    }
+    TRunning running;
+    running.Index = index;
+    running.Frame = frame;
+    running.Clock.start();
+    auto* conversion = new TPdfConversion(options, this);
+    running.Conversion = conversion;
+    FRunning.append(running);
+
+    QPointer<TBatchConversion> self(this);
+    conversion->OnFinished = [self, index](int exitCode, const QByteArray& message) {
+        if (!self)
+            return;
+        for (qsizetype i = 0; i < self->FRunning.size(); ++i) {
+            if (self->FRunning[i].Index != index)
+                continue;
+            const TRunning done = self->FRunning.takeAt(i);
+            // Both may be on the call stack of this very report.
+            if (done.Frame && !(done.Conversion && done.Conversion->PageLeftRunning()))
+                done.Frame->deleteLater();
+            if (done.Conversion)
+                done.Conversion->deleteLater();
+            self->JobFinished(index, exitCode, message, done.Clock.elapsed());
+            break;
+        }
+        // The next job starts from the event loop, with this one's stack gone.
+        QTimer::singleShot(0, self.data(), [self] {
+            if (!self)
+                return;
+            self->StartNext();
+            if (self->FRunning.isEmpty())
+                self->FinishBatch();
+        });
+    };
+    conversion->Start(frame);
+    if (!conversion->Finished() && !(OpenAddress && OpenAddress(frame, job.Url)))
+        conversion->AddressRefused("the address was refused: " + job.Url);
+}
+
+void TBatchConversion::JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms)
+{
+    const TBatchJob& job = FJobs[index];
+    ++FDone;
+    if (exitCode != ecOk)
+        ++FFailures;
+    if (OnJobLine)
+        OnJobLine(JsonLine(job.Line, job.Url, job.ToFile, exitCode, ms, reason));
+    ShowProgress(false);
+}
+
+void TBatchConversion::ShowProgress(bool last)
+{
+    if (!FProgress)
+        return;
+    const double seconds = qMax<qint64>(1, FClock.elapsed()) / 1000.0;
+    const QByteArray line = "\r" + QByteArray::number(FDone) + "/" + QByteArray::number(FJobs.size())
+        + " done, " + QByteArray::number(FFailures) + " failed, "
+        + QByteArray::number(FDone / seconds, 'f', 1) + " pages/s";
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    if (last)
+        std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void TBatchConversion::FinishBatch()
+{
+    if (FFinished || !FRunning.isEmpty())
+        return;
+    if (!FStopped && FNext < FJobs.size())
+        return;
+    FFinished = true;
+    ShowProgress(true);
+    if (!OnFinished)
+        return;
+    if (FStopped)
+        OnFinished(FStopCode, FStopWhy);
+    else if (FFailures > 0)
+        OnFinished(ecBatchFailures, QByteArray::number(FFailures) + " of "
+                       + QByteArray::number(FJobs.size()) + " jobs failed");
+    else
+        OnFinished(ecOk, {});
+}
+
+void TBatchConversion::Terminate(int exitCode, const QByteArray& why)
+{
+    if (FFinished || FStopped)
+        return;
+    FStopped = true;
+    FStopCode = exitCode;
+    FStopWhy = why + " after " + QByteArray::number(FDone) + " of " + QByteArray::number(FJobs.size())
+        + " jobs";
+    // Each stopped job reports once its renderer is gone; the last report
+    // ends the batch (FinishBatch).
+    QList<QPointer<TPdfConversion>> running;
+    for (const TRunning& job : std::as_const(FRunning))
+        running << job.Conversion;
+    for (const QPointer<TPdfConversion>& conversion : running)
+        if (conversion)
+            conversion->Abort(exitCode, why);
+    FinishBatch();
+}
+
+} // namespace lv

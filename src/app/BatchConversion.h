@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/StartOptions.h"
+#include "core/BatchJobs.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+// A batch of conversions on one engine (cmd=savetopdf jobs=FILE): up to
+// `parallel` pages at once, each job in a browser of its own whose profile
+// lives in memory and goes with it, so nothing of one job is seen by the
+// next. Every finished job gives one JSON line on standard output; the batch
+// ends with 0 when all jobs succeeded, else 8.
+
+namespace lv {
+
+class TPdfConversion;
+class TWebViewSimpleFrame;
+
+class TBatchConversion : public QObject {
+public:
+    // base: the command line's options, the defaults of every job.
+    TBatchConversion(QList<TBatchJob> jobs, const TStartOptions& base, QObject* parent = nullptr);
+    ~TBatchConversion() override;
+
+    // Supplied by the window: a hidden frame with a ready browser (null when
+    // none can be had), and the address resolution of the address field.
+    std::function<TWebViewSimpleFrame*()> NewFrame;
+    std::function<bool(TWebViewSimpleFrame* frame, const QByteArray& address)> OpenAddress;
+    // Receives each finished job's JSON line; default: standard output.
+    std::function<void(const QByteArray& line)> OnJobLine;
+    // Receives the end: the exit code and the summary for standard error
+    // (empty when all went well). Default: the line, then the application
+    // exits with the code.
+    std::function<void(int exitCode, const QByteArray& message)> OnFinished;
+
+    void Start();
+    // Ends the batch now (a signal): running jobs are stopped without writing
+    // their files and reported with exitCode; jobs not started are dropped.
+    void Terminate(int exitCode, const QByteArray& why);
+
+    int Failures() const { return FFailures; }
+    int Done() const { return FDone; }
+
+    // A job's JSON line (without the line end).
+    static QByteArray JsonLine(int line, const QByteArray& url, const QByteArray& toFile, int exitCode,
+                               qint64 ms, const QByteArray& reason);
+
+private:
+    struct TRunning {
+        int Index = 0;
+        QPointer<TWebViewSimpleFrame> Frame;
+        QPointer<TPdfConversion> Conversion;
+        QElapsedTimer Clock;
+    };
+
+    void StartNext();
+    void StartJob(int index);
+    void JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms);
+    void ShowProgress(bool last);
+    void FinishBatch();
+
+    QList<TBatchJob> FJobs;
+    TStartOptions FBase;
+    QList<TRunning> FRunning;
+    int FNext = 0;
+    int FDone = 0;
+    int FFailures = 0;
+    bool FStopped = false;
+    int FStopCode = 0;
+    QByteArray FStopWhy;
+    bool FFinished = false;
+    bool FProgress = false; // standard error is a terminal
+    QElapsedTimer FClock;
+};
+
+} // namespace lv

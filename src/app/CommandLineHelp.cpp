@@ -1,0 +1,90 @@
+#include "app/CommandLineHelp.h"
+
+#include "engine/EngineLoader.h"
+
+#include <QtGlobal>
+
+#ifndef LV_PROGRAM_VERSION
+#define LV_PROGRAM_VERSION "unknown"
+#endif
+
+namespace lv {
+
+THelpRequest HelpRequested(const QList<QByteArray>& arguments)
+{
+    for (const QByteArray& argument : arguments) {
+        if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "/?")
+            return THelpRequest::hrUsage;
+        if (argument == "--version")
+            return THelpRequest::hrVersion;
+    }
+    return THelpRequest::hrNone;
+}
+
+QByteArray UsageText()
+{
+    return QByteArrayLiteral(
+        "Usage:\n"
+        "  lanternview [url=ADDRESS] [searchEndpoint=https://host[:port]]\n"
+        "  lanternview cmd=savetopdf url=ADDRESS toFile=/absolute/out.pdf [OPTION=VALUE ...]\n"
+        "  lanternview cmd=savetopdf jobs=FILE|- [parallel=N] [OPTION=VALUE ...]\n"
+        "  lanternview --help | -h | -? | /?\n"
+        "  lanternview --version\n"
+        "\n"
+        "Without cmd the browser window opens (a display is needed). A parameter is\n"
+        "name=value or name:value; the name may start with one of - / \\ and is\n"
+        "compared without regard to letter case. A conversion refuses unknown and\n"
+        "repeated parameters.\n"
+        "\n"
+        "Parameters:\n"
+        "  url=ADDRESS            the page to open or convert (web address, local path)\n"
+        "  cmd=savetopdf          convert to PDF without a window (also: saveaspdf)\n"
+        "  toFile=/abs/out.pdf    the PDF file to write; without it a display and the\n"
+        "                         save dialog are needed\n"
+        "  jobs=FILE              convert every job of FILE (- = standard input) on one engine\n"
+        "  parallel=2             pages a batch converts at once (1 to 16)\n"
+        "  searchEndpoint=URL     where text that is no address is searched\n"
+        "\n"
+        "Conversion options (on the command line, or per job in a batch):\n"
+        "  loadTimeout=60         longest wait for the page to load, and for waitFor\n"
+        "                         (seconds \"2.5\", \"30s\", or milliseconds \"500ms\")\n"
+        "  pdfTimeout=60          longest wait for the PDF\n"
+        "  settle=0               wait after the load before printing\n"
+        "  waitFor=EXPRESSION     after the load, evaluate this JavaScript every 100 ms\n"
+        "                         and print once it is true\n"
+        "  pageSize=A4            A3, A4, A5, Letter, Legal, Tabloid or WIDTHxHEIGHTmm\n"
+        "  landscape=1            landscape pages (default 0)\n"
+        "  margins=10             millimetres: one value, or top,right,bottom,left\n"
+        "  pages=1-3,5            only these pages (default: all)\n"
+        "  background=0           leave out background colours and images (default 1)\n"
+        "\n"
+        "Batch (jobs=FILE): one job a line, empty lines and # comments skipped:\n"
+        "  ADDRESS<TAB>/absolute/out.pdf[<TAB>OPTION=VALUE OPTION=\"VALUE WITH BLANKS\" ...]\n"
+        "Each job runs in a fresh profile with its own time-outs. Standard output gets\n"
+        "one JSON line per finished job:\n"
+        "  {\"line\":3,\"url\":\"...\",\"toFile\":\"...\",\"exit\":0,\"ms\":412,\"reason\":null}\n"
+        "with exit codes as below; a bad line is a failed job with exit 2.\n"
+        "\n"
+        "Exit codes:\n"
+        "  0  the PDF file was written whole\n"
+        "  1  a window was asked for, but there is no display\n"
+        "  2  bad parameters (nothing was started)\n"
+        "  3  the browser engine did not start\n"
+        "  4  address refused, page not loaded, or HTTP status 4xx/5xx\n"
+        "  5  load or PDF time-out\n"
+        "  6  the target file cannot be written\n"
+        "  7  the engine produced no PDF\n"
+        "  8  a batch ran and at least one job failed\n"
+        "  143, 130  ended by SIGTERM or SIGINT (files not finished are not written)\n"
+        "\n"
+        "On every failure no file is left (an existing target stays as it was) and one\n"
+        "line \"lanternview: <why>\" goes to standard error.\n");
+}
+
+QByteArray VersionText()
+{
+    return QByteArray("Lanternview " LV_PROGRAM_VERSION "\n") + "Qt " + qVersion()
+        + " (built with " QT_VERSION_STR ")\n" + EngineVersionText().toUtf8() + '\n';
+}
+
+} // namespace lv
