@@ -32,9 +32,13 @@ cat > "$work/page.html" <<HTML
 HTML
 url="file://$work/page.html"
 
-display=":$((90 + RANDOM % 100))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb takes a free display itself and names it through a file descriptor.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+display=":$(tr -d '[:space:]' <"$work/display")"
 for _ in $(seq 1 100); do DISPLAY="$display" xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb

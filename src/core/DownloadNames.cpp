@@ -6,9 +6,8 @@ namespace lv {
 
 QString ProposedDownloadFileName(const QString& suggested)
 {
-    QString name = QString::fromUtf8(MakeValidFileName(suggested.trimmed().toUtf8(), u'_', 80)).trimmed();
-    while (name.startsWith(QLatin1Char('.')))
-        name.remove(0, 1);
+    // Made valid like every proposed name: no separators, no leading dots.
+    const QString name = QString::fromUtf8(MakeValidFileName(suggested.trimmed().toUtf8(), u'_', 80)).trimmed();
     return name.isEmpty() ? QStringLiteral("Download") : name;
 }
 

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -46,15 +45,21 @@ protected:
         Xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
         if (Xvfb.isEmpty() || Xdotool.isEmpty())
             GTEST_SKIP() << "needs Xvfb and xdotool";
-        int number = 140;
-        while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-               || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            ++number;
-        Display = QStringLiteral(":%1").arg(number);
-        Server.start(Xvfb, {Display, QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+        // Xvfb picks a free display itself and names it on standard output:
+        // a number guessed from the lock files can be taken by another test
+        // run between the guess and the start.
+        Server.start(Xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
                             QStringLiteral("tcp")});
         ASSERT_TRUE(Server.waitForStarted(5000));
+        QByteArray number;
+        const QDeadlineTimer named(10000);
+        while (!number.endsWith('\n')) {
+            ASSERT_FALSE(named.hasExpired()) << "Xvfb named no display";
+            Server.waitForReadyRead(100);
+            number += Server.readAllStandardOutput();
+        }
+        Display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
         const QDeadlineTimer ready(10000);
         while (OutputOf(Xdotool, {QStringLiteral("getdisplaygeometry")}, Display).isEmpty()) {
             ASSERT_FALSE(ready.hasExpired()) << "Xvfb did not come up";

@@ -12,8 +12,8 @@ TEST(DownloadNamesTest, ProposalIsAValidNameInsideTheFolder)
         const char* Proposed;
     };
     for (const Case& c : {Case{"Bericht 1.txt", "Bericht 1.txt"}, Case{"  report.pdf ", "report.pdf"},
-                          Case{"../../etc/passwd", "_.._etc_passwd"}, Case{"..", "Download"},
-                          Case{".bashrc", "bashrc"}, Case{"a:b*c?.zip", "a_b_c_.zip"}, Case{"", "Download"},
+                          Case{"../../etc/passwd", "___.._etc_passwd"}, Case{"..", "__"},
+                          Case{".bashrc", "_bashrc"}, Case{"a:b*c?.zip", "a_b_c_.zip"}, Case{"", "Download"},
                           Case{"Gr\xC3\xBC\xC3\x9F" "e.txt", "Gr\xC3\xBC\xC3\x9F" "e.txt"}}) {
         EXPECT_EQ(ProposedDownloadFileName(QString::fromUtf8(c.Suggested)), QString::fromUtf8(c.Proposed))
             << c.Suggested;
