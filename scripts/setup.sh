@@ -14,6 +14,8 @@ PACKAGES=(
   # the Debian package (cpack -G DEB) and its checks
   dpkg-dev file gzip librsvg2-bin groff-base man-db
   lintian desktop-file-utils appstream
+  # fuzz targets and sanitizer builds
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,40 @@
+#pragma once
+
+// Shared by the fuzz targets: a property that must hold for every input.
+// A broken one prints what was expected and aborts, which libFuzzer records
+// as a crash together with the input that caused it.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <cstdio>
+#include <cstdlib>
+
+#define LV_FUZZ_CHECK(condition)                                                              \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: property does not hold: %s\n", __FILE__, __LINE__,    \
+                         #condition);                                                          \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (false)
+
+namespace lv::fuzz {
+
+// The fuzzer's bytes as a byte string (copied: the buffer is not ours).
+inline QByteArray Bytes(const uint8_t* data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// Splits the input at its first NUL: two independent parts (a list and the
+// hosts asked about, a text and an endpoint). The second is empty without one.
+inline void SplitAtNul(const QByteArray& input, QByteArray& first, QByteArray& second)
+{
+    const qsizetype nul = input.indexOf('\0');
+    first = nul < 0 ? input : input.left(nul);
+    second = nul < 0 ? QByteArray() : input.mid(nul + 1);
+}
+
+} // namespace lv::fuzz
