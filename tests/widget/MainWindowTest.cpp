@@ -965,7 +965,7 @@ TEST_F(MainWindowUiTest, ScriptAddressesAreRefusedWithABeepAlsoOnTheLogPage)
     const qsizetype navigations = Browser()->Navigations.size();
     const qsizetype scripts = Browser()->ScriptCalls.size();
     const int beeps = Form->Beeps;
-    for (const QByteArray text : {QByteArray("javascript:alert(document.body.innerHTML)"),
+    for (const QByteArray& text : {QByteArray("javascript:alert(document.body.innerHTML)"),
                                   QByteArray("  JavaScript:void(0)"), QByteArray("vbscript:MsgBox(1)")}) {
         Form->GoToAddress(text);
         EXPECT_FALSE(Form->OpenAddress(Frame(), text));
