@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -355,6 +356,55 @@ TEST_F(MainWindowTest, HistoryPageListsTheVisitsNewestFirst)
     ASSERT_GE(second, 0) << text.toStdString();
     ASSERT_GE(first, 0) << text.toStdString();
     EXPECT_LT(second, first);
+}
+
+// Local paths open whatever they hold; only text that is neither an address
+// nor a path reaches the search endpoint, here a stand-in on the test server.
+TEST_F(MainWindowTest, LocalPathsAreOpenedNeverSearchedFor)
+{
+    Form->SearchEndpoint = "http://search.test";
+    Server->SetPage("/mit%20leer.html", "<!DOCTYPE html><title>Web mit Leerzeichen</title>x");
+    const QString folder = Root->filePath(QStringLiteral("Ordner mit Leerzeichen"));
+    const QString home = Root->filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Eigene Dateien")));
+    ASSERT_TRUE(test::WriteFile(folder + QStringLiteral("/a b.html"),
+                                "<!DOCTYPE html><title>Datei mit Leerzeichen</title>x"));
+    ASSERT_TRUE(test::WriteFile(home + QStringLiteral("/Eigene Dateien/Gr\u00FC\u00DFe.html"),
+                                "<!DOCTYPE html><title>Heimat</title>x"));
+    const QByteArray f = folder.toUtf8();
+    auto fileUrl = [](const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8(); };
+    const QByteArray fileInFolder = fileUrl(folder + QStringLiteral("/a b.html"));
+    const struct {
+        QByteArray typed;
+        QByteArray address;  // where the tab ends up
+    } cases[] = {
+        {f + "/a b.html", fileInFolder},
+        {"  " + f + "/a b.html  ", fileInFolder},
+        {"file://" + f + "/a b.html", fileInFolder},
+        {f, fileUrl(folder + QLatin1Char('/'))},  // the engine opens a folder with its "/"
+        {f + "/", fileUrl(folder + QLatin1Char('/'))},
+        {"~/Eigene Dateien/Gr\xC3\xBC\xC3\x9F" "e.html",
+         fileUrl(home + QStringLiteral("/Eigene Dateien/Gr\u00FC\u00DFe.html"))},
+        {"http://docs.test/mit leer.html", "http://docs.test/mit%20leer.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ASSERT_TRUE(Load(c.typed));
+        EXPECT_EQ(Frame()->Address.toStdString(), c.address.toStdString());
+        // What the field shows after a folder or file opened is opened
+        // again by Go, as the folder listing's own address is.
+        const QString shown = Frame()->AddressEdit->text();
+        ASSERT_TRUE(Load(shown.toUtf8())) << shown.toStdString();
+        EXPECT_EQ(Frame()->Address.toStdString(), c.address.toStdString());
+    }
+    EXPECT_EQ(Server->CountFor("search.test"), 0);
+    EXPECT_EQ(Server->CountFor("docs.test", "/mit%20leer.html"), 2);
+
+    // The stand-in does see a real search.
+    Server->SetPage("/do/dsearch?q=hallo+welt&cat=web", "<!DOCTYPE html><title>Suche</title>x");
+    ASSERT_TRUE(Load("hallo welt"));
+    EXPECT_EQ(Server->CountFor("search.test", "/do/dsearch?q=hallo+welt&cat=web"), 1);
 }
 
 // Writes the picture of the window for the documentation. Runs only when

@@ -890,7 +890,7 @@ TEST_F(MainWindowUiTest, OpenAddressForEachKind)
         {"https://host.test/p?q=1", TOpenCase::Navigated, QStringLiteral("https://host.test/p?q=1")}, // 5
         {" example.test ", TOpenCase::Navigated, QStringLiteral("https://example.test")},             // 6
         {"/tmp/a.html", TOpenCase::Navigated, QStringLiteral("file:///tmp/a.html")},                 // 7
-        {"/tmp/a b.html", TOpenCase::Searched, QStringLiteral("%2Ftmp%2Fa+b.html")},                 // blank: 1
+        {"/tmp/a b.html", TOpenCase::Navigated, QStringLiteral("file:///tmp/a%20b.html")},          // a path, blanks and all
         {"two words", TOpenCase::Searched, QStringLiteral("two+words")},                              // 9
     };
     for (const TOpenCase& c : cases) {
