@@ -407,6 +407,59 @@ TEST_F(MainWindowTest, LocalPathsAreOpenedNeverSearchedFor)
     EXPECT_EQ(Server->CountFor("search.test", "/do/dsearch?q=hallo+welt&cat=web"), 1);
 }
 
+// A one-page PDF, 200 x 200 points filled red, titled "Bericht".
+QByteArray RedPdf()
+{
+    const QByteArray content = "1 0 0 rg 0 0 200 200 re f\n";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Title (Bericht) >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info 5 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A PDF opens in the tab (the engine's viewer), typed as a path, from a
+// link on a web page, and while offline; it is not offered as a download.
+TEST_F(MainWindowTest, PdfFilesAreShownInTheTab)
+{
+    const QString file = Root->filePath(QStringLiteral("Ordner mit Leerzeichen/Bericht.pdf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(test::WriteFile(file, RedPdf()));
+    Server->SetResponse("/bericht.pdf", {200, RedPdf(), "application/pdf", {}});
+    Server->SetPage("/links.html", "<!DOCTYPE html><title>Links</title><a id=a href=\"/bericht.pdf\">PDF</a>");
+
+    // Offline first: the viewer needs no network.
+    Form->OnlineEnabledMenuClick();
+    ASSERT_TRUE(Form->WebViewConfig.Offline);
+    ASSERT_TRUE(Load(file.toUtf8()));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Bericht"; }, 20000)) << Frame()->DocumentTitle.toStdString();
+    EXPECT_EQ(Frame()->Address.toStdString(), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toStdString());
+    Form->OnlineEnabledMenuClick();
+    ASSERT_FALSE(Form->WebViewConfig.Offline);
+
+    ASSERT_TRUE(Load("http://docs.test/links.html"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Links"; }));
+    Evaluate(QStringLiteral("document.getElementById('a').click(); 1"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Bericht"; }, 20000)) << Frame()->DocumentTitle.toStdString();
+    EXPECT_EQ(Frame()->Address, "http://docs.test/bericht.pdf");
+    EXPECT_EQ(Server->CountFor("docs.test", "/bericht.pdf"), 1);
+}
+
 // Writes the picture of the window for the documentation. Runs only when
 // asked (LV_SCREENSHOT_FILE) under a real display, e.g. with
 //   LV_SCREENSHOT_FILE=docs/screenshot.png QT_QPA_PLATFORM=xcb

@@ -160,6 +160,10 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
     FInterceptor = new TRequestInterceptor(*this);
     FPage = new QWebEnginePage(profile, this);
     FPage->setUrlRequestInterceptor(FInterceptor);
+    // PDF files are shown in the tab by the engine's own viewer; without it
+    // a PDF would only be offered for download.
+    FPage->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    FPage->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
 
     FView = new QWebEngineView(host);
     FView->hide(); // shown once the host takes this browser
