@@ -103,6 +103,9 @@ void TMainWindow::CreateMenus()
     BrowserMainMenu->addSeparator();
     RemoveBrowserMenu = AddMenuItem(BrowserMainMenu, "Browser verwerfen",
                                     QKeySequence(Qt::CTRL | Qt::Key_F4), &TMainWindow::RemoveBrowserMenuClick);
+    // Ctrl+W closes the tab from every child of the window, not only from the
+    // page (which hands it over itself); many window managers take Ctrl+F4.
+    RemoveBrowserMenu->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
     NewTabMenu = AddMenuItem(BrowserMainMenu, "Neuer Tab", QKeySequence(Qt::CTRL | Qt::Key_T),
                              &TMainWindow::NewTabMenuClick);
     NewWindowMenu = AddMenuItem(BrowserMainMenu, "Neues Fenster", QKeySequence(Qt::CTRL | Qt::Key_N),

@@ -38,6 +38,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
@@ -687,7 +688,47 @@ TEST_F(MainWindowUiTest, KeysTakenOverFromTheBrowser)
     EXPECT_EQ(Form->SecondInstances, 1);
 }
 
-TEST_F(MainWindowUiTest, F11TogglesFullScreenFromThePageButNotWithCtrl)
+// The window's keys reach it from the address field, the toolbar and the
+// page alike; the address field keeps its own editing keys.
+TEST_F(MainWindowUiTest, WindowKeysWorkWhicheverChildHasFocus)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    OpenPage(QStringLiteral("https://a.test/"));
+    Form->NewTabMenuClick();
+    OpenPage(QStringLiteral("https://b.test/"));
+    Form->NewTabMenuClick();
+    ASSERT_EQ(TabCount(), 3);
+
+    const struct {
+        Qt::Key key;
+        const char* name;
+    } closeKeys[] = {{Qt::Key_W, "Ctrl+W"}, {Qt::Key_F4, "Ctrl+F4"}};
+    int tabs = TabCount();
+    for (const auto& k : closeKeys) {
+        SCOPED_TRACE(k.name);
+        QLineEdit* edit = Frame()->AddressEdit;
+        edit->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+        QTest::keyClick(edit, k.key, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return TabCount() == tabs - 1; })) << TabCount();
+        --tabs;
+    }
+
+    // From a button of the toolbar as well, and Ctrl+T and Ctrl+L from there.
+    Frame()->GoBtn->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return Frame()->GoBtn->hasFocus(); }));
+    QTest::keyClick(Frame()->GoBtn, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Frame()->AddressEdit);
+
+    // Editing keys stay with the field.
+    Frame()->AddressEdit->setText(QStringLiteral("abc"));
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Frame()->AddressEdit->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(TabCount(), 2);
+}TEST_F(MainWindowUiTest, F11TogglesFullScreenFromThePageButNotWithCtrl)
 {
     OpenPage(QStringLiteral("https://a.test/"));
     using K = TWVKeyEventKind;
