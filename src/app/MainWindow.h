@@ -235,6 +235,8 @@ public:
     virtual void Beep();
     // Starts a second process of the program; true when it started.
     virtual bool StartSecondInstance();
+    // Its command line: this window's switches (and search endpoint).
+    QString SecondInstanceParameters() const;
     // Geometry of the primary screen, and its work area.
     virtual QRect PrimaryScreenRect() const;
     virtual QRect PrimaryWorkArea() const;

@@ -8,6 +8,7 @@
 #include "browser/WebView.h"
 #include "core/BlockList.h"
 #include "core/AddressResolution.h"
+#include "core/Strings.h"
 #include "engine/EngineLoader.h"
 #include "ui/WindowHelpers.h"
 #include "ui/TabBar.h"
@@ -142,6 +143,14 @@ void TMainWindow::FormCreate()
     Command = Options.Command;
     OutputFile = Options.OutputFile;
     SearchEndpoint = Options.SearchEndpoint.isEmpty() ? DefaultSearchEndpoint : Options.SearchEndpoint;
+    if (Options.Online >= 0)
+        WebViewConfig.Offline = Options.Online == 0;
+    if (Options.JavaScript >= 0)
+        WebViewConfig.ScriptDisabled = Options.JavaScript == 0;
+    if (Options.AdBlock >= 0)
+        WebViewConfig.AdBlockEnabled = Options.AdBlock == 1 && WebViewConfig.BlockList != nullptr;
+    // The guard holds the offline state of the process from its first connection.
+    WVEngine().Loader()->SetNetworkOffline(WebViewConfig.Offline);
 
     // A conversion keeps its profile in memory: nothing of the page reaches
     // the disk, and there is nothing to wipe when it ends. A batch gives each
@@ -465,10 +474,23 @@ void TMainWindow::Beep()
     QApplication::beep();
 }
 
+QString TMainWindow::SecondInstanceParameters() const
+{
+    // The new window starts as this one is now: a window switched offline
+    // must not open one that is online again.
+    QString parameters = QStringLiteral("online=%1 javascript=%2 adblock=%3")
+                             .arg(WebViewConfig.Offline ? 0 : 1)
+                             .arg(WebViewConfig.ScriptDisabled ? 0 : 1)
+                             .arg(WebViewConfig.AdBlockEnabled ? 1 : 0);
+    if (!Options.SearchEndpoint.isEmpty())
+        parameters += QStringLiteral(" \"searchEndpoint=%1\"").arg(DecodeUtf8(Options.SearchEndpoint));
+    return parameters;
+}
+
 bool TMainWindow::StartSecondInstance()
 {
-    return RunProgram(QCoreApplication::applicationFilePath(), QString(), 1 /* shown normally */,
-                      false);
+    return RunProgram(QCoreApplication::applicationFilePath(), SecondInstanceParameters(),
+                      1 /* shown normally */, false);
 }
 
 QRect TMainWindow::PrimaryScreenRect() const
@@ -528,6 +550,9 @@ void AdjustStartSize(QWidget* Window)
     if (!screen)
         return;
     Window->resize(AdjustedStartSize(Window->size(), screen->availableGeometry().size()));
+    // Wholly on the screen, wherever the window manager would have put it (a
+    // second window may be asked for from one at the screen's edge).
+    Window->move(StartPosition(Window->size(), screen->availableGeometry()));
 }
 
 } // namespace lv

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -460,7 +461,36 @@ TEST_F(MainWindowTest, PdfFilesAreShownInTheTab)
     EXPECT_EQ(Server->CountFor("docs.test", "/bericht.pdf"), 1);
 }
 
-// Writes the picture of the window for the documentation. Runs only when
+// "Neues Fenster" starts the program with this window's switches: from an
+// offline window, the new one opens no connection.
+TEST_F(MainWindowTest, ANewWindowOfAnOfflineWindowStaysOffline)
+{
+    const test::TProgramFolder program;
+    ASSERT_TRUE(program.IsValid());
+    Server->SetPage("/neu.html", "<!DOCTYPE html><title>Neu</title>x");
+    QTemporaryDir root;
+    QProcessEnvironment env = test::ProgramEnvironment(root.path(), Server->HostResolverRules());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    auto runNewWindow = [&] {
+        QStringList arguments = QProcess::splitCommand(Form->SecondInstanceParameters());
+        arguments << QStringLiteral("url=http://docs.test/neu.html");
+        const int before = Server->AcceptedConnections();
+        const test::TProgramRun run = test::RunProgram(program.Program(), arguments, env, root.path(), 8000);
+        EXPECT_TRUE(run.Started);
+        return Server->AcceptedConnections() - before;
+    };
+
+    Form->OnlineEnabledMenuClick();
+    ASSERT_TRUE(Form->WebViewConfig.Offline);
+    EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("online=0 ")));
+    EXPECT_EQ(runNewWindow(), 0);
+    EXPECT_EQ(Server->CountFor("docs.test", "/neu.html"), 0);
+
+    // The same start from an online window does reach the server.
+    Form->OnlineEnabledMenuClick();
+    EXPECT_GT(runNewWindow(), 0);
+    EXPECT_EQ(Server->CountFor("docs.test", "/neu.html"), 1);
+}// Writes the picture of the window for the documentation. Runs only when
 // asked (LV_SCREENSHOT_FILE) under a real display, e.g. with
 //   LV_SCREENSHOT_FILE=docs/screenshot.png QT_QPA_PLATFORM=xcb
 //   xvfb-run -s "-screen 0 1280x860x24" program_MainWindowTest --gtest_filter=*Screenshot*

@@ -14,6 +14,8 @@
 #include "ui/MessagePanel.h"
 #include "ui/BrowserFrame.h"
 
+#include "core/Parameters.h"
+#include "engine/EngineLoader.h"
 #include "fake/FakeEngine.h"
 
 #include "support/WaitFor.h"
@@ -39,6 +41,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTest>
+#include <QProcess>
 #include <QUrl>
 
 #include <functional>
@@ -288,7 +291,39 @@ TEST(StartOptions, DurationsAndWrongValues)
     }
 }
 
-TEST(StartOptions, UserDataFolder)
+TEST(StartOptions, WindowSwitches)
+{
+    struct TCase {
+        QList<QByteArray> Arguments;
+        bool Ok;
+        int Online, JavaScript, AdBlock;
+    };
+    const QList<TCase> cases = {
+        {{}, true, -1, -1, -1},
+        {{"online=0"}, true, 0, -1, -1},
+        {{"ONLINE=1", "javascript=0", "-adblock:0"}, true, 1, 0, 0},
+        {{"online= 0 ", "javascript=1", "adblock=1"}, true, 0, 1, 1},
+        {{"online=no"}, false, -1, -1, -1},
+        {{"javascript="}, false, -1, -1, -1},
+        {{"adblock=2"}, false, -1, -1, -1},
+        {{"online"}, false, -1, -1, -1},
+        // A conversion takes them too (an administrator may run it offline).
+        {{"cmd=savetopdf", "url=a.test", "toFile=/out/a.pdf", "online=0"}, true, 0, -1, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        TStartOptions options;
+        QByteArray error;
+        ASSERT_EQ(ReadStartOptions(TPgmParams(c.Arguments), true, options, error), c.Ok) << error.toStdString();
+        if (!c.Ok) {
+            EXPECT_TRUE(error.contains("must be 0 or 1")) << error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(options.Online, c.Online);
+        EXPECT_EQ(options.JavaScript, c.JavaScript);
+        EXPECT_EQ(options.AdBlock, c.AdBlock);
+    }
+}TEST(StartOptions, UserDataFolder)
 {
     EXPECT_EQ(UserDataFolderFor(QStringLiteral("/l"), QStringLiteral("/x"), QStringLiteral("/h")),
               QStringLiteral("/l/Bruvo Lanternview/WebView-UserData/"));
@@ -688,7 +723,42 @@ TEST_F(MainWindowUiTest, KeysTakenOverFromTheBrowser)
     EXPECT_EQ(Form->SecondInstances, 1);
 }
 
-// The window's keys reach it from the address field, the toolbar and the
+// A window started with switches shows them, and a new window is started
+// with the switches this one has now.
+TEST_F(MainWindowUiTest, NewWindowStartsWithTheCurrentSwitches)
+{
+    const QList<QByteArray> saved = PgmParams().Entries();
+    PgmParams() = TPgmParams({"online=0", "javascript=0", "adblock=0", "searchEndpoint=http://127.0.0.1:9"});
+    auto offline = std::make_unique<TTestForm1>();
+    PgmParams() = TPgmParams(saved);
+    EXPECT_TRUE(offline->WebViewConfig.Offline);
+    EXPECT_TRUE(offline->WebViewConfig.ScriptDisabled);
+    EXPECT_FALSE(offline->WebViewConfig.AdBlockEnabled);
+    EXPECT_TRUE(WVEngine().Loader()->NetworkOffline());
+    offline->BrowserMainMenuClick();
+    EXPECT_FALSE(offline->OnlineEnabledMenu->isChecked());
+    EXPECT_FALSE(offline->ScriptEnabledMenu->isChecked());
+    EXPECT_EQ(offline->SecondInstanceParameters(),
+              QStringLiteral("online=0 javascript=0 adblock=0 \"searchEndpoint=http://127.0.0.1:9\""));
+    offline.reset();
+
+    // The switches as they are when the new window is asked for.
+    EXPECT_EQ(Form->SecondInstanceParameters(), QStringLiteral("online=1 javascript=1 adblock=%1")
+                                                   .arg(Form->WebViewConfig.BlockList ? 1 : 0));
+    Form->OnlineEnabledMenuClick();
+    EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("online=0 javascript=1 ")));
+    Form->ScriptEnabledMenuClick();
+    EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("online=0 javascript=0 ")));
+    // The line the new process reads gives the same switches back.
+    TStartOptions options;
+    QByteArray error;
+    QList<QByteArray> arguments;
+    for (const QString& a : QProcess::splitCommand(Form->SecondInstanceParameters()))
+        arguments << a.toUtf8();
+    ASSERT_TRUE(ReadStartOptions(TPgmParams(arguments), true, options, error)) << error.toStdString();
+    EXPECT_EQ(options.Online, 0);
+    EXPECT_EQ(options.JavaScript, 0);
+}// The window's keys reach it from the address field, the toolbar and the
 // page alike; the address field keeps its own editing keys.
 TEST_F(MainWindowUiTest, WindowKeysWorkWhicheverChildHasFocus)
 {
