@@ -490,7 +490,59 @@ TEST_F(MainWindowTest, ANewWindowOfAnOfflineWindowStaysOffline)
     Form->OnlineEnabledMenuClick();
     EXPECT_GT(runNewWindow(), 0);
     EXPECT_EQ(Server->CountFor("docs.test", "/neu.html"), 1);
-}// Writes the picture of the window for the documentation. Runs only when
+}
+
+// A refused page says why in German, keeps its address in the tab, sends
+// nothing to the server, and its parts stay silently refused.
+TEST_F(MainWindowTest, RefusedPagesSayWhyInstead)
+{
+    Form->WebViewConfig.BlockList.reset();
+    ASSERT_TRUE(LoadBlockListText(Form->WebViewConfig, "127.0.0.1 blocked.test\n"));
+    Form->WebViewConfig.AdBlockEnabled = true;
+    Server->SetPage("/page.html", "<!DOCTYPE html><title>Erreichbar</title>x");
+    const int connectionsBefore = Server->AcceptedConnections();
+
+    const QByteArray hostile = "http://blocked.test/a?x=%3Cb%3E&y=<i>";
+    ASSERT_TRUE(Load(hostile));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('reason').textContent")),
+              QStringLiteral("Vom Werbe-Blocker gesperrt: blocked.test"));
+    // The address is text on the page, not markup.
+    EXPECT_EQ(Evaluate(QStringLiteral("document.querySelectorAll('b, i').length")), "0");
+    EXPECT_TRUE(EvaluateString(QStringLiteral("document.getElementById('address').textContent"))
+                    .startsWith(QStringLiteral("http://blocked.test/a?x=%3Cb%3E&y=")));
+    EXPECT_TRUE(Frame()->Address.startsWith("http://blocked.test/a?x=%3Cb%3E")) << Frame()->Address.toStdString();
+    EXPECT_TRUE(Frame()->AddressEdit->text().startsWith(QStringLiteral("http://blocked.test/a")));
+
+    Form->OnlineEnabledMenuClick();
+    ASSERT_TRUE(Form->WebViewConfig.Offline);
+    ASSERT_TRUE(Load("http://docs.test/page.html"));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('reason').textContent")),
+              QString::fromUtf8("Offline: Der Online-Zugriff ist ausgeschaltet."));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('address').textContent")),
+              QStringLiteral("http://docs.test/page.html"));
+    EXPECT_EQ(Frame()->Address, "http://docs.test/page.html");
+    EXPECT_EQ(Frame()->DocumentTitle, "Offline");
+    EXPECT_EQ(Server->AcceptedConnections(), connectionsBefore);
+
+    // Back online, reloading asks for the page itself.
+    Form->OnlineEnabledMenuClick();
+    bool done = false;
+    TWVBrowser* browser = Frame()->Browser();
+    const TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
+    browser->OnNavigationCompleted = [&, previous](TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args) {
+        if (previous)
+            previous(sender, args);
+        done = true;
+    };
+    ASSERT_TRUE(browser->ReloadBypassingCache());
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    browser->OnNavigationCompleted = previous;
+    EXPECT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Erreichbar"; })) << Frame()->DocumentTitle.toStdString();
+    EXPECT_EQ(Server->CountFor("docs.test", "/page.html"), 1);
+    EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+}
+
+// Writes the picture of the window for the documentation. Runs only when
 // asked (LV_SCREENSHOT_FILE) under a real display, e.g. with
 //   LV_SCREENSHOT_FILE=docs/screenshot.png QT_QPA_PLATFORM=xcb
 //   xvfb-run -s "-screen 0 1280x860x24" program_MainWindowTest --gtest_filter=*Screenshot*

@@ -143,6 +143,8 @@ TQtWVBrowser::~TQtWVBrowser()
     delete FOwnProfile;
     if (!FStringPageName.isEmpty())
         FLoader.SetInternalPage(FStringPageName, {});
+    if (!FRefusalPageName.isEmpty())
+        FLoader.SetInternalPage(FRefusalPageName, {});
     FLoader.BrowserDestroyed();
 }
 
@@ -254,13 +256,19 @@ bool TQtWVBrowser::ReloadBypassingCache()
 {
     if (!Initialized())
         return false;
+    // Reloading a refusal page asks for the refused address again (the
+    // window may be online by now).
+    if (!FRefusalPageName.isEmpty() && FPage->url() == FRefusalPageUrl) {
+        FPage->load(QUrl(FRefusedAddress));
+        return true;
+    }
     FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
     return true;
 }
 
 QString TQtWVBrowser::Source() const
 {
-    return FPage ? SourceOf(FPage->url()) : QString();
+    return FPage ? SourceFor(FPage->url()) : QString();
 }
 
 QString TQtWVBrowser::DocumentTitle() const
@@ -473,19 +481,54 @@ void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
     FLoader.ClaimRequest(info);
     const QUrl url = info.requestUrl();
     bool refused = false;
+    QByteArray refusalPageOf;
     if (auto handler = OnWebResourceRequested) {
         TWVWebResourceRequestedEventArgs args(url.toString(QUrl::FullyEncoded),
                                               QString::fromLatin1(info.requestMethod()),
                                               KindOf(info.resourceType()));
         handler(this, args);
         // Qt WebEngine cannot answer a request with a made-up response; blocking
-        // it is the way to keep it off the network.
+        // it (or sending it to a page of the program) keeps it off the network.
         refused = args.HasResponse();
+        refusalPageOf = args.RefusalPage();
     }
+    QByteArray refusalPage;
+    if (refused && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        refusalPage = refusalPageOf;
     if (!refused && FOffline && !WorksOffline(url))
         refused = true;
-    if (refused)
+    if (!refused)
+        return;
+    if (refusalPage.isEmpty()) {
         info.block(true);
+        return;
+    }
+    // The engine refuses to redirect a web address to one of the program's
+    // pages, so the refused navigation is blocked and replaced by a load of
+    // the page about it; the tab goes on showing the refused address.
+    info.block(true);
+    if (FRefusalPageName.isEmpty()) {
+        static int serial = 0;
+        FRefusalPageName = QStringLiteral("refused-%1").arg(++serial);
+    }
+    // A new address for every refusal, so the tab hears of each one.
+    FRefusalPageUrl = QUrl(QLatin1String(InternalScheme) + QLatin1Char(':') + FRefusalPageName
+                           + QStringLiteral("?%1").arg(++FRefusals));
+    FLoader.SetInternalPage(FRefusalPageName, refusalPage);
+    FRefusedUrl = url;
+    FRefusedAddress = url.toString(QUrl::FullyEncoded);
+    QPointer<TQtWVBrowser> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->FPage && !self->FRefusedUrl.isEmpty())
+            self->FPage->load(self->FRefusalPageUrl);
+    });
+}
+
+QString TQtWVBrowser::SourceFor(const QUrl& url) const
+{
+    if (!FRefusalPageName.isEmpty() && url == FRefusalPageUrl)
+        return FRefusedAddress;
+    return SourceOf(url);
 }
 
 void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
@@ -495,14 +538,26 @@ void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
         || (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.isErrorPage()))
         return;
+    // The blocked navigation that the refusal page replaces is no
+    // navigation of the caller's; the page's own end reports it.
+    if (!FRefusedUrl.isEmpty() && info.url() == FRefusedUrl)
+        return;
+    const bool refusalPage = !FRefusalPageName.isEmpty() && info.url() == FRefusalPageUrl;
+    if (refusalPage)
+        FRefusedUrl.clear();
     TWVNavigationCompletedEventArgs args;
-    args.Uri = SourceOf(info.url());
+    args.Uri = SourceFor(info.url());
     const bool answered = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
     args.HttpStatusCode = answered ? info.errorCode() : 0;
     // A server's 4xx/5xx page is still a loaded document: success, with the
     // status telling the rest (the engine itself reports it as failed).
     args.IsSuccess = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
         || (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && answered);
+    // The program's page about a refused document: nothing was loaded.
+    if (refusalPage) {
+        args.IsSuccess = false;
+        args.HttpStatusCode = 0;
+    }
     if (auto handler = OnNavigationCompleted)
         handler(this, args);
 }

@@ -5,6 +5,7 @@
 #include "engine/EngineBrowser.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWebEngineView>
 
 class QWebEnginePage;
@@ -81,6 +82,14 @@ private:
     int FPdfPending = 0; // PrintToPdfStream calls whose result has not come back
     bool FAllowExternalDrop = true;
     QString FStringPageName; // internal page that holds a large NavigateToString document
+    // The internal page that stands in for the last refused main document,
+    // and the address it stands for (what callers see instead).
+    QString FRefusalPageName;
+    QUrl FRefusalPageUrl;
+    QUrl FRefusedUrl;         // the refused navigation until its page has loaded
+    int FRefusals = 0;
+    QString FRefusedAddress;
+    QString SourceFor(const QUrl& url) const;
 };
 
 } // namespace lv::qtwebengine
