@@ -66,6 +66,10 @@ public:
     void RunStartUp();
     void EnsureTabBarAndFrame();
     void ShowStatusMessage(const QByteArray& Text);
+    // A success shown like a status message that goes away by itself after
+    // ConfirmationMs, unless another message has taken its place.
+    void ShowConfirmation(const QByteArray& Text);
+    int ConfirmationMs = 4000;
     void HideStatusMessage();
     void BrowserNewWindowRequested(QObject* Sender, TWVBrowser* Browser,
                                    TWVNewWindowRequestedEventArgs* Args);
@@ -128,9 +132,10 @@ public:
     // Prints the frame's page into FileName; a failure shows as the window's message.
     void SavePdfTo(TWebViewSimpleFrame* Frame, const QByteArray& FileName);
     // Starts the frame's screenshot into FileName (empty: the clipboard);
-    // FailedMessage is shown when the image cannot be stored.
+    // FailedMessage is shown when the image cannot be stored, DoneMessage
+    // (going away by itself) when it is.
     void StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
-                         const QByteArray& FailedMessage);
+                         const QByteArray& FailedMessage, const QByteArray& DoneMessage);
 
     // ---- Start page (MainWindowStartPage.cpp)
     // Full paths of the start-page files when they exist, else empty; looked
@@ -279,5 +284,9 @@ private:
 
 // The start-size rule applied to a window on the monitor it is on.
 void AdjustStartSize(QWidget* Window);
+
+// A failure message with the system's reason for the last failed file write
+// of this thread in brackets, when there is one.
+QByteArray WithReason(const QByteArray& message);
 
 } // namespace lv

@@ -280,8 +280,12 @@ void TMainWindow::DeleteCookiesMenuClick()
     HideStatusMessage();
     if (!EnsureBrowser())
         return;
-    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser())
-        browser->DeleteAllCookies();
+    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser()) {
+        if (browser->DeleteAllCookies())
+            ShowConfirmation("Alle Cookies gel\xC3\xB6scht");
+        else
+            ShowStatusMessage("Die Cookies konnten nicht gel\xC3\xB6scht werden.");
+    }
 }
 
 void TMainWindow::ClearCacheMenuClick()
@@ -289,8 +293,12 @@ void TMainWindow::ClearCacheMenuClick()
     HideStatusMessage();
     if (!EnsureBrowser())
         return;
-    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser())
-        browser->ClearCache();
+    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser()) {
+        if (browser->ClearCache())
+            ShowConfirmation("Cache gel\xC3\xB6scht");
+        else
+            ShowStatusMessage("Der Cache konnte nicht gel\xC3\xB6scht werden.");
+    }
 }
 
 void TMainWindow::RemoveBrowserMenuClick()
@@ -344,6 +352,7 @@ void TMainWindow::ShowLogMenuClick()
 void TMainWindow::ClearLogMenuClick()
 {
     WebViewConfig.RequestLog.reset();
+    ShowConfirmation("Log gel\xC3\xB6scht");
 }
 
 void TMainWindow::ExportLogMenuClick()
@@ -364,9 +373,10 @@ bool TMainWindow::ExportLogTo(const QByteArray& FileName)
     const TObjectOwnerList* log = WebViewConfig.RequestLog.get();
     const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LanternviewVersion) : BuildLogCsv(log);
     if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk) {
-        ShowStatusMessage("Das Log konnte nicht gespeichert werden: " + FileName);
+        ShowStatusMessage(WithReason("Das Log konnte nicht gespeichert werden: " + FileName));
         return false;
     }
+    ShowConfirmation("Log gespeichert: " + FileName.mid(FileName.lastIndexOf('/') + 1));
     return true;
 }
 

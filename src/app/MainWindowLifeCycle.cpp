@@ -455,6 +455,19 @@ void TMainWindow::ShowStatusMessage(const QByteArray& Text)
     MessagePanel->show();
 }
 
+void TMainWindow::ShowConfirmation(const QByteArray& Text)
+{
+    ShowStatusMessage(Text);
+    // The panel that shows it now; a later message replaces its text (or the
+    // panel), and then stays.
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    const QPointer<TTextPanel> panel = frame ? QPointer<TTextPanel>(frame->MessagePanel) : MessagePanel;
+    QTimer::singleShot(ConfirmationMs, this, [panel, Text] {
+        if (panel && panel->MessageText == Text)
+            panel->hide();
+    });
+}
+
 void TMainWindow::HideStatusMessage()
 {
     delete MessagePanel.data();

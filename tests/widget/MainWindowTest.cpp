@@ -40,11 +40,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTest>
 #include <QProcess>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace lv {
@@ -226,7 +228,7 @@ TEST(StartOptions, ModeFromTheCommandLine)
     EXPECT_EQ(options.SearchEndpoint, QByteArray("http://127.0.0.1:8080"));
 
     ASSERT_TRUE(ReadStartOptions(TPgmParams({"cmd=savetopdf\x01", "toFile=\x02/tmp/a:b.pdf\x7f\x1f"}), false,
-                                 options, error));
+                                 options, error)) << error.toStdString();
     EXPECT_EQ(options.Command, QByteArray("savetopdf"));
     EXPECT_EQ(options.OutputFile, QByteArray("/tmp/a:b.pdf\x7f")) << "DEL is above 32 and stays";
 }
@@ -323,7 +325,9 @@ TEST(StartOptions, WindowSwitches)
         EXPECT_EQ(options.JavaScript, c.JavaScript);
         EXPECT_EQ(options.AdBlock, c.AdBlock);
     }
-}TEST(StartOptions, UserDataFolder)
+}
+
+TEST(StartOptions, UserDataFolder)
 {
     EXPECT_EQ(UserDataFolderFor(QStringLiteral("/l"), QStringLiteral("/x"), QStringLiteral("/h")),
               QStringLiteral("/l/Bruvo Lanternview/WebView-UserData/"));
@@ -758,7 +762,9 @@ TEST_F(MainWindowUiTest, NewWindowStartsWithTheCurrentSwitches)
     ASSERT_TRUE(ReadStartOptions(TPgmParams(arguments), true, options, error)) << error.toStdString();
     EXPECT_EQ(options.Online, 0);
     EXPECT_EQ(options.JavaScript, 0);
-}// The window's keys reach it from the address field, the toolbar and the
+}
+
+// The window's keys reach it from the address field, the toolbar and the
 // page alike; the address field keeps its own editing keys.
 TEST_F(MainWindowUiTest, WindowKeysWorkWhicheverChildHasFocus)
 {
@@ -798,7 +804,9 @@ TEST_F(MainWindowUiTest, WindowKeysWorkWhicheverChildHasFocus)
     QTest::keyClick(Frame()->AddressEdit, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Frame()->AddressEdit->selectedText(), QStringLiteral("abc"));
     EXPECT_EQ(TabCount(), 2);
-}TEST_F(MainWindowUiTest, F11TogglesFullScreenFromThePageButNotWithCtrl)
+}
+
+TEST_F(MainWindowUiTest, F11TogglesFullScreenFromThePageButNotWithCtrl)
 {
     OpenPage(QStringLiteral("https://a.test/"));
     using K = TWVKeyEventKind;
@@ -1150,6 +1158,49 @@ TEST_F(MainWindowUiTest, ExportWritesCsvOrHarByTheChosenName)
         QJsonDocument::fromJson(harFile.readAll()).object().value("log").toObject().value("entries").toArray();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_TRUE(entries[2].toObject().value("_blocked").toBool());
+    EXPECT_EQ(Message(), "Log gespeichert: " + QFileInfo(har).fileName().toUtf8());
+}
+
+// A success says so and goes away by itself; a failure names its reason
+// and stays until it is closed with its "×".
+TEST_F(MainWindowUiTest, ActionsConfirmThemselves)
+{
+    Form->ConfirmationMs = 300;
+    OpenPage(QStringLiteral("https://a.test/"));
+    const struct {
+        std::function<void()> action;
+        QByteArray says;
+    } successes[] = {
+        {[&] { Form->DeleteCookiesMenuClick(); }, "Alle Cookies gel\xC3\xB6scht"},
+        {[&] { Form->ClearCacheMenuClick(); }, "Cache gel\xC3\xB6scht"},
+        {[&] { Form->ClearLogMenuClick(); }, "Log gel\xC3\xB6scht"},
+        {[&] { Form->ExportLogTo(Temp.filePath(QStringLiteral("log.csv")).toUtf8()); }, "Log gespeichert: log.csv"},
+    };
+    for (const auto& c : successes) {
+        SCOPED_TRACE(c.says.toStdString());
+        c.action();
+        EXPECT_EQ(Message(), c.says);
+        EXPECT_TRUE(WaitFor([&] { return Message().isEmpty(); }, 2000));
+    }
+    EXPECT_EQ(Browser()->DeleteCookiesCount, 1);
+    EXPECT_EQ(Browser()->ClearCacheCount, 1);
+
+    // A message that took the confirmation's place stays.
+    Form->ClearLogMenuClick();
+    const QString missing = Temp.filePath(QStringLiteral("kein Ordner/log.csv"));
+    EXPECT_FALSE(Form->ExportLogTo(missing.toUtf8()));
+    const QByteArray failure = "Das Log konnte nicht gespeichert werden: " + missing.toUtf8() + " ("
+        + QByteArray(strerror(ENOENT)) + ")";
+    EXPECT_EQ(Message(), failure);
+    Pump(600);
+    EXPECT_EQ(Message(), failure);
+    // The "×" closes it.
+    TTextPanel* panel = Frame()->MessagePanel;
+    ASSERT_TRUE(panel && panel->CloseMark);
+    EXPECT_TRUE(panel->CloseMark->isVisible());
+    EXPECT_EQ(panel->CloseMark->text(), QString::fromUtf8("\xC3\x97"));
+    EXPECT_LE(panel->CloseMark->geometry().right(), panel->width());
+    panel->CloseMark->click();
     EXPECT_EQ(Message(), QByteArray());
 }
 
@@ -1165,7 +1216,8 @@ TEST_F(MainWindowUiTest, AFailedExportKeepsTheOldFileAndSaysSo)
     const QString folder = Temp.filePath(QStringLiteral("folder.csv"));
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_FALSE(Form->ExportLogTo(folder.toUtf8()));
-    EXPECT_EQ(Message(), "Das Log konnte nicht gespeichert werden: " + folder.toUtf8());
+    EXPECT_EQ(Message(), "Das Log konnte nicht gespeichert werden: " + folder.toUtf8() + " ("
+                             + QByteArray(strerror(EISDIR)) + ")");
     EXPECT_TRUE(Form->ExportLogTo(target.toUtf8()));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_TRUE(old.readAll().startsWith("time,method"));
@@ -1403,7 +1455,9 @@ TEST_F(MainWindowUiTest, PdfAndScreenshotGoToTheChosenFiles)
     Form->SavePdfMenuClick();
     Form->SaveScreenshotMenuClick();
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(pdf).size() > 0 && QFileInfo(png).size() > 0; }));
-    EXPECT_EQ(Message(), QByteArray());
+    // Each confirms itself; whichever finished last is shown.
+    EXPECT_TRUE(Message() == "PDF gespeichert: out.pdf" || Message() == "Screenshot gespeichert: out.png")
+        << Message().toStdString();
 }
 
 TEST_F(MainWindowUiTest, FailedPdfAndScreenshotAreReportedInTheFrame)
@@ -1436,7 +1490,7 @@ TEST_F(MainWindowUiTest, EachSaveReportsItsOwnFailure)
     Engine().Flush();
     ASSERT_TRUE(WaitFor([&] { return Message().startsWith("Der Screenshot konnte nicht gespeichert"); }))
         << Message().toStdString();
-    EXPECT_TRUE(Message().endsWith(shot.toUtf8()));
+    EXPECT_TRUE(Message().endsWith(shot.toUtf8() + " (" + strerror(ENOENT) + ")")) << Message().toStdString();
 
     // A PDF saved from the menu, then one saved by another caller on the same
     // tab: the second reports with its own name, not the menu's.
@@ -1452,7 +1506,7 @@ TEST_F(MainWindowUiTest, EachSaveReportsItsOwnFailure)
     }));
     ASSERT_TRUE(WaitFor([&] { return !reported.isEmpty(); }));
     EXPECT_EQ(reported, "failed " + second);
-    EXPECT_EQ(Message(), QByteArray()) << "the menu's report is not used for it";
+    EXPECT_EQ(Message(), "PDF gespeichert: first.pdf") << "the menu's report is not used for it";
 }
 
 TEST_F(MainWindowUiTest, HtmlExportTakesTargetAndAddressWhenItStarts)
@@ -1514,7 +1568,13 @@ TEST_F(MainWindowUiTest, HtmlExportThatCannotBeWrittenOrReadIsReported)
     const QByteArray unwritable = Temp.filePath(QStringLiteral("no/such/folder/p.html")).toUtf8();
     EXPECT_TRUE(Form->SaveHtmlTo(unwritable));
     ASSERT_TRUE(WaitFor([&] { return !Message().isEmpty(); }));
-    EXPECT_EQ(Message(), "Die HTML-Datei konnte nicht gespeichert werden: " + unwritable);
+    EXPECT_EQ(Message(), "Die HTML-Datei konnte nicht gespeichert werden: " + unwritable + " ("
+                             + strerror(ENOENT) + ")");
+
+    // A document that could be written says so.
+    const QByteArray written = Temp.filePath(QStringLiteral("gut.html")).toUtf8();
+    EXPECT_TRUE(Form->SaveHtmlTo(written));
+    ASSERT_TRUE(WaitFor([&] { return Message() == "HTML gespeichert: gut.html"; })) << Message().toStdString();
 }
 
 // ---------------------------------------------------------------- conversion
