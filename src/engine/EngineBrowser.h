@@ -109,6 +109,11 @@ public:
     // False: files dragged onto the view are refused there, so the drop reaches
     // the widgets around it and never navigates the page.
     virtual bool SetAllowExternalDrop(bool allow) = 0;
+    // Whether a main-document navigation is under way, and whether the
+    // history holds an entry before / after the current one.
+    virtual bool IsLoading() const { return false; }
+    virtual bool CanGoBack() const { return false; }
+    virtual bool CanGoForward() const { return false; }
 
     // Events. The request event runs synchronously while the engine waits;
     // every request of this browser (document, resources, favicon, data: and
@@ -126,6 +131,10 @@ public:
     TWVNavigationCompletedEvent OnNavigationCompleted;
     TWVNewWindowRequestedEvent OnNewWindowRequested;
     TWVAcceleratorKeyPressedEvent OnAcceleratorKeyPressed;
+    // A load started or ended, or the history changed: IsLoading, CanGoBack
+    // and CanGoForward may say something else now.
+    TWVBrowserNotifyEvent OnLoadingStateChanged;
+    TWVLinkHoveredEvent OnLinkHovered;
 };
 
 // The widget that shows a browser's view, filling its own area. Owned by the

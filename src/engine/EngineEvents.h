@@ -121,6 +121,9 @@ using TWVExecuteScriptCompletedEvent =
 using TWVPrintToPdfStreamCompletedEvent =
     std::function<void(TWVBrowser* sender, int errorCode, QIODevice* stream)>;
 using TWVCapturePreviewCompletedEvent = std::function<void(TWVBrowser* sender, int errorCode)>;
+// The pointer is over a link (its address) or has left it (empty). Declared
+// the same way in the configuration record.
+using TWVLinkHoveredEvent = std::function<void(TWVBrowser* Browser, const QString& Uri)>;
 using TWVNavigationCompletedEvent =
     std::function<void(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args)>;
 // True lets the connection go on.

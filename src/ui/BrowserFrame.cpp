@@ -234,6 +234,10 @@ void TWebViewFrame::CreateTopPanel()
     PdfBtn->setFont(VerdanaFont(19));
     CloseFrameBtn = ToolbarButton(TopPanel, "CloseFrameBtn", QStringLiteral("X"), {896, 14, 32, 26},
                                   QStringLiteral("Close Tab"));
+    // Nothing to stop and nowhere to go until a page loads.
+    StopBtn->setEnabled(false);
+    BackForward->DownButton()->setEnabled(false);
+    BackForward->UpButton()->setEnabled(false);
 
     setTabOrder(AddressEdit, GoBtn);
     setTabOrder(GoBtn, BackForward);
@@ -341,11 +345,42 @@ void TWebViewFrame::StoreBrowserHandlers(TWebViewConfigRec* Config)
         if (self)
             self->BrowserNavigationCompleted(Sender);
     };
+    Config->OnLoadingStateChanged = [self](QObject*, TWVBrowser*) {
+        if (self)
+            self->FrameLoadingStateChanged();
+    };
+    Config->OnLinkHovered = [self](TWVBrowser*, const QString& uri) {
+        if (self)
+            self->FrameLinkHovered(uri);
+    };
+}
+
+void TWebViewFrame::FrameLoadingStateChanged()
+{
+    TWVBrowser* browser = Browser();
+    const bool loading = browser && browser->IsLoading();
+    StopBtn->setEnabled(loading);
+    BackForward->DownButton()->setEnabled(browser && browser->CanGoBack());
+    BackForward->UpButton()->setEnabled(browser && browser->CanGoForward());
+    if (loading == Loading)
+        return;
+    Loading = loading;
+    ShowTitleLine(false);
+    if (TabBar)
+        TabBar->UpdateTabCaption(this);
+}
+
+void TWebViewFrame::FrameLinkHovered(const QString& Uri)
+{
+    FHoveredLink = Uri;
+    ShowTitleLine(false);
 }
 
 void TWebViewFrame::DiscardBrowser()
 {
     TWebViewSimpleFrame::DiscardBrowser();
+    FHoveredLink.clear();
+    FrameLoadingStateChanged();
     DocTitleLabel->setText(QString());
     DocTitleLabel->adjustSize();
     AddressEdit->clear();
@@ -394,10 +429,15 @@ void TWebViewFrame::ShowTitleLine(bool TitleChanged)
     state.BlockerOff = config && config->BlockList && !config->AdBlockEnabled;
     const QByteArray markers = FrameStateMarkers(state);
     // Before the first title the label keeps its "-" unless there is a
-    // marker to show.
-    if (!TitleChanged && markers.isEmpty() && DocumentTitle.isEmpty())
+    // marker, a load or a link to show.
+    if (!TitleChanged && markers.isEmpty() && DocumentTitle.isEmpty() && !Loading && FHoveredLink.isEmpty())
         return;
-    const QString line = DecodeUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
+    QString line = DecodeUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
+    // As a status line does elsewhere: the link under the pointer, else the load.
+    if (!FHoveredLink.isEmpty())
+        line = FHoveredLink;
+    else if (Loading)
+        line = QStringLiteral("\u21BB L\u00E4dt \u2026 ") + line;
     if (DocTitleLabel->text() == line)
         return;
     // The label grows with its text, as the title row has room to the right.

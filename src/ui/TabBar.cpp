@@ -79,12 +79,12 @@ TTabButton::TTabButton(QWidget* parent)
     LayoutButtonMeasured(false);
 }
 
-void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked)
+void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked, bool Loading)
 {
     QByteArray title = Title;
     TrimInPlace(title);
     setToolTip(PlainToolTip(DecodeUtf8(TabToolTipText(title, Blocked))));
-    const QString shown = DecodeUtf8(ShortenText(title, 25));
+    const QString shown = (Loading ? QStringLiteral("\u21BB ") : QString()) + DecodeUtf8(ShortenText(title, 25));
     if (CaptionLabel->text() == shown)
         return;
     CaptionLabel->setText(shown);
@@ -334,7 +334,8 @@ void TTabBarFrame::UpdateTabCaption(TFrameBase* Frame)
     if (!frame)
         return;
     if (TTabButton* b = FindTab(frame))
-        b->SetTabCaption(frame->DocumentTitle, frame->WebView ? frame->WebView->BlockedCount() : 0);
+        b->SetTabCaption(frame->DocumentTitle, frame->WebView ? frame->WebView->BlockedCount() : 0,
+                         frame->Loading);
 }
 
 qint32 TTabBarFrame::DropIndexAt(int X) const

@@ -38,7 +38,8 @@ public:
     // full title as tooltip, and below it "N blockiert" when the page had
     // refused requests (Blocked above 0). Lays the bar out only when the
     // caption changed.
-    void SetTabCaption(const QByteArray& Title, int Blocked = 0);
+    // Loading puts a marker in front of the caption.
+    void SetTabCaption(const QByteArray& Title, int Blocked = 0, bool Loading = false);
     // Places the caption and the close button and widens the tab to fit them;
     // a tab never gets narrower.
     void LayoutButton();

@@ -542,6 +542,28 @@ TEST_F(MainWindowTest, RefusedPagesSayWhyInstead)
     EXPECT_EQ(Server->CountFor("blocked.test"), 0);
 }
 
+// On the real engine: a page that takes its time shows that it loads, Stop
+// is on until it ends, and the arrows follow the history.
+TEST_F(MainWindowTest, ALoadingPageShowsItAndStopEndsIt)
+{
+    Server->SetPage("/first.html", "<!DOCTYPE html><title>Erste</title><a id=a href=/slow.html>weiter</a>");
+    Server->NeverAnswer("/slow.html");
+    ASSERT_TRUE(Load("http://docs.test/first.html"));
+    EXPECT_FALSE(Frame()->StopBtn->isEnabled());
+    EXPECT_FALSE(Frame()->BackForward->DownButton()->isEnabled());
+
+    Form->GoToAddress("http://docs.test/slow.html");
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Loading; }));
+    EXPECT_TRUE(Frame()->StopBtn->isEnabled());
+    EXPECT_TRUE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")))
+        << Frame()->DocTitleLabel->text().toStdString();
+    EXPECT_TRUE(Form->TabBar->FindTab(Frame())->CaptionLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
+    Frame()->StopBtn->click();
+    ASSERT_TRUE(WaitFor([&] { return !Frame()->Loading; }));
+    EXPECT_FALSE(Frame()->StopBtn->isEnabled());
+    EXPECT_FALSE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
+}
+
 // Writes the picture of the window for the documentation. Runs only when
 // asked (LV_SCREENSHOT_FILE) under a real display, e.g. with
 //   LV_SCREENSHOT_FILE=docs/screenshot.png QT_QPA_PLATFORM=xcb

@@ -727,6 +727,23 @@ TEST_F(MainWindowUiTest, KeysTakenOverFromTheBrowser)
     EXPECT_EQ(Form->SecondInstances, 1);
 }
 
+// A loading page marks its tab until it has loaded.
+TEST_F(MainWindowUiTest, TheTabOfALoadingPageSaysSo)
+{
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("Erste"));
+    TTabButton* tab = Form->TabBar->FindTab(Frame());
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->CaptionLabel->text(), QStringLiteral("Erste"));
+    Engine().AddPage(QStringLiteral("https://b.test/"), TFakePage{200, QStringLiteral("Zweite"), QStringLiteral("x"), {}});
+    Engine().HoldCompletions = true;
+    ASSERT_TRUE(Frame()->Navigate("https://b.test/"));
+    EXPECT_EQ(tab->CaptionLabel->text(), QString::fromUtf8("\xE2\x86\xBB Erste"));
+    Engine().HoldCompletions = false;
+    Engine().Flush();
+    ASSERT_TRUE(WaitFor([&] { return tab->CaptionLabel->text() == QStringLiteral("Zweite"); }))
+        << tab->CaptionLabel->text().toStdString();
+}
+
 // A window started with switches shows them, and a new window is started
 // with the switches this one has now.
 TEST_F(MainWindowUiTest, NewWindowStartsWithTheCurrentSwitches)

@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QTimer>
 #include <QWebEngineCookieStore>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -183,6 +184,12 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
             handler(this, this);
     });
     connect(FPage, &QWebEnginePage::loadingChanged, this, &TQtWVBrowser::LoadingChanged);
+    connect(FPage, &QWebEnginePage::loadStarted, this, [this] { SetLoading(true); });
+    connect(FPage, &QWebEnginePage::loadFinished, this, [this] { SetLoading(false); });
+    connect(FPage, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+        if (auto handler = OnLinkHovered)
+            handler(this, url);
+    });
     connect(FPage, &QWebEnginePage::newWindowRequested, this, &TQtWVBrowser::NewWindowRequested);
     return true;
 }
@@ -264,6 +271,24 @@ bool TQtWVBrowser::ReloadBypassingCache()
     }
     FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
     return true;
+}
+
+void TQtWVBrowser::SetLoading(bool loading)
+{
+    // The history has changed by the time a load starts or ends as well.
+    FLoading = loading;
+    if (auto handler = OnLoadingStateChanged)
+        handler(this, this);
+}
+
+bool TQtWVBrowser::CanGoBack() const
+{
+    return FPage && FPage->history()->canGoBack();
+}
+
+bool TQtWVBrowser::CanGoForward() const
+{
+    return FPage && FPage->history()->canGoForward();
 }
 
 QString TQtWVBrowser::Source() const

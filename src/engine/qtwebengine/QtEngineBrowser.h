@@ -59,6 +59,9 @@ public:
     bool DeleteAllCookies() override;
     bool MoveFocus() override;
     bool SetAllowExternalDrop(bool allow) override;
+    bool IsLoading() const override { return FLoading; }
+    bool CanGoBack() const override;
+    bool CanGoForward() const override;
 
     // Called by the page's interceptor for every request, on the GUI thread.
     void InterceptRequest(QWebEngineUrlRequestInfo& info);
@@ -79,6 +82,8 @@ private:
     QPointer<QWebEngineView> FView;
     TRequestInterceptor* FInterceptor = nullptr;
     bool FOffline = false;
+    bool FLoading = false;
+    void SetLoading(bool loading);
     int FPdfPending = 0; // PrintToPdfStream calls whose result has not come back
     bool FAllowExternalDrop = true;
     QString FStringPageName; // internal page that holds a large NavigateToString document
