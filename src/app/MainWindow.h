@@ -69,6 +69,8 @@ public:
     // A success shown like a status message that goes away by itself after
     // ConfirmationMs, unless another message has taken its place.
     void ShowConfirmation(const QByteArray& Text);
+    // Activates the next (Step 1) or previous (-1) tab, wrapping around.
+    void SwitchTab(int Step);
     int ConfirmationMs = 4000;
     void HideStatusMessage();
     void BrowserNewWindowRequested(QObject* Sender, TWVBrowser* Browser,

@@ -130,6 +130,19 @@ void TMainWindow::CreateMenus()
                                   &TMainWindow::ScreenRightMenuClick);
     MidScreenMenu = AddMenuItem(WindowMenu, "Bildmitte", none, &TMainWindow::MidScreenMenuClick);
 
+    // Tab switching has no menu item; the keys work from every child.
+    for (const int step : {1, -1}) {
+        auto* action = new QAction(this);
+        action->setShortcuts(step > 0
+            ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}
+            : QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, step] { SwitchTab(step); });
+        addAction(action);
+    }
+
     InfoMainMenu = bar->addMenu(QStringLiteral("Info"));
     InfoMenu = AddMenuItem(InfoMainMenu, "Info zum Programm", QKeySequence(Qt::Key_F1),
                            &TMainWindow::InfoMenuClick);
@@ -566,6 +579,14 @@ void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,
         case Qt::Key_F4:
             RemoveBrowserMenuClick();
             break;
+        case Qt::Key_Tab:
+        case Qt::Key_PageDown:
+            SwitchTab(Args.Modifiers.testFlag(Qt::ShiftModifier) ? -1 : 1);
+            break;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+            SwitchTab(-1);
+            break;
         default:
             ran = false;
         }
@@ -593,6 +614,16 @@ TFrameBase* TMainWindow::NewBrowserFrame()
     if (auto* frame = qobject_cast<TWebViewFrame*>(TabBar->ActiveFrame.data()))
         FocusIfPossible(frame->AddressEdit);
     return TabBar->ActiveFrame.data();
+}
+
+void TMainWindow::SwitchTab(int Step)
+{
+    if (!TabBar || TabBar->TabCount() < 2)
+        return;
+    HideStatusMessage();
+    if (TTabButton* tab = TabBar->NeighbourTab(Step))
+        if (tab->Frame)
+            TabBar->changeToFrame(tab->Frame, false);
 }
 
 void TMainWindow::CloseBrowserFrame()

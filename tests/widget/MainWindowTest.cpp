@@ -9,6 +9,7 @@
 #include "core/Files.h"
 #include "core/RequestLog.h"
 #include "core/Strings.h"
+#include "core/TabLayout.h"
 #include "ui/WindowHelpers.h"
 #include "ui/TabBar.h"
 #include "ui/MessagePanel.h"
@@ -725,6 +726,73 @@ TEST_F(MainWindowUiTest, KeysTakenOverFromTheBrowser)
     Pump(120);
     EXPECT_EQ(TabCount(), 1);
     EXPECT_EQ(Form->SecondInstances, 1);
+}
+
+// Twenty tabs: the strip scrolls between its arrows, the active tab is
+// always in view, and the keys go from tab to tab.
+TEST_F(MainWindowUiTest, ManyTabsStayReachable)
+{
+    Form->resize(900, 600);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    for (int i = 1; i <= 20; ++i) {
+        if (i > 1)
+            Form->NewTabMenuClick();
+        OpenPage(QStringLiteral("https://t%1.test/").arg(i), QStringLiteral("Seite %1").arg(i));
+    }
+    ASSERT_EQ(TabCount(), 20);
+    TTabBarFrame* bar = Form->TabBar;
+    auto inView = [&](const TFrameBase* frame) {
+        const TTabButton* tab = bar->FindTab(frame);
+        return tab && tab->isVisible() && tab->x() >= TabScrollButtonWidth
+            && tab->x() + tab->width() <= bar->width() - TabScrollButtonWidth;
+    };
+    auto activeIndex = [&] {
+        for (int i = 0; i < bar->Buttons.size(); ++i)
+            if (bar->Buttons[i]->Frame == bar->ActiveFrame)
+                return i;
+        return -1;
+    };
+    EXPECT_TRUE(bar->ScrollLeftBtn->isVisible());
+    EXPECT_TRUE(bar->ScrollRightBtn->isVisible());
+    EXPECT_EQ(activeIndex(), 19);
+    EXPECT_TRUE(inView(bar->ActiveFrame)) << bar->FindTab(bar->ActiveFrame)->x();
+    EXPECT_FALSE(inView(bar->Buttons[0]->Frame));
+
+    // Ctrl+Tab from the address field: the first tab, scrolled into view.
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(activeIndex(), 0);
+    EXPECT_TRUE(inView(bar->ActiveFrame));
+    EXPECT_EQ(bar->ScrollOffset, 0);
+    EXPECT_FALSE(bar->ScrollLeftBtn->isEnabled());
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(activeIndex(), 1);
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(activeIndex(), 19);
+    EXPECT_TRUE(inView(bar->ActiveFrame));
+    // From the page, as the engine hands the keys over.
+    using K = TWVKeyEventKind;
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_PageUp, Qt::ControlModifier));
+    EXPECT_EQ(activeIndex(), 18);
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_Tab, Qt::ControlModifier));
+    EXPECT_EQ(activeIndex(), 19);
+
+    // The arrows move the strip.
+    const int offset = bar->ScrollOffset;
+    EXPECT_GT(offset, 0);
+    bar->ScrollLeftBtn->click();
+    EXPECT_LT(bar->ScrollOffset, offset);
+    bar->ScrollRightBtn->click();
+    EXPECT_EQ(bar->ScrollOffset, offset);
+    EXPECT_FALSE(bar->ScrollRightBtn->isEnabled());
+
+    // Back to two tabs: no arrows, the strip starts at its gap again.
+    while (TabCount() > 2)
+        Form->RemoveBrowserMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
+    EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
+    EXPECT_EQ(bar->Buttons[0]->x(), TabSpacing);
 }
 
 // A loading page marks its tab until it has loaded.
