@@ -239,6 +239,9 @@ public:
     // ---- What the window asks of the machine; tests replace these.
     // Runs a file dialog; the chosen path, or empty when cancelled.
     virtual QString RunFileDialog(QFileDialog* Dialog);
+    // RunFileDialog started in the folder used last (else the documents
+    // folder); a chosen file's folder is the next dialog's.
+    QString AskForFile(QFileDialog* Dialog);
     virtual void Beep();
     // Starts a second process of the program; true when it started.
     virtual bool StartSecondInstance();

@@ -155,7 +155,7 @@ void TMainWindow::CreateMenus()
 void TMainWindow::OpenFileMenuClick()
 {
     HideStatusMessage();
-    const QString file = RunFileDialog(OpenFileDialog());
+    const QString file = AskForFile(OpenFileDialog());
     if (file.isEmpty())
         return;
     QCoreApplication::processEvents();
@@ -375,7 +375,7 @@ void TMainWindow::ExportLogMenuClick()
     dialog->selectNameFilter(QStringLiteral("CSV-Datei (*.csv)"));
     dialog->setDefaultSuffix(QStringLiteral("csv"));
     dialog->selectFile(DecodeUtf8(ProposedLogFileName(NowLocalDateTime())));
-    const QString file = RunFileDialog(dialog);
+    const QString file = AskForFile(dialog);
     if (file.isEmpty())
         return;
     ExportLogTo(file.toUtf8());

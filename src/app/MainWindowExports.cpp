@@ -41,7 +41,7 @@ void TMainWindow::SavePdfMenuClick()
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
         return;
-    const QString file = RunFileDialog(GetPdfSaveDialog(ProposedPdfFileName(frame->DocumentTitle)));
+    const QString file = AskForFile(GetPdfSaveDialog(ProposedPdfFileName(frame->DocumentTitle)));
     if (file.isEmpty())
         return;
     QCoreApplication::processEvents();
@@ -74,7 +74,7 @@ void TMainWindow::SaveScreenshotMenuClick()
         return;
     ExportFileDialog()->setDefaultSuffix(QStringLiteral("png"));
     ExportFileDialog()->selectFile(DecodeUtf8(ProposedPngFileName(frame->DocumentTitle)));
-    const QString file = RunFileDialog(ExportFileDialog());
+    const QString file = AskForFile(ExportFileDialog());
     if (file.isEmpty())
         return;
     QCoreApplication::processEvents();
@@ -123,7 +123,7 @@ void TMainWindow::SaveHtmlMenuClick()
     ExportFileDialog()->setDefaultSuffix(QStringLiteral("html"));
     ExportFileDialog()->selectFile(
         DecodeUtf8(ProposedHtmlFileName(frame->Address, frame->DocumentTitle)));
-    const QString file = RunFileDialog(ExportFileDialog());
+    const QString file = AskForFile(ExportFileDialog());
     if (file.isEmpty())
         return;
     SaveHtmlTo(file.toUtf8());

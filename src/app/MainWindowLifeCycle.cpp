@@ -341,7 +341,7 @@ void TMainWindow::StartDialogConversion()
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     if (!frame || !frame->WebView)
         return;
-    const QString file = RunFileDialog(GetPdfSaveDialog(QByteArray()));
+    const QString file = AskForFile(GetPdfSaveDialog(QByteArray()));
     if (file.isEmpty())
         return;
     SavePdfTo(frame, file.toUtf8());
@@ -473,6 +473,14 @@ void TMainWindow::HideStatusMessage()
     delete MessagePanel.data();
     if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())
         frame->HideFrameMessage();
+}
+
+QString TMainWindow::AskForFile(QFileDialog* Dialog)
+{
+    StartDialogInFolder(Dialog);
+    const QString chosen = RunFileDialog(Dialog);
+    RememberDialogFolder(chosen);
+    return chosen;
 }
 
 QString TMainWindow::RunFileDialog(QFileDialog* Dialog)

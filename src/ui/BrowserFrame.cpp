@@ -537,11 +537,13 @@ void TWebViewFrame::PdfBtnClick()
     if (!Browser())
         return;
     QFileDialog* dialog = GetPdfSaveDialog(ProposedPdfFileName(DocumentTitle));
+    StartDialogInFolder(dialog);
     if (dialog->exec() != QDialog::Accepted)
         return;
     const QString fileName = dialog->selectedFiles().value(0);
     if (fileName.isEmpty())
         return;
+    RememberDialogFolder(fileName);
     // Lets the dialog disappear before the page is printed.
     QApplication::processEvents();
     if (!WebView)

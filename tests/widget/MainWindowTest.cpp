@@ -77,9 +77,11 @@ public:
     QRect Screen{0, 0, 1920, 1080};
     QRect WorkArea{0, 0, 1920, 1040};
 
+    QStringList Folders;        // folder each dialog started in
     QString RunFileDialog(QFileDialog* Dialog) override
     {
         Proposed << QFileInfo(Dialog->selectedFiles().value(0)).fileName();
+        Folders << Dialog->directory().absolutePath();
         return Answers.isEmpty() ? QString() : Answers.takeFirst();
     }
     void Beep() override { ++Beeps; }
@@ -793,6 +795,33 @@ TEST_F(MainWindowUiTest, ManyTabsStayReachable)
     ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
     EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
     EXPECT_EQ(bar->Buttons[0]->x(), TabSpacing);
+}
+
+// Save and open dialogs start in the documents folder, then in the folder
+// the user chose last in this run, whichever dialog that was.
+TEST_F(MainWindowUiTest, DialogsStartWhereTheUserWasLast)
+{
+    ForgetDialogFolder();
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("A"));
+    ASSERT_TRUE(QDir().mkpath(DocumentsFolder()));
+    const QString documents = QDir(DocumentsFolder()).absolutePath();
+    const QString first = Temp.filePath(QStringLiteral("erster Ordner"));
+    const QString second = Temp.filePath(QStringLiteral("zweiter"));
+    ASSERT_TRUE(QDir().mkpath(first) && QDir().mkpath(second));
+    // A cancelled dialog changes nothing.
+    Form->SaveHtmlMenuClick();
+    Form->Answers << first + QStringLiteral("/a.png") << second + QStringLiteral("/log.csv")
+                  << second + QStringLiteral("/b.pdf");
+    Form->SaveScreenshotMenuClick();
+    Form->ExportLogMenuClick();
+    Form->SavePdfMenuClick();
+    Form->SaveHtmlMenuClick();
+    const QStringList expected = {documents, documents, first, second, second};
+    EXPECT_EQ(Form->Folders.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    ForgetDialogFolder();
+    // The proposed names stay.
+    EXPECT_EQ(Form->Proposed.value(1), QStringLiteral("A.png"));
+    EXPECT_EQ(Form->Proposed.value(4), QStringLiteral("A.html"));
 }
 
 // A loading page marks its tab until it has loaded.
