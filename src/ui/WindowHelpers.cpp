@@ -201,13 +201,9 @@ void RememberDialogFolder(const QString& chosenPath)
 
 void StartDialogInFolder(QFileDialog* dialog)
 {
-    if (!dialog)
-        return;
-    const QStringList selected = dialog->selectedFiles();
-    const QString name = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
-    dialog->setDirectory(DialogStartFolder());
-    if (!name.isEmpty() && dialog->fileMode() != QFileDialog::Directory)
-        dialog->selectFile(name);
+    // The name field keeps its text (with or without a suffix) as it is.
+    if (dialog)
+        dialog->setDirectory(DialogStartFolder());
 }
 
 void FreePdfSaveDialog()
