@@ -287,6 +287,12 @@ private:
     bool FServesLogPages = false;
 };
 
+// The smallest client area of the main window: the toolbar keeps an address
+// field of about 50 pixels, and the window with its frame still takes
+// exactly half of a 1280 pixel wide screen.
+inline constexpr int MinimumWindowWidth = 620;
+inline constexpr int MinimumWindowHeight = 360;
+
 // The start-size rule applied to a window on the monitor it is on.
 void AdjustStartSize(QWidget* Window);
 

@@ -32,6 +32,9 @@ TMainWindow::TMainWindow(QWidget* parent)
 {
     setWindowTitle(QStringLiteral(" Lanternview"));
     resize(980, 600);
+    // Below this the toolbar loses its address field; the title line stays
+    // clear of the buttons down to it.
+    setMinimumSize(MinimumWindowWidth, MinimumWindowHeight);
     setAcceptDrops(true);
 
     // Frames fill the client area one over the other; the registry decides

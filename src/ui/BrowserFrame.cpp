@@ -11,6 +11,8 @@
 #include "core/Strings.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -381,6 +383,8 @@ void TWebViewFrame::DiscardBrowser()
     TWebViewSimpleFrame::DiscardBrowser();
     FHoveredLink.clear();
     FrameLoadingStateChanged();
+    FTitleLine.clear();
+    FTitleLineShown = false;
     DocTitleLabel->setText(QString());
     DocTitleLabel->adjustSize();
     AddressEdit->clear();
@@ -438,11 +442,26 @@ void TWebViewFrame::ShowTitleLine(bool TitleChanged)
         line = FHoveredLink;
     else if (Loading)
         line = QStringLiteral("\u21BB L\u00E4dt \u2026 ") + line;
-    if (DocTitleLabel->text() == line)
+    if (FTitleLineShown && FTitleLine == line)
         return;
-    // The label grows with its text, as the title row has room to the right.
-    DocTitleLabel->setText(line);
+    FTitleLine = line;
+    FTitleLineShown = true;
+    FitTitleLine();
+}
+
+void TWebViewFrame::FitTitleLine()
+{
+    if (!FTitleLineShown)
+        return;
+    // The label grows with its text up to the print button; a longer line is
+    // cut with "…" and shown whole as the label's tooltip.
+    const int room = std::max(0, PrintBtn->x() - 8 - DocTitleLabel->x());
+    const QString shown = DocTitleLabel->fontMetrics().elidedText(FTitleLine, Qt::ElideRight, room);
+    DocTitleLabel->setText(shown);
     DocTitleLabel->adjustSize();
+    if (DocTitleLabel->width() > room)
+        DocTitleLabel->resize(room, DocTitleLabel->height());
+    DocTitleLabel->setToolTip(shown == FTitleLine ? QString() : FTitleLine);
 }
 
 void TWebViewFrame::ShowFrameState()
@@ -577,6 +596,7 @@ void TWebViewFrame::TopPanelResize()
     PrintBtn->move(PdfBtn->x() - PrintBtn->width() - 8, PrintBtn->y());
     GoBtn->move(PrintBtn->x() - GoBtn->width() - 20, GoBtn->y());
     AddressEdit->resize(GoBtn->x() - AddressEdit->x() - 2, AddressEdit->height());
+    FitTitleLine();
 }
 
 void TWebViewFrame::ExecuteJsBtnClick()

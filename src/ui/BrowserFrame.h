@@ -139,6 +139,11 @@ private:
     // Whether Enter in the address field presses Go (while the field has focus).
     bool FGoIsDefault = false;
     QString FHoveredLink;
+    // The title line as made, before it is fitted to the room left of the
+    // print button; unset until the first one.
+    QString FTitleLine;
+    bool FTitleLineShown = false;
+    void FitTitleLine();
 };
 
 } // namespace lv

@@ -824,6 +824,33 @@ TEST_F(MainWindowUiTest, DialogsStartWhereTheUserWasLast)
     EXPECT_EQ(Form->Proposed.value(4), QStringLiteral("A.html"));
 }
 
+// At its smallest the window keeps a usable toolbar, and a long title line
+// stays clear of the buttons (cut, with the whole line as its tooltip).
+TEST_F(MainWindowUiTest, SmallWindowsKeepTheToolbarUsable)
+{
+    EXPECT_EQ(Form->minimumSize(), QSize(MinimumWindowWidth, MinimumWindowHeight));
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("Ein sehr langer Seitentitel, der nicht in die Zeile passt, "
+                                                             "wenn das Fenster klein ist"));
+    for (const QSize size : {QSize(800, 500), QSize(500, 350)}) {
+        SCOPED_TRACE(size.width());
+        Form->resize(size);
+        ASSERT_TRUE(WaitFor([&] { return Form->width() == std::max(size.width(), MinimumWindowWidth); }));
+        TWebViewFrame* f = Frame();
+        ASSERT_TRUE(WaitFor([&] { return f->TopPanel->width() <= Form->width(); }));
+        EXPECT_GE(f->AddressEdit->width(), 45);
+        EXPECT_LE(f->AddressEdit->geometry().right(), f->GoBtn->x());
+        EXPECT_LE(f->CloseFrameBtn->geometry().right(), f->TopPanel->width());
+        EXPECT_LT(f->DocTitleLabel->geometry().right(), f->PrintBtn->x());
+        EXPECT_TRUE(f->DocTitleLabel->text().endsWith(QChar(0x2026))) << f->DocTitleLabel->text().toStdString();
+        EXPECT_TRUE(f->DocTitleLabel->toolTip().startsWith(QStringLiteral("Ein sehr langer Seitentitel")));
+    }
+    // With room again the whole line shows.
+    Form->resize(1600, 800);
+    ASSERT_TRUE(WaitFor([&] { return Frame()->TopPanel->width() > 1400; }));
+    EXPECT_FALSE(Frame()->DocTitleLabel->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(Frame()->DocTitleLabel->toolTip().isEmpty());
+}
+
 // A loading page marks its tab until it has loaded.
 TEST_F(MainWindowUiTest, TheTabOfALoadingPageSaysSo)
 {
