@@ -8,6 +8,7 @@
 #include "engine/EngineBrowser.h"
 #include "ui/TabBar.h"
 #include "ui/BrowserWindow.h"
+#include "ui/MessagePanel.h"
 #include "core/Strings.h"
 
 #include <QApplication>
@@ -570,8 +571,20 @@ void TWebViewFrame::PdfBtnClick()
     const QByteArray target = fileName.toUtf8();
     QPointer<TWebViewFrame> self(this);
     const auto written = [self, target](bool ok, const QString&) {
-        if (self && !ok)
+        if (!self)
+            return;
+        if (!ok) {
             self->ShowFrameMessage("Die PDF-Datei konnte nicht gespeichert werden: " + target);
+            return;
+        }
+        // A success goes away by itself unless another message took its place.
+        const QByteArray done = "PDF gespeichert: " + target.mid(target.lastIndexOf('/') + 1);
+        self->ShowFrameMessage(done);
+        const QPointer<TTextPanel> panel(self->MessagePanel);
+        QTimer::singleShot(self->ConfirmationMs, self, [panel, done] {
+            if (panel && panel->MessageText == done)
+                panel->hide();
+        });
     };
     if (!WebView->SaveAsPdf(target, written))
         ShowFrameMessage("Die PDF-Datei konnte nicht erzeugt werden.");

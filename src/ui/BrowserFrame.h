@@ -139,6 +139,10 @@ private:
     // Whether Enter in the address field presses Go (while the field has focus).
     bool FGoIsDefault = false;
     QString FHoveredLink;
+public:
+    // How long a confirmation ("PDF gespeichert: …") stays.
+    int ConfirmationMs = 4000;
+private:
     // The title line as made, before it is fitted to the room left of the
     // print button; unset until the first one.
     QString FTitleLine;

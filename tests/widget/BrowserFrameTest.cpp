@@ -731,16 +731,22 @@ TEST_F(PdfButtonTest, ConfirmedNameGetsThePdf)
     const QString target = QDir(dir.path()).filePath("seite.pdf");
     frame->TopPanel->setEnabled(true);
     TFakeWVBrowser* browser = StartBrowser(frame);
+    frame->ConfirmationMs = 300;
     frame->ShowFrameMessage("alt");
     ClickPdf([&](QFileDialog* dialog) {
         dialog->selectFile(target);
         static_cast<QDialog*>(dialog)->accept();
     });
-    EXPECT_FALSE(frame->MessagePanel->isVisibleTo(frame));
+    // The old message is gone.
+    EXPECT_NE(frame->MessagePanel->MessageText, "alt");
     EXPECT_EQ(browser->PdfCount, 1);
     for (int i = 0; i < 20 && !QFile::exists(target); ++i)
         QApplication::processEvents();
     EXPECT_TRUE(QFile::exists(target));
+    // The save confirms itself, and the confirmation goes by itself.
+    ASSERT_TRUE(test::WaitFor([&] { return frame->MessagePanel->isVisibleTo(frame); }, 2000));
+    EXPECT_EQ(frame->MessagePanel->MessageText, "PDF gespeichert: seite.pdf");
+    EXPECT_TRUE(test::WaitFor([&] { return !frame->MessagePanel->isVisibleTo(frame); }, 2000));
 }
 
 TEST_F(PdfButtonTest, AFailedWriteIsReportedWithItsOwnName)
