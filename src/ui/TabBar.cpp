@@ -403,9 +403,13 @@ void TTabBarFrame::UpdateTabCaption(TFrameBase* Frame)
     const auto* frame = qobject_cast<const TWebViewSimpleFrame*>(Frame);
     if (!frame)
         return;
-    if (TTabButton* b = FindTab(frame))
+    if (TTabButton* b = FindTab(frame)) {
         b->SetTabCaption(frame->DocumentTitle, frame->WebView ? frame->WebView->BlockedCount() : 0,
                          frame->Loading);
+        // A longer caption widens the tab; the active one stays wholly in view.
+        if (frame == ActiveFrame)
+            ScrollToTab(b);
+    }
 }
 
 qint32 TTabBarFrame::DropIndexAt(int X) const

@@ -779,6 +779,9 @@ TEST_F(MainWindowUiTest, ManyTabsStayReachable)
     EXPECT_EQ(activeIndex(), 18);
     EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_Tab, Qt::ControlModifier));
     EXPECT_EQ(activeIndex(), 19);
+    // A longer title widens the active tab; it stays wholly in view.
+    Browser()->RaiseDocumentTitleChanged(QStringLiteral("Ein viel l\u00E4ngerer Titel der Seite"));
+    EXPECT_TRUE(inView(bar->ActiveFrame));
 
     // The arrows move the strip.
     const int offset = bar->ScrollOffset;
