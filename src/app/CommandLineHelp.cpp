@@ -25,7 +25,7 @@ QByteArray UsageText()
 {
     return QByteArrayLiteral(
         "Usage:\n"
-        "  lanternview [url=ADDRESS] [searchEndpoint=https://host[:port]]\n"
+        "  lanternview [url=ADDRESS] [searchEndpoint=https://host[:port]] [online=0|1] ...\n"
         "  lanternview cmd=savetopdf url=ADDRESS toFile=/absolute/out.pdf [OPTION=VALUE ...]\n"
         "  lanternview cmd=savetopdf jobs=FILE|- [parallel=N] [OPTION=VALUE ...]\n"
         "  lanternview --help | -h | -? | /?\n"
@@ -44,6 +44,10 @@ QByteArray UsageText()
         "  jobs=FILE              convert every job of FILE (- = standard input) on one engine\n"
         "  parallel=2             pages a batch converts at once (1 to 16)\n"
         "  searchEndpoint=URL     where text that is no address is searched\n"
+        "  online=0|1             start with online access off or on (default 1)\n"
+        "  javascript=0|1         start with JavaScript off or on (default 1)\n"
+        "  adblock=0|1            start with the ad blocker off or on (default 1,\n"
+        "                         when the block list is there)\n"
         "\n"
         "Conversion options (on the command line, or per job in a batch):\n"
         "  loadTimeout=60         longest wait for the page to load, and for waitFor\n"

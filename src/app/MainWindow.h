@@ -66,6 +66,12 @@ public:
     void RunStartUp();
     void EnsureTabBarAndFrame();
     void ShowStatusMessage(const QByteArray& Text);
+    // A success shown like a status message that goes away by itself after
+    // ConfirmationMs, unless another message has taken its place.
+    void ShowConfirmation(const QByteArray& Text);
+    // Activates the next (Step 1) or previous (-1) tab, wrapping around.
+    void SwitchTab(int Step);
+    int ConfirmationMs = 4000;
     void HideStatusMessage();
     void BrowserNewWindowRequested(QObject* Sender, TWVBrowser* Browser,
                                    TWVNewWindowRequestedEventArgs* Args);
@@ -128,9 +134,10 @@ public:
     // Prints the frame's page into FileName; a failure shows as the window's message.
     void SavePdfTo(TWebViewSimpleFrame* Frame, const QByteArray& FileName);
     // Starts the frame's screenshot into FileName (empty: the clipboard);
-    // FailedMessage is shown when the image cannot be stored.
+    // FailedMessage is shown when the image cannot be stored, DoneMessage
+    // (going away by itself) when it is.
     void StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
-                         const QByteArray& FailedMessage);
+                         const QByteArray& FailedMessage, const QByteArray& DoneMessage);
 
     // ---- Start page (MainWindowStartPage.cpp)
     // Full paths of the start-page files when they exist, else empty; looked
@@ -232,9 +239,14 @@ public:
     // ---- What the window asks of the machine; tests replace these.
     // Runs a file dialog; the chosen path, or empty when cancelled.
     virtual QString RunFileDialog(QFileDialog* Dialog);
+    // RunFileDialog started in the folder used last (else the documents
+    // folder); a chosen file's folder is the next dialog's.
+    QString AskForFile(QFileDialog* Dialog);
     virtual void Beep();
     // Starts a second process of the program; true when it started.
     virtual bool StartSecondInstance();
+    // Its command line: this window's switches (and search endpoint).
+    QString SecondInstanceParameters() const;
     // Geometry of the primary screen, and its work area.
     virtual QRect PrimaryScreenRect() const;
     virtual QRect PrimaryWorkArea() const;
@@ -275,7 +287,17 @@ private:
     bool FServesLogPages = false;
 };
 
+// The smallest client area of the main window: the toolbar keeps an address
+// field of about 50 pixels, and the window with its frame still takes
+// exactly half of a 1280 pixel wide screen.
+inline constexpr int MinimumWindowWidth = 620;
+inline constexpr int MinimumWindowHeight = 360;
+
 // The start-size rule applied to a window on the monitor it is on.
 void AdjustStartSize(QWidget* Window);
+
+// A failure message with the system's reason for the last failed file write
+// of this thread in brackets, when there is one.
+QByteArray WithReason(const QByteArray& message);
 
 } // namespace lv

@@ -103,6 +103,9 @@ void TMainWindow::CreateMenus()
     BrowserMainMenu->addSeparator();
     RemoveBrowserMenu = AddMenuItem(BrowserMainMenu, "Browser verwerfen",
                                     QKeySequence(Qt::CTRL | Qt::Key_F4), &TMainWindow::RemoveBrowserMenuClick);
+    // Ctrl+W closes the tab from every child of the window, not only from the
+    // page (which hands it over itself); many window managers take Ctrl+F4.
+    RemoveBrowserMenu->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
     NewTabMenu = AddMenuItem(BrowserMainMenu, "Neuer Tab", QKeySequence(Qt::CTRL | Qt::Key_T),
                              &TMainWindow::NewTabMenuClick);
     NewWindowMenu = AddMenuItem(BrowserMainMenu, "Neues Fenster", QKeySequence(Qt::CTRL | Qt::Key_N),
@@ -127,6 +130,19 @@ void TMainWindow::CreateMenus()
                                   &TMainWindow::ScreenRightMenuClick);
     MidScreenMenu = AddMenuItem(WindowMenu, "Bildmitte", none, &TMainWindow::MidScreenMenuClick);
 
+    // Tab switching has no menu item; the keys work from every child.
+    for (const int step : {1, -1}) {
+        auto* action = new QAction(this);
+        action->setShortcuts(step > 0
+            ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}
+            : QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, step] { SwitchTab(step); });
+        addAction(action);
+    }
+
     InfoMainMenu = bar->addMenu(QStringLiteral("Info"));
     InfoMenu = AddMenuItem(InfoMainMenu, "Info zum Programm", QKeySequence(Qt::Key_F1),
                            &TMainWindow::InfoMenuClick);
@@ -139,7 +155,7 @@ void TMainWindow::CreateMenus()
 void TMainWindow::OpenFileMenuClick()
 {
     HideStatusMessage();
-    const QString file = RunFileDialog(OpenFileDialog());
+    const QString file = AskForFile(OpenFileDialog());
     if (file.isEmpty())
         return;
     QCoreApplication::processEvents();
@@ -277,8 +293,12 @@ void TMainWindow::DeleteCookiesMenuClick()
     HideStatusMessage();
     if (!EnsureBrowser())
         return;
-    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser())
-        browser->DeleteAllCookies();
+    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser()) {
+        if (browser->DeleteAllCookies())
+            ShowConfirmation("Alle Cookies gel\xC3\xB6scht");
+        else
+            ShowStatusMessage("Die Cookies konnten nicht gel\xC3\xB6scht werden.");
+    }
 }
 
 void TMainWindow::ClearCacheMenuClick()
@@ -286,8 +306,12 @@ void TMainWindow::ClearCacheMenuClick()
     HideStatusMessage();
     if (!EnsureBrowser())
         return;
-    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser())
-        browser->ClearCache();
+    if (TWVBrowser* browser = ActiveBrowserFrame()->Browser()) {
+        if (browser->ClearCache())
+            ShowConfirmation("Cache gel\xC3\xB6scht");
+        else
+            ShowStatusMessage("Der Cache konnte nicht gel\xC3\xB6scht werden.");
+    }
 }
 
 void TMainWindow::RemoveBrowserMenuClick()
@@ -341,6 +365,7 @@ void TMainWindow::ShowLogMenuClick()
 void TMainWindow::ClearLogMenuClick()
 {
     WebViewConfig.RequestLog.reset();
+    ShowConfirmation("Log gel\xC3\xB6scht");
 }
 
 void TMainWindow::ExportLogMenuClick()
@@ -350,7 +375,7 @@ void TMainWindow::ExportLogMenuClick()
     dialog->selectNameFilter(QStringLiteral("CSV-Datei (*.csv)"));
     dialog->setDefaultSuffix(QStringLiteral("csv"));
     dialog->selectFile(DecodeUtf8(ProposedLogFileName(NowLocalDateTime())));
-    const QString file = RunFileDialog(dialog);
+    const QString file = AskForFile(dialog);
     if (file.isEmpty())
         return;
     ExportLogTo(file.toUtf8());
@@ -361,9 +386,10 @@ bool TMainWindow::ExportLogTo(const QByteArray& FileName)
     const TObjectOwnerList* log = WebViewConfig.RequestLog.get();
     const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LanternviewVersion) : BuildLogCsv(log);
     if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk) {
-        ShowStatusMessage("Das Log konnte nicht gespeichert werden: " + FileName);
+        ShowStatusMessage(WithReason("Das Log konnte nicht gespeichert werden: " + FileName));
         return false;
     }
+    ShowConfirmation("Log gespeichert: " + FileName.mid(FileName.lastIndexOf('/') + 1));
     return true;
 }
 
@@ -553,6 +579,14 @@ void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,
         case Qt::Key_F4:
             RemoveBrowserMenuClick();
             break;
+        case Qt::Key_Tab:
+        case Qt::Key_PageDown:
+            SwitchTab(Args.Modifiers.testFlag(Qt::ShiftModifier) ? -1 : 1);
+            break;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+            SwitchTab(-1);
+            break;
         default:
             ran = false;
         }
@@ -580,6 +614,16 @@ TFrameBase* TMainWindow::NewBrowserFrame()
     if (auto* frame = qobject_cast<TWebViewFrame*>(TabBar->ActiveFrame.data()))
         FocusIfPossible(frame->AddressEdit);
     return TabBar->ActiveFrame.data();
+}
+
+void TMainWindow::SwitchTab(int Step)
+{
+    if (!TabBar || TabBar->TabCount() < 2)
+        return;
+    HideStatusMessage();
+    if (TTabButton* tab = TabBar->NeighbourTab(Step))
+        if (tab->Frame)
+            TabBar->changeToFrame(tab->Frame, false);
 }
 
 void TMainWindow::CloseBrowserFrame()

@@ -21,7 +21,19 @@ TWebViewSimpleFrame* ExportFrame(TWebViewSimpleFrame* frame)
     return frame && frame->Browser() && frame->WebView ? frame : nullptr;
 }
 
+// The name of a saved file as a confirmation shows it.
+QByteArray FileNameOf(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 } // namespace
+
+QByteArray WithReason(const QByteArray& message)
+{
+    const QByteArray reason = LastWriteErrorText();
+    return reason.isEmpty() ? message : message + " (" + reason + ")";
+}
 
 void TMainWindow::SavePdfMenuClick()
 {
@@ -29,7 +41,7 @@ void TMainWindow::SavePdfMenuClick()
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
         return;
-    const QString file = RunFileDialog(GetPdfSaveDialog(ProposedPdfFileName(frame->DocumentTitle)));
+    const QString file = AskForFile(GetPdfSaveDialog(ProposedPdfFileName(frame->DocumentTitle)));
     if (file.isEmpty())
         return;
     QCoreApplication::processEvents();
@@ -43,8 +55,12 @@ void TMainWindow::SavePdfTo(TWebViewSimpleFrame* Frame, const QByteArray& FileNa
     // The job reports with its own file name, whatever else runs meanwhile.
     QPointer<TMainWindow> self(this);
     const auto written = [self, FileName](bool ok, const QString&) {
-        if (self && !ok)
-            self->ShowStatusMessage("Die PDF-Datei konnte nicht gespeichert werden: " + FileName);
+        if (!self)
+            return;
+        if (ok)
+            self->ShowConfirmation("PDF gespeichert: " + FileNameOf(FileName));
+        else
+            self->ShowStatusMessage(WithReason("Die PDF-Datei konnte nicht gespeichert werden: " + FileName));
     };
     if (!Frame->WebView->SaveAsPdf(FileName, written))
         ShowStatusMessage("Die PDF-Datei konnte nicht erzeugt werden.");
@@ -58,14 +74,15 @@ void TMainWindow::SaveScreenshotMenuClick()
         return;
     ExportFileDialog()->setDefaultSuffix(QStringLiteral("png"));
     ExportFileDialog()->selectFile(DecodeUtf8(ProposedPngFileName(frame->DocumentTitle)));
-    const QString file = RunFileDialog(ExportFileDialog());
+    const QString file = AskForFile(ExportFileDialog());
     if (file.isEmpty())
         return;
     QCoreApplication::processEvents();
     if (!ExportFrame(frame))
         return;
     StartScreenshot(frame, file.toUtf8(),
-                    "Der Screenshot konnte nicht gespeichert werden: " + file.toUtf8());
+                    "Der Screenshot konnte nicht gespeichert werden: " + file.toUtf8(),
+                    "Screenshot gespeichert: " + FileNameOf(file.toUtf8()));
 }
 
 void TMainWindow::ScreenshotClipboardMenuClick()
@@ -75,16 +92,22 @@ void TMainWindow::ScreenshotClipboardMenuClick()
     if (!frame)
         return;
     StartScreenshot(frame, QByteArray(),
-                    "Der Screenshot konnte nicht in die Zwischenablage kopiert werden.");
+                    "Der Screenshot konnte nicht in die Zwischenablage kopiert werden.",
+                    "Screenshot in die Zwischenablage kopiert");
 }
 
 void TMainWindow::StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
-                             const QByteArray& FailedMessage)
+                             const QByteArray& FailedMessage, const QByteArray& DoneMessage)
 {
     QPointer<TMainWindow> self(this);
-    const auto written = [self, FailedMessage](bool ok, const QString&) {
-        if (self && !ok)
-            self->ShowStatusMessage(FailedMessage);
+    const bool toFile = !FileName.isEmpty();
+    const auto written = [self, FailedMessage, DoneMessage, toFile](bool ok, const QString&) {
+        if (!self)
+            return;
+        if (ok)
+            self->ShowConfirmation(DoneMessage);
+        else
+            self->ShowStatusMessage(toFile ? WithReason(FailedMessage) : FailedMessage);
     };
     Frame->WebView->ScreenshotFileName = FileName;
     if (!Frame->WebView->CaptureScreenshot(0, written))
@@ -100,7 +123,7 @@ void TMainWindow::SaveHtmlMenuClick()
     ExportFileDialog()->setDefaultSuffix(QStringLiteral("html"));
     ExportFileDialog()->selectFile(
         DecodeUtf8(ProposedHtmlFileName(frame->Address, frame->DocumentTitle)));
-    const QString file = RunFileDialog(ExportFileDialog());
+    const QString file = AskForFile(ExportFileDialog());
     if (file.isEmpty())
         return;
     SaveHtmlTo(file.toUtf8());
@@ -138,8 +161,11 @@ void TMainWindow::HtmlSourceReceived(TScriptExecutionRec* Slot, const QByteArray
         ShowStatusMessage("Die Seite konnte nicht gespeichert werden.");
         return;
     }
-    if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk)
-        ShowStatusMessage("Die HTML-Datei konnte nicht gespeichert werden: " + FileName);
+    if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk) {
+        ShowStatusMessage(WithReason("Die HTML-Datei konnte nicht gespeichert werden: " + FileName));
+        return;
+    }
+    ShowConfirmation("HTML gespeichert: " + FileNameOf(FileName));
 }
 
 } // namespace lv

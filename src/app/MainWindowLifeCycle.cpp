@@ -8,6 +8,7 @@
 #include "browser/WebView.h"
 #include "core/BlockList.h"
 #include "core/AddressResolution.h"
+#include "core/Strings.h"
 #include "engine/EngineLoader.h"
 #include "ui/WindowHelpers.h"
 #include "ui/TabBar.h"
@@ -31,6 +32,9 @@ TMainWindow::TMainWindow(QWidget* parent)
 {
     setWindowTitle(QStringLiteral(" Lanternview"));
     resize(980, 600);
+    // Below this the toolbar loses its address field; the title line stays
+    // clear of the buttons down to it.
+    setMinimumSize(MinimumWindowWidth, MinimumWindowHeight);
     setAcceptDrops(true);
 
     // Frames fill the client area one over the other; the registry decides
@@ -142,6 +146,14 @@ void TMainWindow::FormCreate()
     Command = Options.Command;
     OutputFile = Options.OutputFile;
     SearchEndpoint = Options.SearchEndpoint.isEmpty() ? DefaultSearchEndpoint : Options.SearchEndpoint;
+    if (Options.Online >= 0)
+        WebViewConfig.Offline = Options.Online == 0;
+    if (Options.JavaScript >= 0)
+        WebViewConfig.ScriptDisabled = Options.JavaScript == 0;
+    if (Options.AdBlock >= 0)
+        WebViewConfig.AdBlockEnabled = Options.AdBlock == 1 && WebViewConfig.BlockList != nullptr;
+    // The guard holds the offline state of the process from its first connection.
+    WVEngine().Loader()->SetNetworkOffline(WebViewConfig.Offline);
 
     // A conversion keeps its profile in memory: nothing of the page reaches
     // the disk, and there is nothing to wipe when it ends. A batch gives each
@@ -332,7 +344,7 @@ void TMainWindow::StartDialogConversion()
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     if (!frame || !frame->WebView)
         return;
-    const QString file = RunFileDialog(GetPdfSaveDialog(QByteArray()));
+    const QString file = AskForFile(GetPdfSaveDialog(QByteArray()));
     if (file.isEmpty())
         return;
     SavePdfTo(frame, file.toUtf8());
@@ -446,11 +458,32 @@ void TMainWindow::ShowStatusMessage(const QByteArray& Text)
     MessagePanel->show();
 }
 
+void TMainWindow::ShowConfirmation(const QByteArray& Text)
+{
+    ShowStatusMessage(Text);
+    // The panel that shows it now; a later message replaces its text (or the
+    // panel), and then stays.
+    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
+    const QPointer<TTextPanel> panel = frame ? QPointer<TTextPanel>(frame->MessagePanel) : MessagePanel;
+    QTimer::singleShot(ConfirmationMs, this, [panel, Text] {
+        if (panel && panel->MessageText == Text)
+            panel->hide();
+    });
+}
+
 void TMainWindow::HideStatusMessage()
 {
     delete MessagePanel.data();
     if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())
         frame->HideFrameMessage();
+}
+
+QString TMainWindow::AskForFile(QFileDialog* Dialog)
+{
+    StartDialogInFolder(Dialog);
+    const QString chosen = RunFileDialog(Dialog);
+    RememberDialogFolder(chosen);
+    return chosen;
 }
 
 QString TMainWindow::RunFileDialog(QFileDialog* Dialog)
@@ -465,10 +498,23 @@ void TMainWindow::Beep()
     QApplication::beep();
 }
 
+QString TMainWindow::SecondInstanceParameters() const
+{
+    // The new window starts as this one is now: a window switched offline
+    // must not open one that is online again.
+    QString parameters = QStringLiteral("online=%1 javascript=%2 adblock=%3")
+                             .arg(WebViewConfig.Offline ? 0 : 1)
+                             .arg(WebViewConfig.ScriptDisabled ? 0 : 1)
+                             .arg(WebViewConfig.AdBlockEnabled ? 1 : 0);
+    if (!Options.SearchEndpoint.isEmpty())
+        parameters += QStringLiteral(" \"searchEndpoint=%1\"").arg(DecodeUtf8(Options.SearchEndpoint));
+    return parameters;
+}
+
 bool TMainWindow::StartSecondInstance()
 {
-    return RunProgram(QCoreApplication::applicationFilePath(), QString(), 1 /* shown normally */,
-                      false);
+    return RunProgram(QCoreApplication::applicationFilePath(), SecondInstanceParameters(),
+                      1 /* shown normally */, false);
 }
 
 QRect TMainWindow::PrimaryScreenRect() const
@@ -528,6 +574,9 @@ void AdjustStartSize(QWidget* Window)
     if (!screen)
         return;
     Window->resize(AdjustedStartSize(Window->size(), screen->availableGeometry().size()));
+    // Wholly on the screen, wherever the window manager would have put it (a
+    // second window may be asked for from one at the screen's edge).
+    Window->move(StartPosition(Window->size(), screen->availableGeometry()));
 }
 
 } // namespace lv

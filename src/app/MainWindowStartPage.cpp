@@ -43,7 +43,7 @@ bool TMainWindow::ShowStartPage(bool TemplateOnly)
 void TMainWindow::SelectFolderMenuClick()
 {
     HideStatusMessage();
-    QString folder = RunFileDialog(ListFolderDialog());
+    QString folder = AskForFile(ListFolderDialog());
     if (folder.isEmpty())
         return;
     if (!folder.endsWith(QLatin1Char('/')))

@@ -57,6 +57,9 @@ constexpr TConversionParameter ConversionParameters[] = {
     {"parallel", puCommandLine},
     {"searchEndpoint", puCommandLine},
     {"logTo", puCommandLine},
+    {"online", puCommandLine},
+    {"javascript", puCommandLine},
+    {"adblock", puCommandLine},
 };
 
 const TConversionParameter* FindConversionParameter(const QByteArray& name)
@@ -304,6 +307,25 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
             }
             options.Parallel = value;
         }
+    }
+
+    // The window's switches as it starts; a new window gets the current ones.
+    const struct {
+        const char* Name;
+        int* Value;
+    } switches[] = {{"online", &options.Online},
+                    {"javascript", &options.JavaScript},
+                    {"adblock", &options.AdBlock}};
+    for (const auto& sw : switches) {
+        QByteArray value;
+        if (params.findParam(sw.Name, &value) == 0)
+            continue;
+        value = Trimmed(value);
+        if (value != "0" && value != "1") {
+            error = QByteArray(sw.Name) + " must be 0 or 1, not \"" + value + "\"";
+            return false;
+        }
+        *sw.Value = value == "1" ? 1 : 0;
     }
 
     QByteArray endpoint;

@@ -57,6 +57,11 @@ struct TStartOptions {
     QByteArray LogFile;  // logTo: absolute .csv or .har path the conversion writes its request log to
     QByteArray JobsSource;                    // jobs: a file, or "-" for standard input; empty = no batch
     int Parallel = DefaultParallel;           // parallel: pages converted at once in a batch
+    // online, javascript, adblock: 0 or 1 as given, -1 when not given (the
+    // window's own default then holds; adblock=1 needs a block list).
+    int Online = -1;
+    int JavaScript = -1;
+    int AdBlock = -1;
 };
 
 // A duration parameter: a number of seconds ("60", "2.5", "30s") or of

@@ -215,6 +215,8 @@ bool TWebView::ConnectBrowser()
         CopyHandler(Browser->OnDocumentTitleChanged, Config->OnDocumentTitleChanged);
         CopyHandler(Browser->OnNavigationCompleted, Config->OnNavigationCompleted);
         CopyHandler(Browser->OnNewWindowRequested, Config->OnNewWindowRequested);
+        CopyHandler(Browser->OnLoadingStateChanged, Config->OnLoadingStateChanged);
+        CopyHandler(Browser->OnLinkHovered, Config->OnLinkHovered);
     }
     WatchPageProblems(*this);
     // Files dropped on the page go to the frame, which decides what to open.

@@ -6,6 +6,7 @@
 #include "browser/NetworkPolicy.h"
 
 #include "core/BlockList.h"
+#include "core/RefusalPage.h"
 #include "core/RequestFilter.h"
 
 namespace lv {
@@ -46,6 +47,9 @@ void TWebView::WebResourceRequested(TWVBrowser* sender, TWVWebResourceRequestedE
     // logged as refused.
     if (reason != TRefusalReason::rrNone) {
         args.SetResponse(403, QStringLiteral("Blocked"));
+        // The page itself says why it did not load; its parts stay silent.
+        if (args.ResourceKind() == TWVResourceKind::rkDocument)
+            args.SetRefusalPage(BuildRefusalPage(reason, args.Uri().toUtf8()));
         ++FBlockedCount;
     }
     if (FBlockedCount != countBefore && OnBlockedCountChanged)

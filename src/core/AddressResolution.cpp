@@ -2,6 +2,8 @@
 
 #include "core/Strings.h"
 
+#include <QDir>
+
 namespace lv {
 
 const QByteArray DefaultSearchEndpoint = QByteArrayLiteral("https://www.startpage.com");
@@ -86,7 +88,20 @@ bool IsScriptAddress(const QByteArray& text)
     return scheme == "javascript" || scheme == "vbscript";
 }
 
-TAddressDecision ResolveAddress(const QByteArray& text, TPathStyle style, const QByteArray& searchEndpoint)
+QByteArray ExpandHomeFolder(const QByteArray& path, const QByteArray& homeFolder)
+{
+    if (path != "~" && !path.startsWith("~/"))
+        return path;
+    QByteArray home = homeFolder.isEmpty() ? QDir::homePath().toUtf8() : homeFolder;
+    while (home.size() > 1 && home.endsWith('/'))
+        home.chop(1);
+    if (path == "~")
+        return home;
+    return (home == "/" ? QByteArray() : home) + path.mid(1);
+}
+
+TAddressDecision ResolveAddress(const QByteArray& text, TPathStyle style, const QByteArray& searchEndpoint,
+                                const QByteArray& homeFolder)
 {
     if (IsScriptAddress(text)) {
         // Opened from the address field it would run in the current page,
@@ -126,7 +141,7 @@ TAddressDecision ResolveAddress(const QByteArray& text, TPathStyle style, const 
     case 8:
         if (!uri.Address.isEmpty()) {
             d.Action = TAddressAction::aaNavigate;
-            d.Target = uri.Address;
+            d.Target = uri.Kind == 7 ? ExpandHomeFolder(uri.Address, homeFolder) : uri.Address;
         }
         break;
     case 9:
@@ -143,7 +158,7 @@ TAddressDecision ResolveAddress(const QByteArray& text, TPathStyle style, const 
 }
 
 TAddressDecision ResolveGoToAddress(const QByteArray& text, TPathStyle style,
-                                    const QByteArray& searchEndpoint)
+                                    const QByteArray& searchEndpoint, const QByteArray& homeFolder)
 {
     QByteArray t = text;
     TrimInPlace(t);
@@ -157,7 +172,7 @@ TAddressDecision ResolveGoToAddress(const QByteArray& text, TPathStyle style,
         d.Action = TAddressAction::aaShowLog;
         return d;
     }
-    return ResolveAddress(text, style, searchEndpoint);
+    return ResolveAddress(text, style, searchEndpoint, homeFolder);
 }
 
 } // namespace lv

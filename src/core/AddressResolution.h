@@ -62,14 +62,22 @@ struct TAddressDecision {
 // What opening a text in a frame does, kind by kind. Targets of aaNavigate
 // and the folders go straight to the engine browser (no focus change, no beep
 // on refusal); aaSearch goes through the frame's Navigate.
+// A local path typed as "~" or "~/..." is opened in the home folder
+// (homeFolder, or the user's own when empty).
 TAddressDecision ResolveAddress(const QByteArray& text, TPathStyle style,
-                                const QByteArray& searchEndpoint = DefaultSearchEndpoint);
+                                const QByteArray& searchEndpoint = DefaultSearchEndpoint,
+                                const QByteArray& homeFolder = {});
+
+// "~" and "~/..." with the home folder put in (the user's own when homeFolder
+// is empty); any other path as it is. "~user" is left alone.
+QByteArray ExpandHomeFolder(const QByteArray& path, const QByteArray& homeFolder = {});
 
 // What the address command of the window does with a typed text: "?" shows the
 // start-page template (before any browser is needed), the log address shows
 // the request log, anything else is ResolveAddress of the untrimmed text. The
 // window makes sure of a browser before it acts on any other decision.
 TAddressDecision ResolveGoToAddress(const QByteArray& text, TPathStyle style,
-                                    const QByteArray& searchEndpoint = DefaultSearchEndpoint);
+                                    const QByteArray& searchEndpoint = DefaultSearchEndpoint,
+                                    const QByteArray& homeFolder = {});
 
 } // namespace lv

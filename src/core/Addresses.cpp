@@ -33,6 +33,17 @@ bool IsPosixLocalPath(const QByteArray& s)
     return s.startsWith('/') && (s.size() == 1 || s[1] != '/');
 }
 
+// A path in the user's home folder: "~" alone or followed by "/".
+bool IsHomePath(const QByteArray& s)
+{
+    return s == "~" || s.startsWith("~/");
+}
+
+bool StartsWithLower(const QByteArray& s, const char* prefix)
+{
+    return s.left(qsizetype(qstrlen(prefix))).toLower() == prefix;
+}
+
 QByteArray CutBefore(const QByteArray& t, char c)
 {
     const qsizetype pos = t.indexOf(c);
@@ -74,8 +85,27 @@ void ClassifyAddress(TParsedURI& uri, TPathStyle style)
         uri.Kind = 4;
         return;
     }
-    // Blanks are tested before any path rule: "C:\My Files\a.html" is
-    // searched for, not opened.
+    // A local path is never searched for, whatever it holds: a file name
+    // with blanks must not end up as a query on a search engine. In the
+    // Windows style blanks are still tested before the drive letter, so
+    // "C:\My Files\a.html" is searched for there.
+    if (StartsWithLower(s, "file:")) {
+        uri.Address = s;
+        uri.Kind = 5;
+        return;
+    }
+    if (style == TPathStyle::Posix && (IsPosixLocalPath(s) || IsHomePath(s))) {
+        uri.Address = s;
+        uri.Kind = 7;
+        return;
+    }
+    // A web address with blanks in its path or query is still that address;
+    // the blanks are sent percent-encoded, as browsers do.
+    if (blanks > 0 && (StartsWithLower(s, "http://") || StartsWithLower(s, "https://"))) {
+        uri.Address = s.replace(' ', "%20");
+        uri.Kind = 5;
+        return;
+    }
     if (blanks > 0 || s.startsWith('?')) {
         uri.Address = s;
         uri.Kind = 9;

@@ -13,8 +13,10 @@ namespace lv {
 // One classification. The caller sets Input; ClassifyAddress fills the rest.
 // Kinds: 0 not classified, 1 not an address, 2 empty, 3 too long, 4 control
 // byte, 5 known scheme, 6 host completed with http(s)://, 7 drive path (in
-// the POSIX style also a local path starting with a single "/"), 8 network
-// path, 9 search text.
+// the POSIX style also a local path starting with a single "/" or with "~/",
+// blanks included), 8 network path, 9 search text. "file:" addresses are
+// kind 5 and http(s) addresses keep their kind 5 with blanks, which become
+// "%20".
 struct TParsedURI {
     QByteArray Input;
     QByteArray Address;

@@ -36,6 +36,9 @@ using TWVBrowserNotifyEvent = std::function<void(QObject* Sender, TWVBrowser* Br
 using TWVNewWindowRequestedEvent =
     std::function<void(QObject* Sender, TWVBrowser* Browser, TWVNewWindowRequestedEventArgs* Args)>;
 
+// The pointer is over a link (its address) or has left it (empty).
+using TWVLinkHoveredEvent = std::function<void(TWVBrowser* Browser, const QString& Uri)>;
+
 // Shared by address by all browser controls of a window, never copied: a
 // switch the window changes is seen by every control at its next use. All
 // fields start zeroed (online, JavaScript on, nothing blocked, no log).
@@ -61,6 +64,8 @@ struct TWebViewConfigRec {
     TWVBrowserNotifyEvent OnDocumentTitleChanged;
     TWVBrowserNotifyEvent OnNavigationCompleted;
     TWVNewWindowRequestedEvent OnNewWindowRequested;
+    TWVBrowserNotifyEvent OnLoadingStateChanged;
+    TWVLinkHoveredEvent OnLinkHovered;
     bool UserDataFolderSet = false;     // the user-data folder is emptied when a control is destroyed
     bool ProfilePerBrowser = false;     // each new browser gets a profile of its own, in memory only
     bool StartFailed = false;           // starting the engine failed

@@ -1,5 +1,7 @@
 #include "core/Files.h"
 
+#include <cstring>
+
 #include "core/Strings.h"
 
 #include <QFile>
@@ -306,8 +308,27 @@ TFileHandle CreateFileForWriting(const QString& path)
     return TFileHandle(fd);
 }
 
+namespace {
+
+thread_local int LastWriteErrno = 0;
+
+// A failure of WriteBytesToFile with the system's reason kept for the caller.
+TStandardResult WriteFailed(TStandardResult result, int error)
+{
+    LastWriteErrno = error;
+    return result;
+}
+
+} // namespace
+
+QByteArray LastWriteErrorText()
+{
+    return LastWriteErrno ? QByteArray(::strerror(LastWriteErrno)) : QByteArray();
+}
+
 TStandardResult WriteBytesToFile(const QString& path, const void* data, qint64 length)
 {
+    LastWriteErrno = 0;
     if (path.isEmpty())
         return rNoFilename;
     if (length < 0 || (!data && length > 0))
@@ -322,9 +343,9 @@ TStandardResult WriteBytesToFile(const QString& path, const void* data, qint64 l
     struct stat old;
     const bool exists = ::stat(target.constData(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode))
-        return rCannotCreateFile; // never replace a folder, device or pipe
+        return WriteFailed(rCannotCreateFile, S_ISDIR(old.st_mode) ? EISDIR : EINVAL); // never replace a folder, device or pipe
     if (!exists && errno != ENOENT)
-        return rCannotCreateFile;
+        return WriteFailed(rCannotCreateFile, errno);
 
     // The new content is complete on disk before it takes the target's name;
     // until then the old file is untouched.
@@ -332,7 +353,7 @@ TStandardResult WriteBytesToFile(const QString& path, const void* data, qint64 l
     QByteArray tempPath;
     TFileHandle temp = CreateTempFileIn(folder, exists ? 0600 : 0666, tempPath);
     if (!temp.IsValid())
-        return rCannotCreateFile;
+        return WriteFailed(rCannotCreateFile, errno);
     if (exists) {
         // Keep owner and permissions of the file being replaced; it becomes
         // writable, as clearing a read-only flag would make it.
@@ -342,15 +363,22 @@ TStandardResult WriteBytesToFile(const QString& path, const void* data, qint64 l
     }
 
     TStandardResult result = rOk;
-    if (!WriteAll(temp.Fd(), static_cast<const char*>(data), length) || ::fsync(temp.Fd()) != 0)
+    int error = 0;
+    if (!WriteAll(temp.Fd(), static_cast<const char*>(data), length) || ::fsync(temp.Fd()) != 0) {
         result = rFileWriteErr;
-    if (!temp.Close() && result == rOk)
+        error = errno;
+    }
+    if (!temp.Close() && result == rOk) {
         result = rFileWriteErr;
-    if (result == rOk && ::rename(tempPath.constData(), target.constData()) != 0)
+        error = errno;
+    }
+    if (result == rOk && ::rename(tempPath.constData(), target.constData()) != 0) {
         result = rCannotCreateFile;
+        error = errno;
+    }
     if (result != rOk) {
         ::unlink(tempPath.constData());
-        return result;
+        return WriteFailed(result, error);
     }
     // Make the new name durable as well; a failure here loses nothing.
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -73,6 +73,10 @@ TStandardResult OpenFileRetrying(const QString& path, bool exclusive, qint32 att
 // (as editors do), also when the link points outside the chosen folder.
 TStandardResult WriteBytesToFile(const QString& path, const void* data, qint64 length);
 TStandardResult WriteStringToFile(const QString& path, const QByteArray& content);
+// The system's text for why the last WriteBytesToFile of this thread failed
+// ("Permission denied", in the user's language where the system has it);
+// empty after a success or a failure the system did not explain.
+QByteArray LastWriteErrorText();
 
 // Creates or truncates the file for reading and writing; invalid handle when
 // the path is no valid file path of this host or creation fails (once more

@@ -24,6 +24,13 @@ QSize AdjustedStartSize(const QSize& windowSize, const QSize& workArea)
     return result;
 }
 
+QPoint StartPosition(const QSize& windowSize, const QRect& workArea)
+{
+    const int x = workArea.x() + std::max(0, (workArea.width() - windowSize.width()) / 2);
+    const int y = workArea.y() + std::max(0, (workArea.height() - windowSize.height()) / 2);
+    return {x, y};
+}
+
 TBoundsRect PlacementBounds(TWindowPlacement placement, const TBoundsRect& workArea)
 {
     const int l = workArea.Left;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 // Window size and placement arithmetic of the main window, kept apart from
@@ -33,6 +35,12 @@ constexpr int MaxStartHeight = 800;
 // gets that width, on one higher than MaxStartHeight that height; otherwise
 // the current (design) size stays. The position is not part of the rule.
 QSize AdjustedStartSize(const QSize& windowSize, const QSize& workArea);
+
+// Where a new window starts: centred in the work area (given as a rectangle
+// with its origin), so that a window that fits is wholly on the screen; one
+// larger than the work area starts at its top-left corner, so its title bar
+// and menus stay reachable.
+QPoint StartPosition(const QSize& windowSize, const QRect& workArea);
 
 enum class TWindowPlacement { wpScreenLeft, wpScreenRight, wpMidScreen };
 

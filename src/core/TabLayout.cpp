@@ -1,5 +1,7 @@
 #include "core/TabLayout.h"
 
+#include <algorithm>
+
 namespace lv {
 
 int TabNeededWidth(int textWidth, int closeWidth)
@@ -33,6 +35,15 @@ int LayoutTabLefts(const QList<int>& widths, int spacing, QList<int>& lefts)
         x += w + spacing;
     }
     return x;
+}
+
+int ScrollToShow(int offset, int left, int width, int viewWidth, int content)
+{
+    if (left + width > offset + viewWidth)
+        offset = left + width - viewWidth;
+    if (left < offset)
+        offset = left;
+    return std::clamp(offset, 0, std::max(0, content - viewWidth));
 }
 
 int DropIndexAt(const QList<TTabSpan>& tabs, int x)

@@ -42,6 +42,14 @@ int TabHeight(int clientHeight);
 // spacing before the first. Returns the x after the last tab and its gap.
 int LayoutTabLefts(const QList<int>& widths, int spacing, QList<int>& lefts);
 
+// Width of the arrow buttons at both ends of a strip whose tabs do not fit.
+constexpr int TabScrollButtonWidth = 20;
+
+// The scroll offset that shows the span [left, left + width) of a strip
+// content wide inside a view viewWidth wide, moving the current offset as
+// little as possible; always within 0 .. content - view (0 when it fits).
+int ScrollToShow(int offset, int left, int width, int viewWidth, int content);
+
 // Index at which a tab dropped at x goes: the first tab whose middle lies
 // right of x, or the number of tabs when there is none.
 int DropIndexAt(const QList<TTabSpan>& tabs, int x);

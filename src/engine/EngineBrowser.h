@@ -112,6 +112,11 @@ public:
     // The process id of the page's renderer; 0 when there is none (or the
     // engine runs none of its own).
     virtual qint64 RenderProcessId() const { return 0; }
+    // Whether a main-document navigation is under way, and whether the
+    // history holds an entry before / after the current one.
+    virtual bool IsLoading() const { return false; }
+    virtual bool CanGoBack() const { return false; }
+    virtual bool CanGoForward() const { return false; }
 
     // Events. The request event runs synchronously while the engine waits;
     // every request of this browser (document, resources, favicon, data: and
@@ -148,6 +153,10 @@ public:
     TWVDownloadChangedEvent OnDownloadChanged;
     // Stops a running download; its file is removed. False when unknown.
     virtual bool CancelDownload(int id) { Q_UNUSED(id); return false; }
+    // A load started or ended, or the history changed: IsLoading, CanGoBack
+    // and CanGoForward may say something else now.
+    TWVBrowserNotifyEvent OnLoadingStateChanged;
+    TWVLinkHoveredEvent OnLinkHovered;
 };
 
 // The widget that shows a browser's view, filling its own area. Owned by the

@@ -54,6 +54,12 @@ public:
     bool HasResponse() const { return FResponseStatus != 0; }
     int ResponseStatusCode() const { return FResponseStatus; }      // 0 = none set
     const QString& ResponseReasonPhrase() const { return FResponseReason; }
+    // With a refusal, for the main document only: the page (HTML, UTF-8) the
+    // tab shows instead of the engine's error page. The tab keeps the refused
+    // address, and the navigation still ends without success. Requests of
+    // frames and resources stay silently refused.
+    void SetRefusalPage(const QByteArray& html) { FRefusalPage = html; }
+    const QByteArray& RefusalPage() const { return FRefusalPage; }
 
 private:
     QString FUri;
@@ -61,6 +67,7 @@ private:
     TWVResourceKind FKind;
     int FResponseStatus = 0;
     QString FResponseReason;
+    QByteArray FRefusalPage;
 };
 
 // A connection the engine is about to open, as the network guard sees it:
@@ -200,6 +207,9 @@ using TWVExecuteScriptCompletedEvent =
 using TWVPrintToPdfStreamCompletedEvent =
     std::function<void(TWVBrowser* sender, int errorCode, QIODevice* stream)>;
 using TWVCapturePreviewCompletedEvent = std::function<void(TWVBrowser* sender, int errorCode)>;
+// The pointer is over a link (its address) or has left it (empty). Declared
+// the same way in the configuration record.
+using TWVLinkHoveredEvent = std::function<void(TWVBrowser* Browser, const QString& Uri)>;
 using TWVNavigationCompletedEvent =
     std::function<void(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args)>;
 using TWVCertificateErrorEvent =

@@ -8,9 +8,12 @@
 #include "engine/EngineBrowser.h"
 #include "ui/TabBar.h"
 #include "ui/BrowserWindow.h"
+#include "ui/MessagePanel.h"
 #include "core/Strings.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -234,6 +237,10 @@ void TWebViewFrame::CreateTopPanel()
     PdfBtn->setFont(VerdanaFont(19));
     CloseFrameBtn = ToolbarButton(TopPanel, "CloseFrameBtn", QStringLiteral("X"), {896, 14, 32, 26},
                                   QStringLiteral("Close Tab"));
+    // Nothing to stop and nowhere to go until a page loads.
+    StopBtn->setEnabled(false);
+    BackForward->DownButton()->setEnabled(false);
+    BackForward->UpButton()->setEnabled(false);
 
     setTabOrder(AddressEdit, GoBtn);
     setTabOrder(GoBtn, BackForward);
@@ -341,11 +348,44 @@ void TWebViewFrame::StoreBrowserHandlers(TWebViewConfigRec* Config)
         if (self)
             self->BrowserNavigationCompleted(Sender);
     };
+    Config->OnLoadingStateChanged = [self](QObject*, TWVBrowser*) {
+        if (self)
+            self->FrameLoadingStateChanged();
+    };
+    Config->OnLinkHovered = [self](TWVBrowser*, const QString& uri) {
+        if (self)
+            self->FrameLinkHovered(uri);
+    };
+}
+
+void TWebViewFrame::FrameLoadingStateChanged()
+{
+    TWVBrowser* browser = Browser();
+    const bool loading = browser && browser->IsLoading();
+    StopBtn->setEnabled(loading);
+    BackForward->DownButton()->setEnabled(browser && browser->CanGoBack());
+    BackForward->UpButton()->setEnabled(browser && browser->CanGoForward());
+    if (loading == Loading)
+        return;
+    Loading = loading;
+    ShowTitleLine(false);
+    if (TabBar)
+        TabBar->UpdateTabCaption(this);
+}
+
+void TWebViewFrame::FrameLinkHovered(const QString& Uri)
+{
+    FHoveredLink = Uri;
+    ShowTitleLine(false);
 }
 
 void TWebViewFrame::DiscardBrowser()
 {
     TWebViewSimpleFrame::DiscardBrowser();
+    FHoveredLink.clear();
+    FrameLoadingStateChanged();
+    FTitleLine.clear();
+    FTitleLineShown = false;
     DocTitleLabel->setText(QString());
     DocTitleLabel->adjustSize();
     AddressEdit->clear();
@@ -394,15 +434,35 @@ void TWebViewFrame::ShowTitleLine(bool TitleChanged)
     state.BlockerOff = config && config->BlockList && !config->AdBlockEnabled;
     const QByteArray markers = FrameStateMarkers(state);
     // Before the first title the label keeps its "-" unless there is a
-    // marker to show.
-    if (!TitleChanged && markers.isEmpty() && DocumentTitle.isEmpty())
+    // marker, a load or a link to show.
+    if (!TitleChanged && markers.isEmpty() && DocumentTitle.isEmpty() && !Loading && FHoveredLink.isEmpty())
         return;
-    const QString line = DecodeUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
-    if (DocTitleLabel->text() == line)
+    QString line = DecodeUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
+    // As a status line does elsewhere: the link under the pointer, else the load.
+    if (!FHoveredLink.isEmpty())
+        line = FHoveredLink;
+    else if (Loading)
+        line = QStringLiteral("\u21BB L\u00E4dt \u2026 ") + line;
+    if (FTitleLineShown && FTitleLine == line)
         return;
-    // The label grows with its text, as the title row has room to the right.
-    DocTitleLabel->setText(line);
+    FTitleLine = line;
+    FTitleLineShown = true;
+    FitTitleLine();
+}
+
+void TWebViewFrame::FitTitleLine()
+{
+    if (!FTitleLineShown)
+        return;
+    // The label grows with its text up to the print button; a longer line is
+    // cut with "…" and shown whole as the label's tooltip.
+    const int room = std::max(0, PrintBtn->x() - 8 - DocTitleLabel->x());
+    const QString shown = DocTitleLabel->fontMetrics().elidedText(FTitleLine, Qt::ElideRight, room);
+    DocTitleLabel->setText(shown);
     DocTitleLabel->adjustSize();
+    if (DocTitleLabel->width() > room)
+        DocTitleLabel->resize(room, DocTitleLabel->height());
+    DocTitleLabel->setToolTip(shown == FTitleLine ? QString() : FTitleLine);
 }
 
 void TWebViewFrame::ShowFrameState()
@@ -497,11 +557,13 @@ void TWebViewFrame::PdfBtnClick()
     if (!Browser())
         return;
     QFileDialog* dialog = GetPdfSaveDialog(ProposedPdfFileName(DocumentTitle));
+    StartDialogInFolder(dialog);
     if (dialog->exec() != QDialog::Accepted)
         return;
     const QString fileName = dialog->selectedFiles().value(0);
     if (fileName.isEmpty())
         return;
+    RememberDialogFolder(fileName);
     // Lets the dialog disappear before the page is printed.
     QApplication::processEvents();
     if (!WebView)
@@ -509,8 +571,20 @@ void TWebViewFrame::PdfBtnClick()
     const QByteArray target = fileName.toUtf8();
     QPointer<TWebViewFrame> self(this);
     const auto written = [self, target](bool ok, const QString&) {
-        if (self && !ok)
+        if (!self)
+            return;
+        if (!ok) {
             self->ShowFrameMessage("Die PDF-Datei konnte nicht gespeichert werden: " + target);
+            return;
+        }
+        // A success goes away by itself unless another message took its place.
+        const QByteArray done = "PDF gespeichert: " + target.mid(target.lastIndexOf('/') + 1);
+        self->ShowFrameMessage(done);
+        const QPointer<TTextPanel> panel(self->MessagePanel);
+        QTimer::singleShot(self->ConfirmationMs, self, [panel, done] {
+            if (panel && panel->MessageText == done)
+                panel->hide();
+        });
     };
     if (!WebView->SaveAsPdf(target, written))
         ShowFrameMessage("Die PDF-Datei konnte nicht erzeugt werden.");
@@ -535,6 +609,7 @@ void TWebViewFrame::TopPanelResize()
     PrintBtn->move(PdfBtn->x() - PrintBtn->width() - 8, PrintBtn->y());
     GoBtn->move(PrintBtn->x() - GoBtn->width() - 20, GoBtn->y());
     AddressEdit->resize(GoBtn->x() - AddressEdit->x() - 2, AddressEdit->height());
+    FitTitleLine();
 }
 
 void TWebViewFrame::ExecuteJsBtnClick()

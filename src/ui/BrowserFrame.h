@@ -80,6 +80,11 @@ public:
     // Engine events of this frame, replacing the plain frame's.
     void FrameSourceChanged(QObject* Sender);
     void FrameTitleChanged(QObject* Sender);
+    // Loading and history: Stop only while loading, the arrows only where
+    // the history goes on, a marker in the title line and the tab.
+    void FrameLoadingStateChanged();
+    // The address of the link under the pointer stands in the title line.
+    void FrameLinkHovered(const QString& Uri);
 
     // Toolbar handlers.
     void AddressEditEnter();
@@ -133,6 +138,16 @@ private:
     void CreateScriptPanel();
     // Whether Enter in the address field presses Go (while the field has focus).
     bool FGoIsDefault = false;
+    QString FHoveredLink;
+public:
+    // How long a confirmation ("PDF gespeichert: …") stays.
+    int ConfirmationMs = 4000;
+private:
+    // The title line as made, before it is fitted to the room left of the
+    // print button; unset until the first one.
+    QString FTitleLine;
+    bool FTitleLineShown = false;
+    void FitTitleLine();
 };
 
 } // namespace lv

@@ -194,6 +194,23 @@ TTextPanel::TTextPanel(QWidget* parent)
     setLineWidth(1);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    CloseMark = new QToolButton(this);
+    CloseMark->setObjectName(QStringLiteral("CloseMark"));
+    CloseMark->setText(QStringLiteral("\u00D7"));
+    CloseMark->setToolTip(QStringLiteral("Schlie\u00DFen"));
+    CloseMark->setAutoRaise(true);
+    CloseMark->setFocusPolicy(Qt::NoFocus);
+    CloseMark->setCursor(Qt::PointingHandCursor);
+    CloseMark->setStyleSheet(QStringLiteral("QToolButton{padding:0;border:none}"));
+    CloseMark->setFixedSize(Margin, Margin + 4);
+    connect(CloseMark, &QToolButton::clicked, this, &TTextPanel::PanelClick);
+}
+
+void TTextPanel::PlaceCloseMark()
+{
+    // In the right margin, so the sizes the text gives the panel stay.
+    CloseMark->move(width() - CloseMark->width(), 0);
+    CloseMark->raise();
 }
 
 void TTextPanel::SetMessage(const QByteArray& Text, bool Rebuild)
@@ -238,6 +255,7 @@ void TTextPanel::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     PanelResize();
+    PlaceCloseMark();
 }
 
 void TTextPanel::mousePressEvent(QMouseEvent* event)

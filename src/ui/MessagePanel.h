@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QObject>
 #include <QPointer>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -83,8 +84,12 @@ public:
     int Margin = 10;
     bool AutoHeight = true;
     TTextArea* TextArea = nullptr;
+    // The "×" in the top right corner, inside the margin: a click closes the
+    // panel, as a click on its last row does.
+    QToolButton* CloseMark = nullptr;
 
 protected:
+    void PlaceCloseMark();
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -57,6 +57,8 @@ TWebViewSimpleFrame::~TWebViewSimpleFrame()
         browser->OnSourceChanged = nullptr;
         browser->OnDocumentTitleChanged = nullptr;
         browser->OnNavigationCompleted = nullptr;
+        browser->OnLoadingStateChanged = nullptr;
+        browser->OnLinkHovered = nullptr;
     }
 }
 

@@ -78,6 +78,7 @@ public:
     QByteArray Address;          // UTF-8, as last reported by the browser
     QByteArray DocumentTitle;    // UTF-8, as last reported by the browser
     qint32 NavigationState = 0;  // 0 nothing yet, 1 source changed, 2 navigation completed
+    bool Loading = false;        // a page is loading (the tab shows a marker)
     bool DesignMode = false;
     TTextPanel* MessagePanel = nullptr;
 

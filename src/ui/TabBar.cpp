@@ -1,5 +1,7 @@
 #include "ui/TabBar.h"
 
+#include <algorithm>
+
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
 #include "core/Strings.h"
@@ -79,12 +81,12 @@ TTabButton::TTabButton(QWidget* parent)
     LayoutButtonMeasured(false);
 }
 
-void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked)
+void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked, bool Loading)
 {
     QByteArray title = Title;
     TrimInPlace(title);
     setToolTip(PlainToolTip(DecodeUtf8(TabToolTipText(title, Blocked))));
-    const QString shown = DecodeUtf8(ShortenText(title, 25));
+    const QString shown = (Loading ? QStringLiteral("\u21BB ") : QString()) + DecodeUtf8(ShortenText(title, 25));
     if (CaptionLabel->text() == shown)
         return;
     CaptionLabel->setText(shown);
@@ -257,6 +259,23 @@ TTabBarFrame::TTabBarFrame(QWidget* Owner)
     pal.setColor(QPalette::Window, QColor(128, 128, 128));
     DropMark->setPalette(pal);
     DropMark->resize(2, height() - TabBarVerticalInset);
+
+    // Shown only while the tabs do not fit; they lie over the strip's ends.
+    for (QToolButton** button : {&ScrollLeftBtn, &ScrollRightBtn}) {
+        *button = new QToolButton(this);
+        (*button)->setAutoRepeat(true);
+        (*button)->setFocusPolicy(Qt::NoFocus);
+        (*button)->setAutoFillBackground(true);
+        (*button)->hide();
+    }
+    ScrollLeftBtn->setObjectName(QStringLiteral("ScrollLeftBtn"));
+    ScrollLeftBtn->setArrowType(Qt::LeftArrow);
+    ScrollLeftBtn->setToolTip(QStringLiteral("Tabs nach links"));
+    ScrollRightBtn->setObjectName(QStringLiteral("ScrollRightBtn"));
+    ScrollRightBtn->setArrowType(Qt::RightArrow);
+    ScrollRightBtn->setToolTip(QStringLiteral("Tabs nach rechts"));
+    connect(ScrollLeftBtn, &QToolButton::clicked, this, [this] { ScrollTabs(-120); });
+    connect(ScrollRightBtn, &QToolButton::clicked, this, [this] { ScrollTabs(120); });
 }
 
 TTabBarFrame::~TTabBarFrame() = default;
@@ -292,9 +311,59 @@ qint32 TTabBarFrame::LayoutTabs()
         widths.append(b->width());
     QList<int> lefts;
     const int end = LayoutTabLefts(widths, Spacing, lefts);
+    FContentWidth = end;
+    // While everything fits the strip stands as it always did; otherwise it
+    // scrolls between the two arrow buttons.
+    const bool scrolls = end > width();
+    const int view = scrolls ? std::max(0, width() - 2 * TabScrollButtonWidth) : width();
+    ScrollOffset = scrolls ? std::clamp(ScrollOffset, 0, std::max(0, end - view)) : 0;
+    const int shift = scrolls ? TabScrollButtonWidth - ScrollOffset : 0;
     for (int i = 0; i < Buttons.size(); ++i)
-        Buttons[i]->move(lefts[i], top);
+        Buttons[i]->move(lefts[i] + shift, top);
+    ScrollLeftBtn->setVisible(scrolls);
+    ScrollRightBtn->setVisible(scrolls);
+    if (scrolls) {
+        ScrollLeftBtn->setGeometry(0, 0, TabScrollButtonWidth, height());
+        ScrollRightBtn->setGeometry(width() - TabScrollButtonWidth, 0, TabScrollButtonWidth, height());
+        ScrollLeftBtn->setEnabled(ScrollOffset > 0);
+        ScrollRightBtn->setEnabled(ScrollOffset < end - view);
+        ScrollLeftBtn->raise();
+        ScrollRightBtn->raise();
+    }
     return end;
+}
+
+void TTabBarFrame::ScrollTabs(int Delta)
+{
+    ScrollOffset += Delta;
+    LayoutTabs();
+}
+
+void TTabBarFrame::ScrollToTab(const TTabButton* Button)
+{
+    if (!Button || !Buttons.contains(const_cast<TTabButton*>(Button)))
+        return;
+    LayoutTabs();
+    if (FContentWidth <= width())
+        return;
+    const int view = std::max(0, width() - 2 * TabScrollButtonWidth);
+    // The button's place on the strip, as if it were not scrolled; its gap
+    // before it comes into view with it.
+    const int left = Button->x() - TabScrollButtonWidth + ScrollOffset;
+    ScrollOffset = ScrollToShow(ScrollOffset, left - Spacing, Button->width() + 2 * Spacing, view, FContentWidth);
+    LayoutTabs();
+}
+
+TTabButton* TTabBarFrame::NeighbourTab(int Step) const
+{
+    if (Buttons.isEmpty())
+        return nullptr;
+    int index = 0;
+    for (int i = 0; i < Buttons.size(); ++i)
+        if (Buttons[i]->Frame == ActiveFrame)
+            index = i;
+    const int n = static_cast<int>(Buttons.size());
+    return Buttons[((index + Step) % n + n) % n];
 }
 
 void TTabBarFrame::RemoveTab(TTabButton* Button)
@@ -320,6 +389,7 @@ TTabButton* TTabBarFrame::MarkActiveTab(const TFrameBase* Frame)
             b->setBackgroundRole(QPalette::Highlight);
             b->setAutoFillBackground(true);
             found = b;
+            ScrollToTab(b);
         } else {
             b->setAutoFillBackground(false);
             b->setBackgroundRole(QPalette::Button);
@@ -333,8 +403,13 @@ void TTabBarFrame::UpdateTabCaption(TFrameBase* Frame)
     const auto* frame = qobject_cast<const TWebViewSimpleFrame*>(Frame);
     if (!frame)
         return;
-    if (TTabButton* b = FindTab(frame))
-        b->SetTabCaption(frame->DocumentTitle, frame->WebView ? frame->WebView->BlockedCount() : 0);
+    if (TTabButton* b = FindTab(frame)) {
+        b->SetTabCaption(frame->DocumentTitle, frame->WebView ? frame->WebView->BlockedCount() : 0,
+                         frame->Loading);
+        // A longer caption widens the tab; the active one stays wholly in view.
+        if (frame == ActiveFrame)
+            ScrollToTab(b);
+    }
 }
 
 qint32 TTabBarFrame::DropIndexAt(int X) const

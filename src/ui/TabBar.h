@@ -38,7 +38,8 @@ public:
     // full title as tooltip, and below it "N blockiert" when the page had
     // refused requests (Blocked above 0). Lays the bar out only when the
     // caption changed.
-    void SetTabCaption(const QByteArray& Title, int Blocked = 0);
+    // Loading puts a marker in front of the caption.
+    void SetTabCaption(const QByteArray& Title, int Blocked = 0, bool Loading = false);
     // Places the caption and the close button and widens the tab to fit them;
     // a tab never gets narrower.
     void LayoutButton();
@@ -91,7 +92,18 @@ public:
     TTabButton* AddTab(const QByteArray& Caption);
     qint32 TabCount() const;
     // Places the tabs from the left; returns the x after the last tab and its gap.
+    // Tabs that do not fit scroll: arrow buttons at both ends move the strip.
     qint32 LayoutTabs();
+    // Scrolls the strip so that Button is wholly in view.
+    void ScrollToTab(const TTabButton* Button);
+    // Moves the strip by Delta pixels (positive: towards the last tab).
+    void ScrollTabs(int Delta);
+    // The tab Step places after (1) or before (-1) the active one, wrapping
+    // around; null without tabs.
+    TTabButton* NeighbourTab(int Step) const;
+    QToolButton* ScrollLeftBtn = nullptr;
+    QToolButton* ScrollRightBtn = nullptr;
+    qint32 ScrollOffset = 0;  // how far the strip is scrolled to the left
     // Takes Button off the bar and frees it; nothing for a button not on it.
     void RemoveTab(TTabButton* Button);
     // Highlights Frame's tab and returns it (null when it has none).
@@ -142,6 +154,7 @@ private:
     // Frames that CloseFrame has taken off the registry but that still wait
     // for their deferred deletion.
     QList<QPointer<TFrameBase>> FClosing;
+    int FContentWidth = 0;  // the strip's width from its first gap to its last
 };
 
 } // namespace lv

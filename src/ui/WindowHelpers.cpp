@@ -1,4 +1,7 @@
 #include "ui/WindowHelpers.h"
+#include "core/Files.h"
+#include <QDir>
+#include <QFileInfo>
 
 #include "core/Localization.h"
 #include "core/Strings.h"
@@ -167,6 +170,40 @@ QFileDialog* GetPdfSaveDialog(const QByteArray& suggestedName)
     if (PdfSaveDialogState.FileName != before)
         PdfSaveDialog->selectFile(DecodeUtf8(PdfSaveDialogState.FileName));
     return PdfSaveDialog;
+}
+
+namespace {
+
+QString LastDialogFolder;
+
+} // namespace
+
+QString DialogStartFolder()
+{
+    if (!LastDialogFolder.isEmpty())
+        return LastDialogFolder;
+    const QString documents = DocumentsFolder();
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+void ForgetDialogFolder()
+{
+    LastDialogFolder.clear();
+}
+
+void RememberDialogFolder(const QString& chosenPath)
+{
+    if (chosenPath.isEmpty())
+        return;
+    const QFileInfo info(chosenPath);
+    LastDialogFolder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+}
+
+void StartDialogInFolder(QFileDialog* dialog)
+{
+    // The name field keeps its text (with or without a suffix) as it is.
+    if (dialog)
+        dialog->setDirectory(DialogStartFolder());
 }
 
 void FreePdfSaveDialog()

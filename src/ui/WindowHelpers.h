@@ -63,6 +63,18 @@ void KeepToolkitSettingsInMemory();
 // from selectedFiles(). suggestedName may be empty or carry a folder. Never null.
 QFileDialog* GetPdfSaveDialog(const QByteArray& suggestedName);
 
+// The folder the file dialogs start in: the one used last in this run, else
+// the documents folder (the home folder while that does not exist). Kept in
+// memory only.
+QString DialogStartFolder();
+// Notes the folder of a chosen file (or a chosen folder itself); an empty
+// path changes nothing.
+void RememberDialogFolder(const QString& chosenPath);
+// Forgets the folder used last, as a new run starts (for tests).
+void ForgetDialogFolder();
+// Opens dialog in DialogStartFolder(); the name in its field stays.
+void StartDialogInFolder(QFileDialog* dialog);
+
 // Frees the shared dialog; the next GetPdfSaveDialog starts afresh. Called when
 // the application quits.
 void FreePdfSaveDialog();

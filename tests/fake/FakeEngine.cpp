@@ -178,7 +178,7 @@ bool TFakeWVBrowser::Navigate(const QString& uri)
         FHistory.erase(FHistory.begin() + FHistoryIndex + 1, FHistory.end());
     FHistory << target;
     FHistoryIndex = static_cast<int>(FHistory.size()) - 1;
-    Post([this, target] { LoadPage(target); });
+    StartLoad(target);
     return true;
 }
 
@@ -207,8 +207,32 @@ bool TFakeWVBrowser::NavigateToString(const QString& html)
         target = QLatin1String(InternalScheme) + QLatin1Char(':') + InternalPageName();
     }
     Navigations << target;
-    Post([this, target] { LoadPage(target); });
+    StartLoad(target);
     return true;
+}
+
+void TFakeWVBrowser::StartLoad(const QString& uri)
+{
+    SetLoading(true);
+    Post([this, uri] {
+        QPointer<TFakeWVBrowser> self(this);
+        LoadPage(uri);
+        if (self)
+            SetLoading(false);
+    });
+}
+
+void TFakeWVBrowser::SetLoading(bool loading)
+{
+    FLoading = loading;
+    if (auto handler = OnLoadingStateChanged)
+        handler(this, this);
+}
+
+void TFakeWVBrowser::RaiseLinkHovered(const QString& uri)
+{
+    if (auto handler = OnLinkHovered)
+        handler(this, uri);
 }
 
 void TFakeWVBrowser::LoadPage(const QString& uri)
@@ -264,7 +288,7 @@ bool TFakeWVBrowser::GoBack()
     ++GoBackCount;
     if (FHistoryIndex > 0) {
         const QString target = FHistory.at(--FHistoryIndex);
-        Post([this, target] { LoadPage(target); });
+        StartLoad(target);
     }
     return true;
 }
@@ -276,7 +300,7 @@ bool TFakeWVBrowser::GoForward()
     ++GoForwardCount;
     if (FHistoryIndex + 1 < FHistory.size()) {
         const QString target = FHistory.at(++FHistoryIndex);
-        Post([this, target] { LoadPage(target); });
+        StartLoad(target);
     }
     return true;
 }
@@ -296,7 +320,7 @@ bool TFakeWVBrowser::ReloadBypassingCache()
     ++ReloadCount;
     if (!FSource.isEmpty()) {
         const QString target = FSource;
-        Post([this, target] { LoadPage(target); });
+        StartLoad(target);
     }
     return true;
 }

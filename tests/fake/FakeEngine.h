@@ -89,6 +89,9 @@ public:
     bool DeleteAllCookies() override;
     bool MoveFocus() override;
     bool SetAllowExternalDrop(bool allow) override;
+    bool IsLoading() const override { return FLoading; }
+    bool CanGoBack() const override { return FHistoryIndex > 0; }
+    bool CanGoForward() const override { return FHistoryIndex + 1 < FHistory.size(); }
 
     // ---- What the browser was asked to do.
     struct TScriptCall { QString Script; int ExecutionId; };
@@ -111,6 +114,7 @@ public:
     void RaiseDocumentTitleChanged(const QString& title);
     void RaiseNavigationCompleted(bool success, int httpStatus = 200);
     bool RaiseNewWindowRequested(const QString& uri);   // true when handled
+    void RaiseLinkHovered(const QString& uri);
     bool RaiseKey(TWVKeyEventKind kind, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void RaiseScriptCompleted(int errorCode, const QString& resultJson, int executionId);
     void RaisePdfCompleted(int errorCode, const QByteArray& pdf);
@@ -123,6 +127,9 @@ private:
     friend class TFakeWVEngine;
     void Post(std::function<void()> job);
     void LoadPage(const QString& uri);
+    // Loading from now until LoadPage has run for uri.
+    void StartLoad(const QString& uri);
+    void SetLoading(bool loading);
     QString InternalPageName();
 
     TFakeWVEngine& FEngine;
@@ -131,6 +138,7 @@ private:
     bool FReady = false;
     bool FOffline = false;
     bool FScriptEnabled = true;
+    bool FLoading = false;
     QString FSource;
     QString FTitle;
     QStringList FHistory;

@@ -26,9 +26,11 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -355,6 +357,211 @@ TEST_F(MainWindowTest, HistoryPageListsTheVisitsNewestFirst)
     ASSERT_GE(second, 0) << text.toStdString();
     ASSERT_GE(first, 0) << text.toStdString();
     EXPECT_LT(second, first);
+}
+
+// Local paths open whatever they hold; only text that is neither an address
+// nor a path reaches the search endpoint, here a stand-in on the test server.
+TEST_F(MainWindowTest, LocalPathsAreOpenedNeverSearchedFor)
+{
+    Form->SearchEndpoint = "http://search.test";
+    Server->SetPage("/mit%20leer.html", "<!DOCTYPE html><title>Web mit Leerzeichen</title>x");
+    const QString folder = Root->filePath(QStringLiteral("Ordner mit Leerzeichen"));
+    const QString home = Root->filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Eigene Dateien")));
+    ASSERT_TRUE(test::WriteFile(folder + QStringLiteral("/a b.html"),
+                                "<!DOCTYPE html><title>Datei mit Leerzeichen</title>x"));
+    ASSERT_TRUE(test::WriteFile(home + QStringLiteral("/Eigene Dateien/Gr\u00FC\u00DFe.html"),
+                                "<!DOCTYPE html><title>Heimat</title>x"));
+    const QByteArray f = folder.toUtf8();
+    auto fileUrl = [](const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).toUtf8(); };
+    const QByteArray fileInFolder = fileUrl(folder + QStringLiteral("/a b.html"));
+    const struct {
+        QByteArray typed;
+        QByteArray address;  // where the tab ends up
+    } cases[] = {
+        {f + "/a b.html", fileInFolder},
+        {"  " + f + "/a b.html  ", fileInFolder},
+        {"file://" + f + "/a b.html", fileInFolder},
+        {f, fileUrl(folder + QLatin1Char('/'))},  // the engine opens a folder with its "/"
+        {f + "/", fileUrl(folder + QLatin1Char('/'))},
+        {"~/Eigene Dateien/Gr\xC3\xBC\xC3\x9F" "e.html",
+         fileUrl(home + QStringLiteral("/Eigene Dateien/Gr\u00FC\u00DFe.html"))},
+        {"http://docs.test/mit leer.html", "http://docs.test/mit%20leer.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ASSERT_TRUE(Load(c.typed));
+        EXPECT_EQ(Frame()->Address.toStdString(), c.address.toStdString());
+        // What the field shows after a folder or file opened is opened
+        // again by Go, as the folder listing's own address is.
+        const QString shown = Frame()->AddressEdit->text();
+        ASSERT_TRUE(Load(shown.toUtf8())) << shown.toStdString();
+        EXPECT_EQ(Frame()->Address.toStdString(), c.address.toStdString());
+    }
+    EXPECT_EQ(Server->CountFor("search.test"), 0);
+    EXPECT_EQ(Server->CountFor("docs.test", "/mit%20leer.html"), 2);
+
+    // The stand-in does see a real search.
+    Server->SetPage("/do/dsearch?q=hallo+welt&cat=web", "<!DOCTYPE html><title>Suche</title>x");
+    ASSERT_TRUE(Load("hallo welt"));
+    EXPECT_EQ(Server->CountFor("search.test", "/do/dsearch?q=hallo+welt&cat=web"), 1);
+}
+
+// A one-page PDF, 200 x 200 points filled red, titled "Bericht".
+QByteArray RedPdf()
+{
+    const QByteArray content = "1 0 0 rg 0 0 200 200 re f\n";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Title (Bericht) >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info 5 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A PDF opens in the tab (the engine's viewer), typed as a path, from a
+// link on a web page, and while offline; it is not offered as a download.
+TEST_F(MainWindowTest, PdfFilesAreShownInTheTab)
+{
+    const QString file = Root->filePath(QStringLiteral("Ordner mit Leerzeichen/Bericht.pdf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    ASSERT_TRUE(test::WriteFile(file, RedPdf()));
+    Server->SetResponse("/bericht.pdf", {200, RedPdf(), "application/pdf", {}});
+    Server->SetPage("/links.html", "<!DOCTYPE html><title>Links</title><a id=a href=\"/bericht.pdf\">PDF</a>");
+
+    // Offline first: the viewer needs no network.
+    Form->OnlineEnabledMenuClick();
+    ASSERT_TRUE(Form->WebViewConfig.Offline);
+    ASSERT_TRUE(Load(file.toUtf8()));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Bericht"; }, 20000)) << Frame()->DocumentTitle.toStdString();
+    EXPECT_EQ(Frame()->Address.toStdString(), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded).toStdString());
+    Form->OnlineEnabledMenuClick();
+    ASSERT_FALSE(Form->WebViewConfig.Offline);
+
+    ASSERT_TRUE(Load("http://docs.test/links.html"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Links"; }));
+    Evaluate(QStringLiteral("document.getElementById('a').click(); 1"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Bericht"; }, 20000)) << Frame()->DocumentTitle.toStdString();
+    EXPECT_EQ(Frame()->Address, "http://docs.test/bericht.pdf");
+    EXPECT_EQ(Server->CountFor("docs.test", "/bericht.pdf"), 1);
+}
+
+// "Neues Fenster" starts the program with this window's switches: from an
+// offline window, the new one opens no connection.
+TEST_F(MainWindowTest, ANewWindowOfAnOfflineWindowStaysOffline)
+{
+    const test::TProgramFolder program;
+    ASSERT_TRUE(program.IsValid());
+    Server->SetPage("/neu.html", "<!DOCTYPE html><title>Neu</title>x");
+    QTemporaryDir root;
+    QProcessEnvironment env = test::ProgramEnvironment(root.path(), Server->HostResolverRules());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    auto runNewWindow = [&] {
+        QStringList arguments = QProcess::splitCommand(Form->SecondInstanceParameters());
+        arguments << QStringLiteral("url=http://docs.test/neu.html");
+        const int before = Server->AcceptedConnections();
+        const test::TProgramRun run = test::RunProgram(program.Program(), arguments, env, root.path(), 8000);
+        EXPECT_TRUE(run.Started);
+        return Server->AcceptedConnections() - before;
+    };
+
+    Form->OnlineEnabledMenuClick();
+    ASSERT_TRUE(Form->WebViewConfig.Offline);
+    EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("online=0 ")));
+    EXPECT_EQ(runNewWindow(), 0);
+    EXPECT_EQ(Server->CountFor("docs.test", "/neu.html"), 0);
+
+    // The same start from an online window does reach the server.
+    Form->OnlineEnabledMenuClick();
+    EXPECT_GT(runNewWindow(), 0);
+    EXPECT_EQ(Server->CountFor("docs.test", "/neu.html"), 1);
+}
+
+// A refused page says why in German, keeps its address in the tab, sends
+// nothing to the server, and its parts stay silently refused.
+TEST_F(MainWindowTest, RefusedPagesSayWhyInstead)
+{
+    Form->WebViewConfig.BlockList.reset();
+    ASSERT_TRUE(LoadBlockListText(Form->WebViewConfig, "127.0.0.1 blocked.test\n"));
+    Form->WebViewConfig.AdBlockEnabled = true;
+    Server->SetPage("/page.html", "<!DOCTYPE html><title>Erreichbar</title>x");
+    const int connectionsBefore = Server->AcceptedConnections();
+
+    const QByteArray hostile = "http://blocked.test/a?x=%3Cb%3E&y=<i>";
+    ASSERT_TRUE(Load(hostile));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('reason').textContent")),
+              QStringLiteral("Vom Werbe-Blocker gesperrt: blocked.test"));
+    // The address is text on the page, not markup.
+    EXPECT_EQ(Evaluate(QStringLiteral("document.querySelectorAll('b, i').length")), "0");
+    EXPECT_TRUE(EvaluateString(QStringLiteral("document.getElementById('address').textContent"))
+                    .startsWith(QStringLiteral("http://blocked.test/a?x=%3Cb%3E&y=")));
+    EXPECT_TRUE(Frame()->Address.startsWith("http://blocked.test/a?x=%3Cb%3E")) << Frame()->Address.toStdString();
+    EXPECT_TRUE(Frame()->AddressEdit->text().startsWith(QStringLiteral("http://blocked.test/a")));
+
+    Form->OnlineEnabledMenuClick();
+    ASSERT_TRUE(Form->WebViewConfig.Offline);
+    ASSERT_TRUE(Load("http://docs.test/page.html"));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('reason').textContent")),
+              QString::fromUtf8("Offline: Der Online-Zugriff ist ausgeschaltet."));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('address').textContent")),
+              QStringLiteral("http://docs.test/page.html"));
+    EXPECT_EQ(Frame()->Address, "http://docs.test/page.html");
+    EXPECT_EQ(Frame()->DocumentTitle, "Offline");
+    EXPECT_EQ(Server->AcceptedConnections(), connectionsBefore);
+
+    // Back online, reloading asks for the page itself.
+    Form->OnlineEnabledMenuClick();
+    bool done = false;
+    TWVBrowser* browser = Frame()->Browser();
+    const TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
+    browser->OnNavigationCompleted = [&, previous](TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args) {
+        if (previous)
+            previous(sender, args);
+        done = true;
+    };
+    ASSERT_TRUE(browser->ReloadBypassingCache());
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    browser->OnNavigationCompleted = previous;
+    EXPECT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Erreichbar"; })) << Frame()->DocumentTitle.toStdString();
+    EXPECT_EQ(Server->CountFor("docs.test", "/page.html"), 1);
+    EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+}
+
+// On the real engine: a page that takes its time shows that it loads, Stop
+// is on until it ends, and the arrows follow the history.
+TEST_F(MainWindowTest, ALoadingPageShowsItAndStopEndsIt)
+{
+    Server->SetPage("/first.html", "<!DOCTYPE html><title>Erste</title><a id=a href=/slow.html>weiter</a>");
+    Server->NeverAnswer("/slow.html");
+    ASSERT_TRUE(Load("http://docs.test/first.html"));
+    EXPECT_FALSE(Frame()->StopBtn->isEnabled());
+    EXPECT_FALSE(Frame()->BackForward->DownButton()->isEnabled());
+
+    Form->GoToAddress("http://docs.test/slow.html");
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Loading; }));
+    EXPECT_TRUE(Frame()->StopBtn->isEnabled());
+    EXPECT_TRUE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")))
+        << Frame()->DocTitleLabel->text().toStdString();
+    EXPECT_TRUE(Form->TabBar->FindTab(Frame())->CaptionLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
+    Frame()->StopBtn->click();
+    ASSERT_TRUE(WaitFor([&] { return !Frame()->Loading; }));
+    EXPECT_FALSE(Frame()->StopBtn->isEnabled());
+    EXPECT_FALSE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
 }
 
 // Writes the picture of the window for the documentation. Runs only when

@@ -1,5 +1,7 @@
 #include "core/AddressResolution.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 namespace lv {
@@ -116,7 +118,38 @@ INSTANTIATE_TEST_SUITE_P(Cases, ResolveAddressTest, ::testing::Values(
     DecisionCase{kWindows, "/home/me/a.html", A::aaNavigate, "https:///home/me/a.html", 6},
     DecisionCase{kPosix, "\\\\server\\share", A::aaNavigate, "\\\\server\\share", 8},
     DecisionCase{kPosix, " example.com ", A::aaNavigate, "https://example.com", 6},
-    DecisionCase{kPosix, "HTTPS://Host.Test", A::aaNavigate, "HTTPS://Host.Test", 5}));
+    DecisionCase{kPosix, "HTTPS://Host.Test", A::aaNavigate, "HTTPS://Host.Test", 5},
+    // Local paths and addresses with blanks are opened, never searched for.
+    DecisionCase{kPosix, "/tmp/Ordner mit Leerzeichen/", A::aaNavigate, "/tmp/Ordner mit Leerzeichen/", 7},
+    DecisionCase{kPosix, "  /tmp/Gr\xC3\xBC\xC3\x9F" "e mit Leerzeichen  ", A::aaNavigate,
+                 "/tmp/Gr\xC3\xBC\xC3\x9F" "e mit Leerzeichen", 7},
+    DecisionCase{kPosix, "file:///tmp/a b.html", A::aaNavigate, "file:///tmp/a b.html", 5},
+    DecisionCase{kWindows, "file:///C:/a b.html", A::aaNavigate, "file:///C:/a b.html", 5},
+    DecisionCase{kPosix, "http://127.0.0.1:8080/a b", A::aaNavigate, "http://127.0.0.1:8080/a%20b", 5}));
+
+TEST(ResolveAddressTest, TildeIsTheHomeFolder)
+{
+    const struct {
+        QByteArray text;
+        QByteArray home;
+        QByteArray target;
+    } cases[] = {
+        {"~", "/home/ich", "/home/ich"},
+        {"~/", "/home/ich", "/home/ich/"},
+        {"~/Dokumente", "/home/ich", "/home/ich/Dokumente"},
+        {" ~/Eigene Dateien/a.pdf ", "/home/ich/", "/home/ich/Eigene Dateien/a.pdf"},
+        {"~/x", "/", "/x"},
+        {"/tmp/~/x", "/home/ich", "/tmp/~/x"},
+    };
+    for (const auto& c : cases) {
+        const TAddressDecision d = ResolveAddress(c.text, kPosix, DefaultSearchEndpoint, c.home);
+        EXPECT_EQ(d.Action, A::aaNavigate) << c.text.toStdString();
+        EXPECT_EQ(d.Target, c.target) << c.text.toStdString();
+    }
+    // Without a home folder of its own the user's is taken.
+    EXPECT_EQ(ResolveAddress("~/a b", kPosix).Target, QDir::homePath().toUtf8() + "/a b");
+    EXPECT_EQ(ResolveGoToAddress("~", kPosix, DefaultSearchEndpoint, "/h").Target, "/h");
+}
 
 struct GoToCase {
     QByteArray text;

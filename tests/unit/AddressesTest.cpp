@@ -66,7 +66,12 @@ INSTANTIATE_TEST_SUITE_P(Common, ClassifyAddressTest, ::testing::ValuesIn(BothSt
     {{}, "a\tb", 9, "a b"},
     {{}, "  a\r\nb  ", 9, "a  b"},
     {{}, "C:\\My Files\\a.html", 9, "C:\\My Files\\a.html"},
-    {{}, "/home/me/My Files/a.html", 9, "/home/me/My Files/a.html"},
+    {{}, "file:///tmp/Ordner mit Leerzeichen/a b.html", 5, "file:///tmp/Ordner mit Leerzeichen/a b.html"},
+    {{}, "FILE:/tmp/x y", 5, "FILE:/tmp/x y"},
+    {{}, "http://host.test/a b?q=c d", 5, "http://host.test/a%20b?q=c%20d"},
+    {{}, " HTTPS://host.test/a\tb ", 5, "HTTPS://host.test/a%20b"},
+    {{}, "https:host with blank", 9, "https:host with blank"},
+    {{}, "httpx://a b", 9, "httpx://a b"},
     {{}, "?weather", 9, "?weather"},
     {{}, "?", 9, "?"},
     {{}, "[::1]:8080", 6, "http://[::1]:8080"},
@@ -112,7 +117,20 @@ INSTANTIATE_TEST_SUITE_P(Styles, ClassifyAddressTest, ::testing::Values(
     ClassifyCase{kPosix, "/", 7, "/"},
     ClassifyCase{kWindows, "/", 1, ""},
     ClassifyCase{kPosix, "/tmp/a:b?x#y", 7, "/tmp/a:b?x#y"},
-    ClassifyCase{kPosix, "/ordner/gr\xC3\xBC\xC3\x9F" "e.txt", 7, "/ordner/gr\xC3\xBC\xC3\x9F" "e.txt"}));
+    ClassifyCase{kPosix, "/ordner/gr\xC3\xBC\xC3\x9F" "e.txt", 7, "/ordner/gr\xC3\xBC\xC3\x9F" "e.txt"},
+    // A local path is a path whatever it holds: blanks, "?", non-ASCII.
+    ClassifyCase{kPosix, "/tmp/Ordner mit Leerzeichen", 7, "/tmp/Ordner mit Leerzeichen"},
+    ClassifyCase{kPosix, "/tmp/Ordner mit Leerzeichen/", 7, "/tmp/Ordner mit Leerzeichen/"},
+    ClassifyCase{kPosix, "/home/me/My Files/a.html", 7, "/home/me/My Files/a.html"},
+    ClassifyCase{kPosix, "/tmp/gr\xC3\xBC\xC3\x9F" "e und so", 7, "/tmp/gr\xC3\xBC\xC3\x9F" "e und so"},
+    ClassifyCase{kPosix, "/?x y", 7, "/?x y"},
+    ClassifyCase{kPosix, "~", 7, "~"},
+    ClassifyCase{kPosix, "~/Dokumente", 7, "~/Dokumente"},
+    ClassifyCase{kPosix, "~/Eigene Dateien/a.pdf", 7, "~/Eigene Dateien/a.pdf"},
+    ClassifyCase{kPosix, "~other", 1, ""},
+    ClassifyCase{kPosix, "/tmp/a\x01" "b", 4, ""},
+    ClassifyCase{kWindows, "/home/me/My Files/a.html", 9, "/home/me/My Files/a.html"},
+    ClassifyCase{kWindows, "~/Dokumente", 1, ""}));
 
 struct IPv4Case {
     QByteArray text;

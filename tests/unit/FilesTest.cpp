@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
@@ -441,12 +442,19 @@ TEST_F(Files, FullDiskKeepsTheOldFile)
     EXPECT_EQ(Slurp(P("doc.pdf")), "old content");
     EXPECT_EQ(Listing(dir.path()), QStringList{"doc.pdf"});
 
+    // The system's reason is kept for the message the user reads.
+    EXPECT_EQ(LastWriteErrorText(), QByteArray(strerror(ENOSPC)));
     {
         // Writes that take a few bytes at a time are continued, not failed.
         Recording r;
         r.data.maxChunk = 7;
         EXPECT_EQ(WriteStringToFile(P("doc.pdf"), big), rOk);
     }
+    EXPECT_EQ(LastWriteErrorText(), QByteArray());
+    EXPECT_NE(WriteStringToFile(P("no folder/doc.pdf"), big), rOk);
+    EXPECT_EQ(LastWriteErrorText(), QByteArray(strerror(ENOENT)));
+    EXPECT_NE(WriteStringToFile(dir.path(), big), rOk);
+    EXPECT_EQ(LastWriteErrorText(), QByteArray(strerror(EISDIR)));
     EXPECT_EQ(Slurp(P("doc.pdf")), big);
     EXPECT_EQ(Listing(dir.path()), QStringList{"doc.pdf"});
 }

@@ -5,6 +5,17 @@
 namespace lv {
 namespace {
 
+TEST(StartPositionTest, WhollyOnTheWorkArea)
+{
+    // Centred where it fits, from the work area's own origin.
+    EXPECT_EQ(StartPosition(QSize(1200, 800), QRect(0, 0, 1920, 1040)), QPoint(360, 120));
+    EXPECT_EQ(StartPosition(QSize(1200, 800), QRect(1920, 30, 1920, 1050)), QPoint(2280, 155));
+    EXPECT_EQ(StartPosition(QSize(980, 600), QRect(0, 0, 980, 600)), QPoint(0, 0));
+    // Larger than the work area: its top-left corner, never above or left of it.
+    EXPECT_EQ(StartPosition(QSize(980, 600), QRect(10, 20, 800, 500)), QPoint(10, 20));
+    EXPECT_EQ(StartPosition(QSize(980, 300), QRect(0, 0, 800, 500)), QPoint(0, 100));
+}
+
 struct StartSizeCase {
     QSize workArea;
     QSize expected;

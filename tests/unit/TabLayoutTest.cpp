@@ -113,5 +113,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, DropTargetTest, ::testing::Values(
     MoveCase{-1, 2, -1},
     MoveCase{1, -1, -1}));
 
+TEST(TabLayout, ScrollToShowMovesAsLittleAsItMust)
+{
+    // view 100 wide on a strip 500 wide
+    const struct {
+        int offset, left, width, expected;
+    } cases[] = {
+        {0, 10, 50, 0},      // in view: stays
+        {0, 90, 50, 40},     // right edge comes in
+        {200, 150, 50, 150}, // left of the view: its left edge at the view's
+        {0, 460, 80, 400},   // never past the end
+        {300, -20, 10, 0},   // never before the start
+        {0, 50, 200, 50},    // wider than the view: its left edge
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScrollToShow(c.offset, c.left, c.width, 100, 500), c.expected)
+            << c.offset << " " << c.left << " " << c.width;
+    EXPECT_EQ(ScrollToShow(30, 0, 50, 600, 500), 0); // it all fits
+}
+
 } // namespace
 } // namespace lv

@@ -7,6 +7,7 @@
 #include "ui/TabBar.h"
 #include "ui/MessagePanel.h"
 #include "ui/BrowserWindow.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -516,18 +517,59 @@ TEST_F(FrameTest, BackForwardStepsOnceAndNeverMoves)
     EXPECT_EQ(frame->BackForward->Position(), 50);
 
     TFakeWVBrowser* browser = StartBrowser(frame);
+    // The arrows go where the history goes.
+    EXPECT_FALSE(frame->BackForward->DownButton()->isEnabled());
+    EXPECT_FALSE(frame->BackForward->UpButton()->isEnabled());
+    for (const char* page : {"https://a.test/", "https://b.test/", "https://c.test/"}) {
+        ASSERT_TRUE(frame->Navigate(page));
+        ASSERT_TRUE(test::WaitFor([&] { return !browser->IsLoading(); }, 3000));
+    }
+    EXPECT_TRUE(frame->BackForward->DownButton()->isEnabled());
+    EXPECT_FALSE(frame->BackForward->UpButton()->isEnabled());
     frame->BackForward->DownButton()->click();
     EXPECT_EQ(browser->GoBackCount, 1);
     EXPECT_EQ(browser->GoForwardCount, 0);
+    frame->BackForward->DownButton()->click();
+    EXPECT_EQ(browser->GoBackCount, 2);
+    EXPECT_FALSE(frame->BackForward->DownButton()->isEnabled());
+    EXPECT_TRUE(frame->BackForward->UpButton()->isEnabled());
     frame->BackForward->UpButton()->click();
-    frame->BackForward->UpButton()->click();
-    EXPECT_EQ(browser->GoForwardCount, 2);
+    EXPECT_EQ(browser->GoForwardCount, 1);
     QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
     QApplication::sendEvent(frame->BackForward, &left);
-    EXPECT_EQ(browser->GoBackCount, 2);
+    EXPECT_EQ(browser->GoBackCount, 3);
     frame->BackForward->Step(TUpDownDirection::updNone);
     EXPECT_EQ(browser->GoBackCount + browser->GoForwardCount, 4);
     EXPECT_EQ(frame->BackForward->Position(), 50);
+}
+
+// While a page loads its tab and title line say so and Stop is on; a link
+// under the pointer shows its address in the title line.
+TEST_F(FrameTest, LoadingStateAndHoveredLinks)
+{
+    TFakeWVBrowser* browser = StartBrowser(frame);
+    engine.Engine().AddPage(QStringLiteral("https://a.test/"), {200, QStringLiteral("Seite A"), QStringLiteral("x"), {}});
+    EXPECT_FALSE(frame->StopBtn->isEnabled());
+    engine.Engine().HoldCompletions = true;
+    ASSERT_TRUE(frame->Navigate("https://a.test/"));
+    EXPECT_TRUE(browser->IsLoading());
+    EXPECT_TRUE(frame->Loading);
+    EXPECT_TRUE(frame->StopBtn->isEnabled());
+    EXPECT_TRUE(frame->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB L\xC3\xA4" "dt \xE2\x80\xA6")))
+        << frame->DocTitleLabel->text().toStdString();
+    frame->StopBtn->click();
+    EXPECT_EQ(browser->StopCount, 1);
+    engine.Engine().HoldCompletions = false;
+    engine.Engine().Flush();
+    ASSERT_TRUE(test::WaitFor([&] { return !browser->IsLoading(); }, 3000));
+    EXPECT_FALSE(frame->Loading);
+    EXPECT_FALSE(frame->StopBtn->isEnabled());
+    EXPECT_EQ(frame->DocTitleLabel->text(), QStringLiteral("Seite A"));
+
+    browser->RaiseLinkHovered(QStringLiteral("https://b.test/ziel?x=1"));
+    EXPECT_EQ(frame->DocTitleLabel->text(), QStringLiteral("https://b.test/ziel?x=1"));
+    browser->RaiseLinkHovered(QString());
+    EXPECT_EQ(frame->DocTitleLabel->text(), QStringLiteral("Seite A"));
 }
 
 TEST_F(FrameTest, ToolbarButtonsReachBrowserAndWindow)
@@ -541,9 +583,14 @@ TEST_F(FrameTest, ToolbarButtonsReachBrowserAndWindow)
     frame->PrintBtn->click();
 
     TFakeWVBrowser* browser = StartBrowser(frame);
+    frame->StopBtn->click(); // nothing loads: Stop is off
+    EXPECT_EQ(browser->StopCount, 0);
+    engine.Engine().HoldCompletions = true;
+    ASSERT_TRUE(frame->Navigate("https://a.test/"));
     frame->ReloadBtn->click();
     frame->StopBtn->click();
     frame->PrintBtn->click();
+    engine.Engine().HoldCompletions = false;
     EXPECT_EQ(browser->ReloadCount, 1);
     EXPECT_EQ(browser->StopCount, 1);
     EXPECT_EQ(browser->PrintUICount, 1);
@@ -684,16 +731,22 @@ TEST_F(PdfButtonTest, ConfirmedNameGetsThePdf)
     const QString target = QDir(dir.path()).filePath("seite.pdf");
     frame->TopPanel->setEnabled(true);
     TFakeWVBrowser* browser = StartBrowser(frame);
+    frame->ConfirmationMs = 300;
     frame->ShowFrameMessage("alt");
     ClickPdf([&](QFileDialog* dialog) {
         dialog->selectFile(target);
         static_cast<QDialog*>(dialog)->accept();
     });
-    EXPECT_FALSE(frame->MessagePanel->isVisibleTo(frame));
+    // The old message is gone.
+    EXPECT_NE(frame->MessagePanel->MessageText, "alt");
     EXPECT_EQ(browser->PdfCount, 1);
     for (int i = 0; i < 20 && !QFile::exists(target); ++i)
         QApplication::processEvents();
     EXPECT_TRUE(QFile::exists(target));
+    // The save confirms itself, and the confirmation goes by itself.
+    ASSERT_TRUE(test::WaitFor([&] { return frame->MessagePanel->isVisibleTo(frame); }, 2000));
+    EXPECT_EQ(frame->MessagePanel->MessageText, "PDF gespeichert: seite.pdf");
+    EXPECT_TRUE(test::WaitFor([&] { return !frame->MessagePanel->isVisibleTo(frame); }, 2000));
 }
 
 TEST_F(PdfButtonTest, AFailedWriteIsReportedWithItsOwnName)

@@ -9,11 +9,14 @@
 #include "core/Files.h"
 #include "core/RequestLog.h"
 #include "core/Strings.h"
+#include "core/TabLayout.h"
 #include "ui/WindowHelpers.h"
 #include "ui/TabBar.h"
 #include "ui/MessagePanel.h"
 #include "ui/BrowserFrame.h"
 
+#include "core/Parameters.h"
+#include "engine/EngineLoader.h"
 #include "fake/FakeEngine.h"
 
 #include "support/WaitFor.h"
@@ -38,9 +41,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QProcess>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace lv {
@@ -70,9 +77,11 @@ public:
     QRect Screen{0, 0, 1920, 1080};
     QRect WorkArea{0, 0, 1920, 1040};
 
+    QStringList Folders;        // folder each dialog started in
     QString RunFileDialog(QFileDialog* Dialog) override
     {
         Proposed << QFileInfo(Dialog->selectedFiles().value(0)).fileName();
+        Folders << Dialog->directory().absolutePath();
         return Answers.isEmpty() ? QString() : Answers.takeFirst();
     }
     void Beep() override { ++Beeps; }
@@ -284,6 +293,40 @@ TEST(StartOptions, DurationsAndWrongValues)
         TStartOptions options;
         QByteArray error;
         EXPECT_FALSE(ReadStartOptions(TPgmParams({arg}), true, options, error)) << arg.toStdString();
+    }
+}
+
+TEST(StartOptions, WindowSwitches)
+{
+    struct TCase {
+        QList<QByteArray> Arguments;
+        bool Ok;
+        int Online, JavaScript, AdBlock;
+    };
+    const QList<TCase> cases = {
+        {{}, true, -1, -1, -1},
+        {{"online=0"}, true, 0, -1, -1},
+        {{"ONLINE=1", "javascript=0", "-adblock:0"}, true, 1, 0, 0},
+        {{"online= 0 ", "javascript=1", "adblock=1"}, true, 0, 1, 1},
+        {{"online=no"}, false, -1, -1, -1},
+        {{"javascript="}, false, -1, -1, -1},
+        {{"adblock=2"}, false, -1, -1, -1},
+        {{"online"}, false, -1, -1, -1},
+        // A conversion takes them too (an administrator may run it offline).
+        {{"cmd=savetopdf", "url=a.test", "toFile=/out/a.pdf", "online=0"}, true, 0, -1, -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Arguments.join(' ').toStdString());
+        TStartOptions options;
+        QByteArray error;
+        ASSERT_EQ(ReadStartOptions(TPgmParams(c.Arguments), true, options, error), c.Ok) << error.toStdString();
+        if (!c.Ok) {
+            EXPECT_TRUE(error.contains("must be 0 or 1")) << error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(options.Online, c.Online);
+        EXPECT_EQ(options.JavaScript, c.JavaScript);
+        EXPECT_EQ(options.AdBlock, c.AdBlock);
     }
 }
 
@@ -687,6 +730,226 @@ TEST_F(MainWindowUiTest, KeysTakenOverFromTheBrowser)
     EXPECT_EQ(Form->SecondInstances, 1);
 }
 
+// Twenty tabs: the strip scrolls between its arrows, the active tab is
+// always in view, and the keys go from tab to tab.
+TEST_F(MainWindowUiTest, ManyTabsStayReachable)
+{
+    Form->resize(900, 600);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    for (int i = 1; i <= 20; ++i) {
+        if (i > 1)
+            Form->NewTabMenuClick();
+        OpenPage(QStringLiteral("https://t%1.test/").arg(i), QStringLiteral("Seite %1").arg(i));
+    }
+    ASSERT_EQ(TabCount(), 20);
+    TTabBarFrame* bar = Form->TabBar;
+    auto inView = [&](const TFrameBase* frame) {
+        const TTabButton* tab = bar->FindTab(frame);
+        return tab && tab->isVisible() && tab->x() >= TabScrollButtonWidth
+            && tab->x() + tab->width() <= bar->width() - TabScrollButtonWidth;
+    };
+    auto activeIndex = [&] {
+        for (int i = 0; i < bar->Buttons.size(); ++i)
+            if (bar->Buttons[i]->Frame == bar->ActiveFrame)
+                return i;
+        return -1;
+    };
+    EXPECT_TRUE(bar->ScrollLeftBtn->isVisible());
+    EXPECT_TRUE(bar->ScrollRightBtn->isVisible());
+    EXPECT_EQ(activeIndex(), 19);
+    EXPECT_TRUE(inView(bar->ActiveFrame)) << bar->FindTab(bar->ActiveFrame)->x();
+    EXPECT_FALSE(inView(bar->Buttons[0]->Frame));
+
+    // Ctrl+Tab from the address field: the first tab, scrolled into view.
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(activeIndex(), 0);
+    EXPECT_TRUE(inView(bar->ActiveFrame));
+    EXPECT_EQ(bar->ScrollOffset, 0);
+    EXPECT_FALSE(bar->ScrollLeftBtn->isEnabled());
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(activeIndex(), 1);
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(activeIndex(), 19);
+    EXPECT_TRUE(inView(bar->ActiveFrame));
+    // From the page, as the engine hands the keys over.
+    using K = TWVKeyEventKind;
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_PageUp, Qt::ControlModifier));
+    EXPECT_EQ(activeIndex(), 18);
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_Tab, Qt::ControlModifier));
+    EXPECT_EQ(activeIndex(), 19);
+    // A longer title widens the active tab; it stays wholly in view.
+    Browser()->RaiseDocumentTitleChanged(QStringLiteral("Ein viel l\u00E4ngerer Titel der Seite"));
+    EXPECT_TRUE(inView(bar->ActiveFrame));
+
+    // The arrows move the strip.
+    const int offset = bar->ScrollOffset;
+    EXPECT_GT(offset, 0);
+    bar->ScrollLeftBtn->click();
+    EXPECT_LT(bar->ScrollOffset, offset);
+    bar->ScrollRightBtn->click();
+    EXPECT_EQ(bar->ScrollOffset, offset);
+    EXPECT_FALSE(bar->ScrollRightBtn->isEnabled());
+
+    // Back to two tabs: no arrows, the strip starts at its gap again.
+    while (TabCount() > 2)
+        Form->RemoveBrowserMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
+    EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
+    EXPECT_EQ(bar->Buttons[0]->x(), TabSpacing);
+}
+
+// Save and open dialogs start in the documents folder, then in the folder
+// the user chose last in this run, whichever dialog that was.
+TEST_F(MainWindowUiTest, DialogsStartWhereTheUserWasLast)
+{
+    ForgetDialogFolder();
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("A"));
+    ASSERT_TRUE(QDir().mkpath(DocumentsFolder()));
+    const QString documents = QDir(DocumentsFolder()).absolutePath();
+    const QString first = Temp.filePath(QStringLiteral("erster Ordner"));
+    const QString second = Temp.filePath(QStringLiteral("zweiter"));
+    ASSERT_TRUE(QDir().mkpath(first) && QDir().mkpath(second));
+    // A cancelled dialog changes nothing.
+    Form->SaveHtmlMenuClick();
+    Form->Answers << first + QStringLiteral("/a.png") << second + QStringLiteral("/log.csv")
+                  << second + QStringLiteral("/b.pdf");
+    Form->SaveScreenshotMenuClick();
+    Form->ExportLogMenuClick();
+    Form->SavePdfMenuClick();
+    Form->SaveHtmlMenuClick();
+    const QStringList expected = {documents, documents, first, second, second};
+    EXPECT_EQ(Form->Folders.join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    ForgetDialogFolder();
+    // The proposed names stay.
+    EXPECT_EQ(Form->Proposed.value(1), QStringLiteral("A.png"));
+    EXPECT_EQ(Form->Proposed.value(4), QStringLiteral("A.html"));
+}
+
+// At its smallest the window keeps a usable toolbar, and a long title line
+// stays clear of the buttons (cut, with the whole line as its tooltip).
+TEST_F(MainWindowUiTest, SmallWindowsKeepTheToolbarUsable)
+{
+    EXPECT_EQ(Form->minimumSize(), QSize(MinimumWindowWidth, MinimumWindowHeight));
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("Ein sehr langer Seitentitel, der nicht in die Zeile passt, "
+                                                             "wenn das Fenster klein ist"));
+    for (const QSize size : {QSize(800, 500), QSize(500, 350)}) {
+        SCOPED_TRACE(size.width());
+        Form->resize(size);
+        ASSERT_TRUE(WaitFor([&] { return Form->width() == std::max(size.width(), MinimumWindowWidth); }));
+        TWebViewFrame* f = Frame();
+        ASSERT_TRUE(WaitFor([&] { return f->TopPanel->width() <= Form->width(); }));
+        EXPECT_GE(f->AddressEdit->width(), 45);
+        EXPECT_LE(f->AddressEdit->geometry().right(), f->GoBtn->x());
+        EXPECT_LE(f->CloseFrameBtn->geometry().right(), f->TopPanel->width());
+        EXPECT_LT(f->DocTitleLabel->geometry().right(), f->PrintBtn->x());
+        EXPECT_TRUE(f->DocTitleLabel->text().endsWith(QChar(0x2026))) << f->DocTitleLabel->text().toStdString();
+        EXPECT_TRUE(f->DocTitleLabel->toolTip().startsWith(QStringLiteral("Ein sehr langer Seitentitel")));
+    }
+    // With room again the whole line shows.
+    Form->resize(1600, 800);
+    ASSERT_TRUE(WaitFor([&] { return Frame()->TopPanel->width() > 1400; }));
+    EXPECT_FALSE(Frame()->DocTitleLabel->text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(Frame()->DocTitleLabel->toolTip().isEmpty());
+}
+
+// A loading page marks its tab until it has loaded.
+TEST_F(MainWindowUiTest, TheTabOfALoadingPageSaysSo)
+{
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("Erste"));
+    TTabButton* tab = Form->TabBar->FindTab(Frame());
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(tab->CaptionLabel->text(), QStringLiteral("Erste"));
+    Engine().AddPage(QStringLiteral("https://b.test/"), TFakePage{200, QStringLiteral("Zweite"), QStringLiteral("x"), {}});
+    Engine().HoldCompletions = true;
+    ASSERT_TRUE(Frame()->Navigate("https://b.test/"));
+    EXPECT_EQ(tab->CaptionLabel->text(), QString::fromUtf8("\xE2\x86\xBB Erste"));
+    Engine().HoldCompletions = false;
+    Engine().Flush();
+    ASSERT_TRUE(WaitFor([&] { return tab->CaptionLabel->text() == QStringLiteral("Zweite"); }))
+        << tab->CaptionLabel->text().toStdString();
+}
+
+// A window started with switches shows them, and a new window is started
+// with the switches this one has now.
+TEST_F(MainWindowUiTest, NewWindowStartsWithTheCurrentSwitches)
+{
+    const QList<QByteArray> saved = PgmParams().Entries();
+    PgmParams() = TPgmParams({"online=0", "javascript=0", "adblock=0", "searchEndpoint=http://127.0.0.1:9"});
+    auto offline = std::make_unique<TTestForm1>();
+    PgmParams() = TPgmParams(saved);
+    EXPECT_TRUE(offline->WebViewConfig.Offline);
+    EXPECT_TRUE(offline->WebViewConfig.ScriptDisabled);
+    EXPECT_FALSE(offline->WebViewConfig.AdBlockEnabled);
+    EXPECT_TRUE(WVEngine().Loader()->NetworkOffline());
+    offline->BrowserMainMenuClick();
+    EXPECT_FALSE(offline->OnlineEnabledMenu->isChecked());
+    EXPECT_FALSE(offline->ScriptEnabledMenu->isChecked());
+    EXPECT_EQ(offline->SecondInstanceParameters(),
+              QStringLiteral("online=0 javascript=0 adblock=0 \"searchEndpoint=http://127.0.0.1:9\""));
+    offline.reset();
+
+    // The switches as they are when the new window is asked for.
+    EXPECT_EQ(Form->SecondInstanceParameters(), QStringLiteral("online=1 javascript=1 adblock=%1")
+                                                   .arg(Form->WebViewConfig.BlockList ? 1 : 0));
+    Form->OnlineEnabledMenuClick();
+    EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("online=0 javascript=1 ")));
+    Form->ScriptEnabledMenuClick();
+    EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("online=0 javascript=0 ")));
+    // The line the new process reads gives the same switches back.
+    TStartOptions options;
+    QByteArray error;
+    QList<QByteArray> arguments;
+    for (const QString& a : QProcess::splitCommand(Form->SecondInstanceParameters()))
+        arguments << a.toUtf8();
+    ASSERT_TRUE(ReadStartOptions(TPgmParams(arguments), true, options, error)) << error.toStdString();
+    EXPECT_EQ(options.Online, 0);
+    EXPECT_EQ(options.JavaScript, 0);
+}
+
+// The window's keys reach it from the address field, the toolbar and the
+// page alike; the address field keeps its own editing keys.
+TEST_F(MainWindowUiTest, WindowKeysWorkWhicheverChildHasFocus)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    OpenPage(QStringLiteral("https://a.test/"));
+    Form->NewTabMenuClick();
+    OpenPage(QStringLiteral("https://b.test/"));
+    Form->NewTabMenuClick();
+    ASSERT_EQ(TabCount(), 3);
+
+    const struct {
+        Qt::Key key;
+        const char* name;
+    } closeKeys[] = {{Qt::Key_W, "Ctrl+W"}, {Qt::Key_F4, "Ctrl+F4"}};
+    int tabs = TabCount();
+    for (const auto& k : closeKeys) {
+        SCOPED_TRACE(k.name);
+        QLineEdit* edit = Frame()->AddressEdit;
+        edit->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+        QTest::keyClick(edit, k.key, Qt::ControlModifier);
+        ASSERT_TRUE(WaitFor([&] { return TabCount() == tabs - 1; })) << TabCount();
+        --tabs;
+    }
+
+    // From a button of the toolbar as well, and Ctrl+T and Ctrl+L from there.
+    Frame()->GoBtn->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return Frame()->GoBtn->hasFocus(); }));
+    QTest::keyClick(Frame()->GoBtn, Qt::Key_T, Qt::ControlModifier);
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), Frame()->AddressEdit);
+
+    // Editing keys stay with the field.
+    Frame()->AddressEdit->setText(QStringLiteral("abc"));
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Frame()->AddressEdit->selectedText(), QStringLiteral("abc"));
+    EXPECT_EQ(TabCount(), 2);
+}
+
 TEST_F(MainWindowUiTest, F11TogglesFullScreenFromThePageButNotWithCtrl)
 {
     OpenPage(QStringLiteral("https://a.test/"));
@@ -890,7 +1153,7 @@ TEST_F(MainWindowUiTest, OpenAddressForEachKind)
         {"https://host.test/p?q=1", TOpenCase::Navigated, QStringLiteral("https://host.test/p?q=1")}, // 5
         {" example.test ", TOpenCase::Navigated, QStringLiteral("https://example.test")},             // 6
         {"/tmp/a.html", TOpenCase::Navigated, QStringLiteral("file:///tmp/a.html")},                 // 7
-        {"/tmp/a b.html", TOpenCase::Searched, QStringLiteral("%2Ftmp%2Fa+b.html")},                 // blank: 1
+        {"/tmp/a b.html", TOpenCase::Navigated, QStringLiteral("file:///tmp/a%20b.html")},          // a path, blanks and all
         {"two words", TOpenCase::Searched, QStringLiteral("two+words")},                              // 9
     };
     for (const TOpenCase& c : cases) {
@@ -1039,6 +1302,49 @@ TEST_F(MainWindowUiTest, ExportWritesCsvOrHarByTheChosenName)
         QJsonDocument::fromJson(harFile.readAll()).object().value("log").toObject().value("entries").toArray();
     ASSERT_EQ(entries.size(), 3);
     EXPECT_TRUE(entries[2].toObject().value("_blocked").toBool());
+    EXPECT_EQ(Message(), "Log gespeichert: " + QFileInfo(har).fileName().toUtf8());
+}
+
+// A success says so and goes away by itself; a failure names its reason
+// and stays until it is closed with its "×".
+TEST_F(MainWindowUiTest, ActionsConfirmThemselves)
+{
+    Form->ConfirmationMs = 300;
+    OpenPage(QStringLiteral("https://a.test/"));
+    const struct {
+        std::function<void()> action;
+        QByteArray says;
+    } successes[] = {
+        {[&] { Form->DeleteCookiesMenuClick(); }, "Alle Cookies gel\xC3\xB6scht"},
+        {[&] { Form->ClearCacheMenuClick(); }, "Cache gel\xC3\xB6scht"},
+        {[&] { Form->ClearLogMenuClick(); }, "Log gel\xC3\xB6scht"},
+        {[&] { Form->ExportLogTo(Temp.filePath(QStringLiteral("log.csv")).toUtf8()); }, "Log gespeichert: log.csv"},
+    };
+    for (const auto& c : successes) {
+        SCOPED_TRACE(c.says.toStdString());
+        c.action();
+        EXPECT_EQ(Message(), c.says);
+        EXPECT_TRUE(WaitFor([&] { return Message().isEmpty(); }, 2000));
+    }
+    EXPECT_EQ(Browser()->DeleteCookiesCount, 1);
+    EXPECT_EQ(Browser()->ClearCacheCount, 1);
+
+    // A message that took the confirmation's place stays.
+    Form->ClearLogMenuClick();
+    const QString missing = Temp.filePath(QStringLiteral("kein Ordner/log.csv"));
+    EXPECT_FALSE(Form->ExportLogTo(missing.toUtf8()));
+    const QByteArray failure = "Das Log konnte nicht gespeichert werden: " + missing.toUtf8() + " ("
+        + QByteArray(strerror(ENOENT)) + ")";
+    EXPECT_EQ(Message(), failure);
+    Pump(600);
+    EXPECT_EQ(Message(), failure);
+    // The "×" closes it.
+    TTextPanel* panel = Frame()->MessagePanel;
+    ASSERT_TRUE(panel && panel->CloseMark);
+    EXPECT_TRUE(panel->CloseMark->isVisible());
+    EXPECT_EQ(panel->CloseMark->text(), QString::fromUtf8("\xC3\x97"));
+    EXPECT_LE(panel->CloseMark->geometry().right(), panel->width());
+    panel->CloseMark->click();
     EXPECT_EQ(Message(), QByteArray());
 }
 
@@ -1054,7 +1360,8 @@ TEST_F(MainWindowUiTest, AFailedExportKeepsTheOldFileAndSaysSo)
     const QString folder = Temp.filePath(QStringLiteral("folder.csv"));
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_FALSE(Form->ExportLogTo(folder.toUtf8()));
-    EXPECT_EQ(Message(), "Das Log konnte nicht gespeichert werden: " + folder.toUtf8());
+    EXPECT_EQ(Message(), "Das Log konnte nicht gespeichert werden: " + folder.toUtf8() + " ("
+                             + QByteArray(strerror(EISDIR)) + ")");
     EXPECT_TRUE(Form->ExportLogTo(target.toUtf8()));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_TRUE(old.readAll().startsWith("time,method"));
@@ -1292,7 +1599,9 @@ TEST_F(MainWindowUiTest, PdfAndScreenshotGoToTheChosenFiles)
     Form->SavePdfMenuClick();
     Form->SaveScreenshotMenuClick();
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(pdf).size() > 0 && QFileInfo(png).size() > 0; }));
-    EXPECT_EQ(Message(), QByteArray());
+    // Each confirms itself; whichever finished last is shown.
+    EXPECT_TRUE(Message() == "PDF gespeichert: out.pdf" || Message() == "Screenshot gespeichert: out.png")
+        << Message().toStdString();
 }
 
 TEST_F(MainWindowUiTest, FailedPdfAndScreenshotAreReportedInTheFrame)
@@ -1325,7 +1634,7 @@ TEST_F(MainWindowUiTest, EachSaveReportsItsOwnFailure)
     Engine().Flush();
     ASSERT_TRUE(WaitFor([&] { return Message().startsWith("Der Screenshot konnte nicht gespeichert"); }))
         << Message().toStdString();
-    EXPECT_TRUE(Message().endsWith(shot.toUtf8()));
+    EXPECT_TRUE(Message().endsWith(shot.toUtf8() + " (" + strerror(ENOENT) + ")")) << Message().toStdString();
 
     // A PDF saved from the menu, then one saved by another caller on the same
     // tab: the second reports with its own name, not the menu's.
@@ -1341,7 +1650,7 @@ TEST_F(MainWindowUiTest, EachSaveReportsItsOwnFailure)
     }));
     ASSERT_TRUE(WaitFor([&] { return !reported.isEmpty(); }));
     EXPECT_EQ(reported, "failed " + second);
-    EXPECT_EQ(Message(), QByteArray()) << "the menu's report is not used for it";
+    EXPECT_EQ(Message(), "PDF gespeichert: first.pdf") << "the menu's report is not used for it";
 }
 
 TEST_F(MainWindowUiTest, HtmlExportTakesTargetAndAddressWhenItStarts)
@@ -1403,7 +1712,13 @@ TEST_F(MainWindowUiTest, HtmlExportThatCannotBeWrittenOrReadIsReported)
     const QByteArray unwritable = Temp.filePath(QStringLiteral("no/such/folder/p.html")).toUtf8();
     EXPECT_TRUE(Form->SaveHtmlTo(unwritable));
     ASSERT_TRUE(WaitFor([&] { return !Message().isEmpty(); }));
-    EXPECT_EQ(Message(), "Die HTML-Datei konnte nicht gespeichert werden: " + unwritable);
+    EXPECT_EQ(Message(), "Die HTML-Datei konnte nicht gespeichert werden: " + unwritable + " ("
+                             + strerror(ENOENT) + ")");
+
+    // A document that could be written says so.
+    const QByteArray written = Temp.filePath(QStringLiteral("gut.html")).toUtf8();
+    EXPECT_TRUE(Form->SaveHtmlTo(written));
+    ASSERT_TRUE(WaitFor([&] { return Message() == "HTML gespeichert: gut.html"; })) << Message().toStdString();
 }
 
 // ---------------------------------------------------------------- conversion

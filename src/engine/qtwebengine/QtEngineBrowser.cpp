@@ -27,6 +27,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -199,6 +200,8 @@ TQtWVBrowser::~TQtWVBrowser()
     delete FOwnProfile;
     if (!FStringPageName.isEmpty())
         FLoader.SetInternalPage(FStringPageName, {});
+    if (!FRefusalPageName.isEmpty())
+        FLoader.SetInternalPage(FRefusalPageName, {});
     FLoader.BrowserDestroyed();
 }
 
@@ -218,6 +221,10 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
     FPage->setUrlRequestInterceptor(FInterceptor);
     // Pages may show an element on the whole screen (videos); Escape leaves.
     FPage->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    // PDF files are shown in the tab by the engine's own viewer; without it
+    // a PDF would only be offered for download.
+    FPage->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    FPage->settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
 
     FView = new QWebEngineView(host);
     FView->hide(); // shown once the host takes this browser
@@ -235,6 +242,12 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
             handler(this, this);
     });
     connect(FPage, &QWebEnginePage::loadingChanged, this, &TQtWVBrowser::LoadingChanged);
+    connect(FPage, &QWebEnginePage::loadStarted, this, [this] { SetLoading(true); });
+    connect(FPage, &QWebEnginePage::loadFinished, this, [this] { SetLoading(false); });
+    connect(FPage, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
+        if (auto handler = OnLinkHovered)
+            handler(this, url);
+    });
     connect(FPage, &QWebEnginePage::newWindowRequested, this, &TQtWVBrowser::NewWindowRequested);
     connect(FPage, &QWebEnginePage::certificateError, this, &TQtWVBrowser::CertificateError);
     connect(FPage, &QWebEnginePage::renderProcessTerminated, this,
@@ -338,13 +351,37 @@ bool TQtWVBrowser::ReloadBypassingCache()
 {
     if (!Initialized())
         return false;
+    // Reloading a refusal page asks for the refused address again (the
+    // window may be online by now).
+    if (!FRefusalPageName.isEmpty() && FPage->url() == FRefusalPageUrl) {
+        FPage->load(QUrl(FRefusedAddress));
+        return true;
+    }
     FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
     return true;
 }
 
+void TQtWVBrowser::SetLoading(bool loading)
+{
+    // The history has changed by the time a load starts or ends as well.
+    FLoading = loading;
+    if (auto handler = OnLoadingStateChanged)
+        handler(this, this);
+}
+
+bool TQtWVBrowser::CanGoBack() const
+{
+    return FPage && FPage->history()->canGoBack();
+}
+
+bool TQtWVBrowser::CanGoForward() const
+{
+    return FPage && FPage->history()->canGoForward();
+}
+
 QString TQtWVBrowser::Source() const
 {
-    return FPage ? SourceOf(FPage->url()) : QString();
+    return FPage ? SourceFor(FPage->url()) : QString();
 }
 
 QString TQtWVBrowser::DocumentTitle() const
@@ -557,19 +594,54 @@ void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
     FLoader.ClaimRequest(info);
     const QUrl url = info.requestUrl();
     bool refused = false;
+    QByteArray refusalPageOf;
     if (auto handler = OnWebResourceRequested) {
         TWVWebResourceRequestedEventArgs args(url.toString(QUrl::FullyEncoded),
                                               QString::fromLatin1(info.requestMethod()),
                                               KindOf(info.resourceType()));
         handler(this, args);
         // Qt WebEngine cannot answer a request with a made-up response; blocking
-        // it is the way to keep it off the network.
+        // it (or sending it to a page of the program) keeps it off the network.
         refused = args.HasResponse();
+        refusalPageOf = args.RefusalPage();
     }
+    QByteArray refusalPage;
+    if (refused && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+        refusalPage = refusalPageOf;
     if (!refused && FOffline && !WorksOffline(url))
         refused = true;
-    if (refused)
+    if (!refused)
+        return;
+    if (refusalPage.isEmpty()) {
         info.block(true);
+        return;
+    }
+    // The engine refuses to redirect a web address to one of the program's
+    // pages, so the refused navigation is blocked and replaced by a load of
+    // the page about it; the tab goes on showing the refused address.
+    info.block(true);
+    if (FRefusalPageName.isEmpty()) {
+        static int serial = 0;
+        FRefusalPageName = QStringLiteral("refused-%1").arg(++serial);
+    }
+    // A new address for every refusal, so the tab hears of each one.
+    FRefusalPageUrl = QUrl(QLatin1String(InternalScheme) + QLatin1Char(':') + FRefusalPageName
+                           + QStringLiteral("?%1").arg(++FRefusals));
+    FLoader.SetInternalPage(FRefusalPageName, refusalPage);
+    FRefusedUrl = url;
+    FRefusedAddress = url.toString(QUrl::FullyEncoded);
+    QPointer<TQtWVBrowser> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->FPage && !self->FRefusedUrl.isEmpty())
+            self->FPage->load(self->FRefusalPageUrl);
+    });
+}
+
+QString TQtWVBrowser::SourceFor(const QUrl& url) const
+{
+    if (!FRefusalPageName.isEmpty() && url == FRefusalPageUrl)
+        return FRefusedAddress;
+    return SourceOf(url);
 }
 
 void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
@@ -579,14 +651,26 @@ void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
         || (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.isErrorPage()))
         return;
+    // The blocked navigation that the refusal page replaces is no
+    // navigation of the caller's; the page's own end reports it.
+    if (!FRefusedUrl.isEmpty() && info.url() == FRefusedUrl)
+        return;
+    const bool refusalPage = !FRefusalPageName.isEmpty() && info.url() == FRefusalPageUrl;
+    if (refusalPage)
+        FRefusedUrl.clear();
     TWVNavigationCompletedEventArgs args;
-    args.Uri = SourceOf(info.url());
+    args.Uri = SourceFor(info.url());
     const bool answered = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
     args.HttpStatusCode = answered ? info.errorCode() : 0;
     // A server's 4xx/5xx page is still a loaded document: success, with the
     // status telling the rest (the engine itself reports it as failed).
     args.IsSuccess = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus
         || (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && answered);
+    // The program's page about a refused document: nothing was loaded.
+    if (refusalPage) {
+        args.IsSuccess = false;
+        args.HttpStatusCode = 0;
+    }
     if (auto handler = OnNavigationCompleted)
         handler(this, args);
 }

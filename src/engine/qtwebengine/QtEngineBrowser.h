@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QUrl>
 #include <QWebEngineView>
 
 class QWebEnginePage;
@@ -65,6 +66,9 @@ public:
     bool SetAllowExternalDrop(bool allow) override;
     qint64 RenderProcessId() const override;
     bool CancelDownload(int id) override;
+    bool IsLoading() const override { return FLoading; }
+    bool CanGoBack() const override;
+    bool CanGoForward() const override;
 
     // Called by the page's interceptor for every request, on the GUI thread.
     void InterceptRequest(QWebEngineUrlRequestInfo& info);
@@ -96,12 +100,22 @@ private:
     QPointer<QWebEngineView> FView;
     TRequestInterceptor* FInterceptor = nullptr;
     bool FOffline = false;
+    bool FLoading = false;
+    void SetLoading(bool loading);
     int FPdfPending = 0; // PrintToPdfStream calls whose result has not come back
     bool FAllowExternalDrop = true;
     bool FFullScreen = false;       // the page shows an element on the whole screen
     Qt::WindowStates FStateBeforeFullScreen;
     QHash<int, QPointer<QWebEngineDownloadRequest>> FDownloads; // running ones, by id
     QString FStringPageName; // internal page that holds a large NavigateToString document
+    // The internal page that stands in for the last refused main document,
+    // and the address it stands for (what callers see instead).
+    QString FRefusalPageName;
+    QUrl FRefusalPageUrl;
+    QUrl FRefusedUrl;         // the refused navigation until its page has loaded
+    int FRefusals = 0;
+    QString FRefusedAddress;
+    QString SourceFor(const QUrl& url) const;
 };
 
 } // namespace lv::qtwebengine

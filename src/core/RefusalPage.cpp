@@ -1,0 +1,59 @@
+#include "core/RefusalPage.h"
+
+#include "core/RequestFilter.h"
+
+namespace lv {
+
+namespace {
+
+QByteArray Escaped(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray BuildRefusalPage(TRefusalReason reason, const QByteArray& address)
+{
+    QByteArray title, heading, explanation;
+    switch (reason) {
+    case TRefusalReason::rrOffline:
+    case TRefusalReason::rrGuard:
+        title = "Offline";
+        heading = "Offline: Der Online-Zugriff ist ausgeschaltet.";
+        explanation = "Die Seite wurde nicht geladen. Der Online-Zugriff l\xC3\xA4sst sich im Men\xC3\xBC "
+                      "\xE2\x80\x9E" "Browser\xE2\x80\x9C mit \xE2\x80\x9EOnline-Zugriff zulassen\xE2\x80\x9C "
+                      "einschalten.";
+        break;
+    case TRefusalReason::rrBlockList: {
+        const QByteArray host = Escaped(RequestHost(address));
+        title = "Gesperrt: " + host;
+        heading = "Vom Werbe-Blocker gesperrt: " + host;
+        explanation = "Der Server steht auf der Sperrliste; die Seite wurde nicht geladen. Der "
+                      "Werbe-Blocker l\xC3\xA4sst sich im Men\xC3\xBC \xE2\x80\x9ESpezial\xE2\x80\x9C "
+                      "ausschalten.";
+        break;
+    }
+    case TRefusalReason::rrNone:
+        return {};
+    }
+    return "<!DOCTYPE html><html lang=\"de\"><head><meta charset=\"utf-8\"><title>" + title
+        + "</title><style>body{font-family:sans-serif;margin:3em;color:#222}"
+          "h1{font-size:1.4em}#address{font-family:monospace;word-break:break-all;color:#555}</style>"
+          "</head><body><h1 id=\"reason\">" + heading + "</h1><p id=\"address\">" + Escaped(address)
+        + "</p><p>" + explanation + "</p></body></html>";
+}
+
+} // namespace lv

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/RequestLog.h"
+
+#include <QByteArray>
+
+// The page a tab shows in place of a main document that was refused, so the
+// user reads why (offline, or the ad blocker's list) instead of the engine's
+// own English error page.
+
+namespace lv {
+
+// A German HTML page (UTF-8) naming the reason and the refused address; the
+// address and its host are HTML-escaped. rrNone gives an empty page.
+QByteArray BuildRefusalPage(TRefusalReason reason, const QByteArray& address);
+
+} // namespace lv

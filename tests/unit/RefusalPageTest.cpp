@@ -1,0 +1,43 @@
+#include "core/RefusalPage.h"
+
+#include <gtest/gtest.h>
+
+namespace lv {
+namespace {
+
+TEST(RefusalPageTest, SaysWhyAndEscapesTheAddress)
+{
+    const struct {
+        TRefusalReason reason;
+        QByteArray address;
+        QByteArray says;     // the heading
+        QByteArray shows;    // the address as the page carries it
+    } cases[] = {
+        {TRefusalReason::rrOffline, "http://docs.test/a?b=1&c=2",
+         "<h1 id=\"reason\">Offline: Der Online-Zugriff ist ausgeschaltet.</h1>",
+         "http://docs.test/a?b=1&amp;c=2"},
+        {TRefusalReason::rrGuard, "https://x.test/", "Offline: Der Online-Zugriff ist ausgeschaltet.",
+         "https://x.test/"},
+        {TRefusalReason::rrBlockList, "http://Ads.Blocked.test:8080/x",
+         "<h1 id=\"reason\">Vom Werbe-Blocker gesperrt: ads.blocked.test</h1>",
+         "http://Ads.Blocked.test:8080/x"},
+        // Whatever the address holds stays text.
+        {TRefusalReason::rrBlockList, "http://a.test/\"><script>alert('x')</script>",
+         "Vom Werbe-Blocker gesperrt: a.test",
+         "http://a.test/&quot;&gt;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
+        {TRefusalReason::rrBlockList, "http://%3Cb%3E.test/", "gesperrt: &lt;b&gt;.test", "http://%3Cb%3E.test/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        const QByteArray page = BuildRefusalPage(c.reason, c.address);
+        EXPECT_TRUE(page.startsWith("<!DOCTYPE html>"));
+        EXPECT_TRUE(page.contains("<meta charset=\"utf-8\">"));
+        EXPECT_TRUE(page.contains(c.says)) << page.toStdString();
+        EXPECT_TRUE(page.contains("<p id=\"address\">" + c.shows + "</p>")) << page.toStdString();
+        EXPECT_FALSE(page.contains("<script>"));
+    }
+    EXPECT_TRUE(BuildRefusalPage(TRefusalReason::rrNone, "http://a.test/").isEmpty());
+}
+
+} // namespace
+} // namespace lv
