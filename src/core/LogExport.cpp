@@ -44,9 +44,15 @@ void PutJsonString(QByteArray& out, QByteArrayView text)
     static const char hex[] = "0123456789abcdef";
     const QByteArray valid = ValidUtf8(text);
     out += '"';
-    for (char c : valid) {
+    for (qsizetype i = 0; i < valid.size(); ++i) {
+        const char c = valid[i];
         const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if (u == 0xEF && valid.mid(i, 3) == "\xEF\xBB\xBF") {
+            // U+FEFF written out: a reader that decodes strings piece by
+            // piece would take it for a byte-order mark and drop it.
+            out += "\\ufeff";
+            i += 2;
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
         } else if (u < 0x20) {

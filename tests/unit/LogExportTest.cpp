@@ -164,6 +164,21 @@ TEST_F(LogExportTest, HarParsesBackWithTheRequiredFields)
     EXPECT_TRUE(empty.object().value("log").toObject().value("entries").toArray().isEmpty());
 }
 
+TEST_F(LogExportTest, HarKeepsALeadingZeroWidthNoBreakSpace)
+{
+    // Found by fuzzing: a value that starts with U+FEFF came back without it
+    // from a reader that decodes each string on its own.
+    TWebViewConfigRec own;
+    AddAt(own, 0, "\xEF\xBB\xBFGET", "\xEF\xBB\xBF", TLogResourceType::ltOther, 1);
+    const QByteArray har = BuildLogHar(own.RequestLog.get(), "1", PlusOneHour);
+    EXPECT_FALSE(har.contains("\xEF\xBB\xBF"));
+    const QJsonObject request = QJsonDocument::fromJson(har)
+                                    .object().value("log").toObject().value("entries").toArray()
+                                    .at(0).toObject().value("request").toObject();
+    EXPECT_EQ(request.value("url").toString(), QString(QChar(0xFEFF)));
+    EXPECT_EQ(request.value("method").toString(), QString(QChar(0xFEFF)) + "GET");
+}
+
 TEST(LogExportNames, ProposedNameAndFormat)
 {
     EXPECT_EQ(ProposedLogFileName(EncodeDateTime(2025, 3, 2, 9, 5, 3, 7)),
