@@ -54,6 +54,20 @@ QByteArray SearchedText(QByteArray text)
     return text;
 }
 
+// Blanks stay only in a local path (a file name may hold them); no address
+// holds a control byte, and no other address a blank.
+bool AddressBytesHold(const QByteArray& address)
+{
+    const bool local = address.startsWith('/') || address.startsWith('~')
+        || address.left(5).toLower() == "file:";
+    for (const char c : address) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 32 || (u == 32 && !local))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -72,15 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LV_FUZZ_CHECK(uri.Kind >= 1 && uri.Kind <= 9);
         if (uri.Kind >= 5 && uri.Kind <= 8) {
             LV_FUZZ_CHECK(!uri.Address.isEmpty());
-            for (const char c : uri.Address)
-                LV_FUZZ_CHECK(static_cast<unsigned char>(c) > 32);
+            LV_FUZZ_CHECK(AddressBytesHold(uri.Address));
         }
         const TAddressDecision d = ResolveGoToAddress(text, style, endpoint);
         switch (d.Action) {
         case TAddressAction::aaNavigate:
             LV_FUZZ_CHECK(!d.Target.isEmpty());
-            for (const char c : d.Target)
-                LV_FUZZ_CHECK(static_cast<unsigned char>(c) > 32);
+            LV_FUZZ_CHECK(AddressBytesHold(d.Target));
             break;
         case TAddressAction::aaSearch:
             LV_FUZZ_CHECK(DecodeQuery(d.Target, endpoint, decoded));
