@@ -371,6 +371,10 @@ TEST_F(PageProblemsE2E, MailtoLinkAsksFirstAndStartsNothingWhenDeclined)
     ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Links")));
 
     Click(tab, QStringLiteral("m"));
+    // A click that reaches the view before its first frame is dropped by the
+    // engine: one more when the first brought no question.
+    if (!WaitFor([&] { return !questions.isEmpty(); }, 3000))
+        Click(tab, QStringLiteral("m"));
     EXPECT_TRUE(WaitFor([&] { return questions.size() == 1; })) << questions.size();
     test::Settle(300);
     ASSERT_EQ(questions.size(), 1);
