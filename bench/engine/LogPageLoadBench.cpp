@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -32,10 +33,14 @@ bool WaitFor(const std::function<bool()>& done, int ms)
 {
     QElapsedTimer timer;
     timer.start();
+    // Sleeps until an event comes (or 1 ms passes): spinning here would take
+    // a core from the engine's processes it is timing.
     while (!done()) {
         if (timer.elapsed() > ms)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
@@ -60,17 +65,25 @@ public:
 
     TWebViewFrame* Frame() const { return qobject_cast<TWebViewFrame*>(Form->ActiveBrowserFrame()); }
 
-    // Loads address (through the address field's way) and waits for its end.
-    bool Load(const QByteArray& address, const QByteArray& expectPrefix)
+    // Loads address (through the address field's way), or a small page of its
+    // own when address is empty, and waits for its end and its title: both
+    // are in-memory pages, whose address is about:blank.
+    bool Load(const QByteArray& address, const QByteArray& title)
     {
         TWebViewFrame* frame = Frame();
         frame->NavigationState = 0;
         if (address.isEmpty())
-            frame->Browser()->NavigateToString(QStringLiteral("<p>x</p>"));
+            frame->Browser()->NavigateToString(QStringLiteral("<title>") + QString::fromLatin1(title)
+                                               + QStringLiteral("</title><p>x</p>"));
         else
             Form->GoToAddress(address);
-        return WaitFor([&] { return frame->NavigationState == 2 && frame->Address.startsWith(expectPrefix); },
-                       120000);
+        const bool done = WaitFor(
+            [&] { return frame->NavigationState == 2 && frame->Browser()->DocumentTitle().toUtf8() == title; },
+            120000);
+        if (!done)
+            std::fprintf(stderr, "lv_bench_engine: state %d, title %s\n", frame->NavigationState,
+                         qPrintable(frame->Browser()->DocumentTitle()));
+        return done;
     }
 
     std::unique_ptr<TMainWindow> Form;
@@ -93,13 +106,13 @@ void BM_LogPageLoad(benchmark::State& state)
                     TLogResourceType::ltScript, 1);
     for (auto _ : state) {
         // Away from the log first, so each round is a fresh load of it.
-        if (!Fixture->Load(QByteArray(), "about:blank")) {
-            state.SkipWithError("about:blank did not load");
+        if (!Fixture->Load(QByteArray(), "Away")) {
+            state.SkipWithError("the page before did not load");
             return;
         }
         QElapsedTimer timer;
         timer.start();
-        if (!Fixture->Load("lanternview:log", "lanternview:log")) {
+        if (!Fixture->Load("lanternview:log", "Log")) {
             state.SkipWithError("the log page did not load");
             return;
         }
