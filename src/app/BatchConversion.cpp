@@ -1,6 +1,7 @@
 #include "app/BatchConversion.h"
 
 #include "app/PdfConversion.h"
+#include "browser/WebView.h"
 #include "core/Strings.h"
 #include "ui/SimpleBrowserFrame.h"
 
@@ -48,12 +49,13 @@ TBatchConversion::TBatchConversion(QList<TBatchJob> jobs, const TStartOptions& b
 TBatchConversion::~TBatchConversion() = default;
 
 QByteArray TBatchConversion::JsonLine(int line, const QByteArray& url, const QByteArray& toFile,
-                                      int exitCode, qint64 ms, const QByteArray& reason)
+                                      int exitCode, qint64 ms, const QByteArray& reason, int tab)
 {
     return "{\"line\":" + QByteArray::number(line) + ",\"url\":" + JsonString(url)
         + ",\"toFile\":" + JsonString(toFile) + ",\"exit\":" + QByteArray::number(exitCode)
         + ",\"ms\":" + QByteArray::number(ms)
-        + ",\"reason\":" + (reason.isEmpty() ? QByteArray("null") : JsonString(reason)) + "}";
+        + ",\"reason\":" + (reason.isEmpty() ? QByteArray("null") : JsonString(reason))
+        + ",\"tab\":" + (tab > 0 ? QByteArray::number(tab) : QByteArray("null")) + "}";
 }
 
 void TBatchConversion::Start()
@@ -90,6 +92,7 @@ void TBatchConversion::StartJob(int index)
     options.StartAddress = job.Url;
     options.OutputFile = job.ToFile;
     options.GivenOutputFile = job.ToFile;
+    options.LogFile.clear(); // the batch writes one log for all its jobs
     QByteArray error;
     for (const auto& [name, value] : job.Options) {
         if (!ReadJobOption(name, value, options, error)) {
@@ -114,6 +117,7 @@ void TBatchConversion::StartJob(int index)
     running.Index = index;
     running.Frame = frame;
     running.Clock.start();
+    running.Tab = frame->WebView ? frame->WebView->TabNumber : 0;
     auto* conversion = new TPdfConversion(options, this);
     running.Conversion = conversion;
     FRunning.append(running);
@@ -131,7 +135,7 @@ void TBatchConversion::StartJob(int index)
                 done.Frame->deleteLater();
             if (done.Conversion)
                 done.Conversion->deleteLater();
-            self->JobFinished(index, exitCode, message, done.Clock.elapsed());
+            self->JobFinished(index, exitCode, message, done.Clock.elapsed(), done.Tab);
             break;
         }
         // The next job starts from the event loop, with this one's stack gone.
@@ -148,14 +152,14 @@ void TBatchConversion::StartJob(int index)
         conversion->AddressRefused("the address was refused: " + job.Url);
 }
 
-void TBatchConversion::JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms)
+void TBatchConversion::JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms, int tab)
 {
     const TBatchJob& job = FJobs[index];
     ++FDone;
     if (exitCode != ecOk)
         ++FFailures;
     if (OnJobLine)
-        OnJobLine(JsonLine(job.Line, job.Url, job.ToFile, exitCode, ms, reason));
+        OnJobLine(JsonLine(job.Line, job.Url, job.ToFile, exitCode, ms, reason, tab));
     ShowProgress(false);
 }
 
@@ -181,6 +185,9 @@ void TBatchConversion::FinishBatch()
         return;
     FFinished = true;
     ShowProgress(true);
+    // The log tells what every job loaded and what was refused, also when
+    // jobs failed; only a success turns into a failure for it.
+    const bool logWritten = FBase.LogFile.isEmpty() || WriteRequestLog(LogSource, FBase.LogFile);
     if (!OnFinished)
         return;
     if (FStopped)
@@ -188,6 +195,8 @@ void TBatchConversion::FinishBatch()
     else if (FFailures > 0)
         OnFinished(ecBatchFailures, QByteArray::number(FFailures) + " of "
                        + QByteArray::number(FJobs.size()) + " jobs failed");
+    else if (!logWritten)
+        OnFinished(ecNotWritable, "the request log could not be written: " + FBase.LogFile);
     else
         OnFinished(ecOk, {});
 }

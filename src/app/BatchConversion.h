@@ -20,6 +20,7 @@ namespace lv {
 
 class TPdfConversion;
 class TWebViewSimpleFrame;
+struct TWebViewConfigRec;
 
 class TBatchConversion : public QObject {
 public:
@@ -31,6 +32,10 @@ public:
     // none can be had), and the address resolution of the address field.
     std::function<TWebViewSimpleFrame*()> NewFrame;
     std::function<bool(TWebViewSimpleFrame* frame, const QByteArray& address)> OpenAddress;
+    // The configuration whose request log goes to the options' LogFile when
+    // the batch ends, whatever its outcome: the log of every job, each under
+    // the tab number its JSON line names.
+    const TWebViewConfigRec* LogSource = nullptr;
     // Receives each finished job's JSON line; default: standard output.
     std::function<void(const QByteArray& line)> OnJobLine;
     // Receives the end: the exit code and the summary for standard error
@@ -46,9 +51,10 @@ public:
     int Failures() const { return FFailures; }
     int Done() const { return FDone; }
 
-    // A job's JSON line (without the line end).
+    // A job's JSON line (without the line end); tab 0 (a job that got no
+    // browser) is written as null.
     static QByteArray JsonLine(int line, const QByteArray& url, const QByteArray& toFile, int exitCode,
-                               qint64 ms, const QByteArray& reason);
+                               qint64 ms, const QByteArray& reason, int tab = 0);
 
 private:
     struct TRunning {
@@ -56,11 +62,12 @@ private:
         QPointer<TWebViewSimpleFrame> Frame;
         QPointer<TPdfConversion> Conversion;
         QElapsedTimer Clock;
+        int Tab = 0;
     };
 
     void StartNext();
     void StartJob(int index);
-    void JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms);
+    void JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms, int tab = 0);
     void ShowProgress(bool last);
     void FinishBatch();
 

@@ -299,6 +299,7 @@ void TMainWindow::RunStartUp()
 void TMainWindow::StartBatch()
 {
     Batch = new TBatchConversion(ParseBatchJobs(JobsText), Options, this);
+    Batch->LogSource = &WebViewConfig;
     EnsureTabBarAndFrame();
     QCoreApplication::processEvents();
     // The first browser starts the engine; a batch without it cannot begin.

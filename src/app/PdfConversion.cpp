@@ -271,7 +271,7 @@ void TPdfConversion::Finish(int exitCode, const QByteArray& message)
     }
     // The log tells what the page loaded and what was refused, also when
     // the conversion failed; only a success turns into a failure for it.
-    if (!FOptions.LogFile.isEmpty() && !WriteLog() && exitCode == ecOk) {
+    if (!FOptions.LogFile.isEmpty() && !WriteRequestLog(LogSource, FOptions.LogFile) && exitCode == ecOk) {
         FExitCode = exitCode = ecNotWritable;
         FMessage = "the request log could not be written: " + FOptions.LogFile;
     }
@@ -304,12 +304,11 @@ void TPdfConversion::Finish(int exitCode, const QByteArray& message)
     report();
 }
 
-bool TPdfConversion::WriteLog()
+bool WriteRequestLog(const TWebViewConfigRec* Source, const QByteArray& FileName)
 {
-    const TObjectOwnerList* log = LogSource ? LogSource->RequestLog.get() : nullptr;
-    const QByteArray content =
-        IsHarFileName(FOptions.LogFile) ? BuildLogHar(log, LV_PROGRAM_VERSION) : BuildLogCsv(log);
-    return WriteStringToFile(QString::fromUtf8(FOptions.LogFile), content) == rOk;
+    const TObjectOwnerList* log = Source ? Source->RequestLog.get() : nullptr;
+    const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LV_PROGRAM_VERSION) : BuildLogCsv(log);
+    return WriteStringToFile(QString::fromUtf8(FileName), content) == rOk;
 }
 
 } // namespace lv

@@ -27,6 +27,10 @@ struct TWebViewConfigRec;
 class TWVBrowser;
 struct TWVNavigationCompletedEventArgs;
 
+// Writes Source's request log (none: an empty one) to FileName, as HAR for
+// a .har name, else as CSV; false when it could not be written.
+bool WriteRequestLog(const TWebViewConfigRec* Source, const QByteArray& FileName);
+
 class TPdfConversion : public QObject {
     Q_OBJECT
 public:
@@ -75,8 +79,6 @@ private:
     void PrintPdf();
     void PdfWritten(bool ok, const QString& error);
     void Finish(int exitCode, const QByteArray& message);
-    // Writes the log to LogFile; false when it could not be written.
-    bool WriteLog();
     static QByteArray Seconds(int ms);
 
     TStartOptions FOptions;

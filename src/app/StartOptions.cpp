@@ -195,7 +195,7 @@ bool CheckConversionParameters(const TPgmParams& params, QByteArray& error)
     }
     QByteArray url;
     if (params.findParam("jobs") != 0) {
-        for (const char* single : {"url", "toFile", "logTo"}) {
+        for (const char* single : {"url", "toFile"}) {
             if (params.findParam(single) != 0) {
                 error = QByteArray(single) + " does not go with jobs: a batch takes the address and "
                                              "the target of each job from its line";

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QThread>
 
 #include <csignal>
@@ -35,6 +36,8 @@ protected:
         Server->SetResponse("/pixel.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
         Server->SetPage("/check.html", "<!DOCTYPE html><html><body><p>Pruefung</p></body></html>");
         Server->NeverAnswer("/slow.html");
+        Server->SetPage("/refuses.html", "<!DOCTYPE html><html><body><p>Werbung</p>"
+                                         "<img src=\"http://blocked.test/ad.png\"></body></html>");
     }
 
     // The JSON lines of standard output, by the job's line number.
@@ -145,6 +148,49 @@ TEST_F(BatchConversionTest, JobsFromStandardInputShareNoCookies)
     EXPECT_EQ(checkCookie, QByteArray());
 }
 
+TEST_F(BatchConversionTest, LogToWritesOneLogOfEveryJobUnderItsTab)
+{
+    const QString csv = Target(QStringLiteral("batch.csv"));
+    TRunControl control;
+    control.Input = "http://docs.test/setcookie.html\t" + Target(QStringLiteral("a.pdf")).toUtf8() + "\n"
+                    "http://docs.test/refuses.html\t" + Target(QStringLiteral("b.pdf")).toUtf8() + "\n"
+                    "http://docs.test/missing.html\t" + Target(QStringLiteral("c.pdf")).toUtf8() + "\n";
+    const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("jobs=-"),
+                                     QStringLiteral("parallel=2"), QStringLiteral("logTo=") + csv},
+                                    control);
+    ASSERT_TRUE(run.Finished);
+    // The failed job fails the batch; its requests are in the log all the same.
+    EXPECT_EQ(run.ExitCode, 8) << run.Stderr.toStdString();
+    const QMap<int, QJsonObject> lines = JobLines(run.Stdout);
+    ASSERT_EQ(lines.size(), 3) << run.Stdout.toStdString();
+    QSet<int> tabs;
+    for (const QJsonObject& line : lines)
+        tabs << line.value(QLatin1String("tab")).toInt();
+    EXPECT_EQ(tabs.size(), 3) << "each job has a tab of its own";
+    EXPECT_FALSE(tabs.contains(0));
+
+    // address -> "status reason type tab"
+    QMap<QString, QString> logged;
+    const QList<QByteArray> rows = ReadFile(csv).split('\n');
+    EXPECT_EQ(rows.value(0), "time,method,status,reason,type,tab,url\r");
+    for (int i = 1; i < rows.size(); ++i) {
+        const QList<QByteArray> cells = rows[i].trimmed().split(',');
+        if (cells.size() == 7 && !cells[6].contains("favicon"))
+            logged.insert(QString::fromUtf8(cells[6]),
+                          QString::fromUtf8(cells[2] + ' ' + cells[3] + ' ' + cells[4] + ' ' + cells[5]));
+    }
+    const auto tab = [&](int line) { return QString::number(lines.value(line).value(QLatin1String("tab")).toInt()); };
+    const QMap<QString, QString> expected = {
+        {"http://docs.test/setcookie.html", "passed  document " + tab(1)},
+        {"http://docs.test/pixel.png", "passed  image " + tab(1)},
+        {"http://docs.test/refuses.html", "passed  document " + tab(2)},
+        {"http://blocked.test/ad.png", "blocked blocklist image " + tab(2)},
+        {"http://docs.test/missing.html", "passed  document " + tab(3)},
+    };
+    EXPECT_EQ(logged, expected) << ReadFile(csv).toStdString();
+    EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+}
+
 TEST_F(BatchConversionTest, SigtermEndsTheBatchWithoutPartialFilesOrChildren)
 {
     const QString out = Target(QStringLiteral("out"));
@@ -193,6 +239,7 @@ TEST_F(BatchConversionTest, BatchParametersAreCheckedBeforeTheEngineStarts)
         {{jobs, QStringLiteral("parallel=17")}, "parallel must be"},
         {{jobs, QStringLiteral("url=http://docs.test/")}, "url does not go with jobs"},
         {{jobs, QStringLiteral("toFile=/tmp/x.pdf")}, "toFile does not go with jobs"},
+        {{jobs, QStringLiteral("logTo=relative.csv")}, "logTo must be an absolute path"},
         {{QStringLiteral("jobs=") + Target(QStringLiteral("none.txt"))}, "jobs: cannot read"},
         {{QStringLiteral("url=http://docs.test/"), QStringLiteral("toFile=/tmp/x.pdf"), QStringLiteral("parallel=2")},
          "parallel goes with jobs"},
