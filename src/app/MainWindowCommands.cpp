@@ -413,6 +413,7 @@ void TMainWindow::AdBlockerMenuClick()
         ShowStatusMessage("Error, File not found: /libs/Blocklist.htm");
     }
     AdBlockerMenu->setChecked(WebViewConfig.AdBlockEnabled);
+    WVEngine().Loader()->ConnectionPolicyChanged();
     ShowFramesState();
 }
 

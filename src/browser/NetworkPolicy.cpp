@@ -27,6 +27,7 @@ void AttachNetworkPolicy(TWebViewConfigRec& Config)
             LogRefusedConnection(*config, request.Host, request.Port, NowLocalDateTime());
         return allowed;
     };
+    loader->ConnectionPolicyChanged();
     loader->OnUnattributedRequest = [config](TWVWebResourceRequestedEventArgs& args) {
         // The request has started already: the log says what the guard does
         // with its connection (refused for the list or for being offline).

@@ -16,6 +16,8 @@ TLogResourceType LogTypeOf(TWVResourceKind kind);
 
 // Points the engine's network hooks at Config, which must outlive them (or be
 // detached first). The process has one window; a later call replaces the hooks.
+// A change of Config's block list or ad-blocker switch after this call must be
+// followed by the loader's ConnectionPolicyChanged.
 void AttachNetworkPolicy(TWebViewConfigRec& Config);
 // Removes the hooks when they are Config's.
 void DetachNetworkPolicy(const TWebViewConfigRec& Config);

@@ -48,7 +48,12 @@ public:
     // while online) and refuses everything while offline; going offline also
     // closes the connections open now. Requests of workers, which no
     // browser's OnWebResourceRequested sees, come to OnUnattributedRequest.
+    // The guard remembers the hosts and ports it was allowed to connect to;
+    // whoever changes what OnConnectionRequested decides by (the block list,
+    // the ad-blocker switch) calls ConnectionPolicyChanged so that every
+    // connection is asked again.
     TWVConnectionRequestedEvent OnConnectionRequested;
+    virtual void ConnectionPolicyChanged() {}
     // Cleared only by the benchmark that measures what the guard costs; the
     // program never runs the engine without it. Read when the engine starts.
     bool UseNetworkGuard = true;

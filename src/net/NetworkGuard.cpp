@@ -27,6 +27,7 @@ constexpr qint64 WriteHighWater = 1024 * 1024;
 // What a client may send before the guard has answered its request.
 constexpr qsizetype MaxHandshakeBytes = 64 * 1024;
 constexpr int DefaultHandshakeTimeoutMs = 30000;
+constexpr qsizetype MaxRememberedPlaces = 4096;
 
 QByteArray LowerAscii(QByteArray text)
 {
@@ -48,6 +49,7 @@ struct TNetworkGuard::TShared {
     QObject* Worker = nullptr;     // none once stopping
     std::atomic<bool> Offline{false};
     std::atomic<int> Open{0};
+    std::atomic<quint64> PolicyGeneration{0}; // counts the policy's changes (ForgetDecisions)
     THostResolverRules Rules;
     int HandshakeTimeoutMs = DefaultHandshakeTimeoutMs;
 };
@@ -75,6 +77,8 @@ public:
     ~TRelay() override { --FShared.Open; }
 
     quint64 Id() const { return FId; }
+    // Where the client asked to go, as host:port.
+    QByteArray Place() const { return FRequest.Host + ':' + QByteArray::number(FRequest.Port); }
 
     // The policy's answer, back on the guard's thread.
     void Decided(bool allowed)
@@ -336,10 +340,32 @@ public:
         return FServer.serverPort();
     }
 
-    void Decided(quint64 id, bool allowed)
+    // The policy's answer for relay id, asked at the policy's generation.
+    void Decided(quint64 id, bool allowed, quint64 generation)
     {
-        if (TRelay* relay = FRelays.value(id))
-            relay->Decided(allowed);
+        TRelay* relay = FRelays.value(id);
+        if (!relay)
+            return;
+        if (allowed)
+            RememberAllowed(relay->Place(), generation);
+        relay->Decided(allowed);
+    }
+
+    // Whether the policy allowed place (host:port) under the generation it
+    // has now. An allowed place needs no second question, which would wait
+    // for the context's thread; refusals are asked each time, so that each
+    // can be recorded.
+    bool KnownAllowed(const QByteArray& place, quint64 generation) const
+    {
+        const auto it = FAllowed.constFind(place);
+        return it != FAllowed.cend() && it.value() == generation;
+    }
+
+    void RememberAllowed(const QByteArray& place, quint64 generation)
+    {
+        if (FAllowed.size() >= MaxRememberedPlaces)
+            FAllowed.clear();
+        FAllowed.insert(place, generation);
     }
 
     void CloseAll()
@@ -379,6 +405,7 @@ private:
     QTcpServer FServer{this}; // a child, so it moves to the guard's thread with the worker
     quint64 FNextId = 0;
     QHash<quint64, TRelay*> FRelays;
+    QHash<QByteArray, quint64> FAllowed; // place -> generation of the policy that allowed it
 };
 
 void TRelay::AskPolicy()
@@ -409,14 +436,21 @@ void TRelay::AskPolicy()
         Decided(false);
         return;
     }
-    auto shared = static_cast<TWorker*>(parent())->Shared();
+    auto* worker = static_cast<TWorker*>(parent());
+    const quint64 generation = FShared.PolicyGeneration;
+    if (!request.Offline && worker->KnownAllowed(Place(), generation)) {
+        Decided(true);
+        return;
+    }
+    auto shared = worker->Shared();
     const quint64 id = FId;
-    QMetaObject::invokeMethod(context, [shared, policy, request, id] {
+    QMetaObject::invokeMethod(context, [shared, policy, request, id, generation] {
         const bool allowed = policy(request) && !request.Offline;
         std::lock_guard lock(shared->Lock);
         if (auto* worker = static_cast<TWorker*>(shared->Worker))
-            QMetaObject::invokeMethod(worker, [worker, id, allowed] { worker->Decided(id, allowed); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                worker, [worker, id, allowed, generation] { worker->Decided(id, allowed, generation); },
+                Qt::QueuedConnection);
     }, Qt::QueuedConnection);
 }
 
@@ -503,10 +537,17 @@ void TNetworkGuard::SetPolicy(QObject* context, TPolicy policy)
     FShared->Context = context;
     FShared->HasContext = context != nullptr;
     FShared->Policy = std::move(policy);
+    ++FShared->PolicyGeneration;
+}
+
+void TNetworkGuard::ForgetDecisions()
+{
+    ++FShared->PolicyGeneration;
 }
 
 void TNetworkGuard::SetOffline(bool offline)
 {
+    ++FShared->PolicyGeneration;
     const bool was = FShared->Offline.exchange(offline);
     if (!offline || was)
         return;

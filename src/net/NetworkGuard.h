@@ -6,7 +6,8 @@
 //
 // The relay runs in a thread of its own with non-blocking sockets; the policy
 // is asked on the thread of its context object (the GUI thread, where the
-// block list and the request log live) without the relay waiting for it.
+// block list and the request log live) without the relay waiting for it, and
+// its "allowed" is remembered per host and port until the policy changes.
 #pragma once
 
 #include "net/HostRules.h"
@@ -56,8 +57,13 @@ public:
 
     // The policy, called on context's thread (the guard's own thread when
     // context is none). Without a policy every connection is allowed while
-    // online. A context that is gone refuses every connection.
+    // online. A context that is gone refuses every connection. With a
+    // context, a host and port once allowed are allowed again without asking
+    // until the policy changes: SetPolicy, SetOffline or ForgetDecisions.
     void SetPolicy(QObject* context, TPolicy policy);
+    // What the policy decides by has changed (any thread): every connection
+    // from now on is asked again.
+    void ForgetDecisions();
 
     // Offline refuses every new connection; going offline also closes the
     // connections the guard relays now. Any thread.

@@ -360,6 +360,30 @@ TEST_F(NetworkGuardE2E, AllowedHostsAndLoopbackStillWork)
     EXPECT_TRUE(tab.Completions.back().IsSuccess);
 }
 
+TEST_F(NetworkGuardE2E, AHostAllowedWhileTheBlockerWasOffIsRefusedOnceItIsOn)
+{
+    // A redirect is the channel the page's own filter cannot stop: only the
+    // guard's decision keeps its connection from leaving.
+    Redirect(Good, "/jump", "http://ads.blocked.test/landing.html");
+    Listed->SetPage("/landing.html", "<html><body>Werbung</body></html>");
+    TTab& tab = NewTab();
+    Config->AdBlockEnabled = false;
+    WVEngine().Loader()->ConnectionPolicyChanged();
+    const int before = Listed->AcceptedConnections();
+    ASSERT_TRUE(tab.Load("http://www.good.test/jump"));
+    ASSERT_TRUE(WaitFor([&] { return Listed->CountFor("ads.blocked.test", "/landing.html") == 1; }));
+
+    // What the ad-blocker switch does.
+    Config->AdBlockEnabled = true;
+    WVEngine().Loader()->ConnectionPolicyChanged();
+    const int allowedWhileOff = Listed->AcceptedConnections();
+    EXPECT_GT(allowedWhileOff, before);
+    ASSERT_TRUE(tab.Load("http://www.good.test/jump?again"));
+    test::Settle(500);
+    EXPECT_EQ(Listed->AcceptedConnections(), allowedWhileOff);
+    EXPECT_EQ(Listed->CountFor("ads.blocked.test", "/landing.html"), 1);
+}
+
 TEST_F(NetworkGuardE2E, OfflineClosesOpenChannelsAndNothingConnects)
 {
     Script(Good, "/poll-worker.js", "setInterval(() => fetch('/worker-poll').catch(() => {}), 100);");

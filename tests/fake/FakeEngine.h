@@ -39,11 +39,13 @@ public:
     bool StartEngine() override;
     bool ReleaseProfile() override;
     int BrowserCount() const override;
+    void ConnectionPolicyChanged() override { ++PolicyChanges; }
 
     // Test controls.
     QString FailStartWith;   // non-empty: StartEngine fails with this message
     int StartCount = 0;      // calls of StartEngine that did the start
     int ReleaseCount = 0;    // successful ReleaseProfile calls
+    int PolicyChanges = 0;   // calls of ConnectionPolicyChanged
 
 private:
     TFakeWVEngine& FEngine;

@@ -492,5 +492,61 @@ TEST(NetworkGuard, PolicyRunsOnItsContextThreadAndAGoneContextRefuses)
     EXPECT_FALSE(guard.IsRunning());
 }
 
+TEST(NetworkGuard, AnAllowedPlaceIsAskedOnceUntilThePolicyChanges)
+{
+    TServer server(Echo);
+    TNetworkGuard guard;
+    guard.SetResolverRules(THostResolverRules::Parse("MAP * 127.0.0.1"));
+    ASSERT_TRUE(guard.Start());
+    QObject context;
+    bool listed = false;      // read on this thread, where the policy runs
+    QList<QByteArray> asked;
+    guard.SetPolicy(&context, [&](const TGuardRequest& request) {
+        asked << request.Host + ':' + QByteArray::number(request.Port);
+        return request.Host != "ads.test" && !(listed && request.Host == "a.test");
+    });
+    // The SOCKS reply code for a connection to host, with this thread's
+    // events running meanwhile.
+    const auto connectTo = [&](const QByteArray& host, quint16 port) -> int {
+        TSocket client;
+        if (!client.Connect(guard.Port()))
+            return -1;
+        client.Send(Greeting() + Request(host, port));
+        QByteArray answer;
+        std::thread reader([&] { answer = client.Receive(12); });
+        for (int i = 0; i < 500 && answer.isEmpty(); ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(5ms);
+        }
+        reader.join();
+        return answer.size() == 12 ? quint8(answer[3]) : -1;
+    };
+    const QByteArray place = "a.test:" + QByteArray::number(server.Port());
+
+    EXPECT_EQ(connectTo("a.test", server.Port()), socks5::Succeeded);
+    EXPECT_EQ(connectTo("a.test", server.Port()), socks5::Succeeded);
+    EXPECT_EQ(asked, QList<QByteArray>{place});
+    // Another port is another place; a refusal is asked (and so recorded) each time.
+    connectTo("a.test", quint16(server.Port() + 1));
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(connectTo("ads.test", server.Port()), socks5::NotAllowed);
+    EXPECT_EQ(connectTo("ads.test", server.Port()), socks5::NotAllowed);
+    EXPECT_EQ(asked.count("ads.test:" + QByteArray::number(server.Port())), 2);
+
+    // The list now holds a.test: without ForgetDecisions the guard would still let it through.
+    listed = true;
+    guard.ForgetDecisions();
+    EXPECT_EQ(connectTo("a.test", server.Port()), socks5::NotAllowed);
+    listed = false;
+    EXPECT_EQ(connectTo("a.test", server.Port()), socks5::Succeeded);
+    // Going offline and back forgets as well.
+    guard.SetOffline(true);
+    guard.SetOffline(false);
+    asked.clear();
+    EXPECT_EQ(connectTo("a.test", server.Port()), socks5::Succeeded);
+    EXPECT_EQ(asked, QList<QByteArray>{place});
+    guard.Stop();
+}
+
 } // namespace
 } // namespace lv::net

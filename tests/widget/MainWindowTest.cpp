@@ -546,6 +546,8 @@ TEST_F(MainWindowUiTest, AdBlockerWithAList)
     Form->WebViewConfig.BlockList = std::make_unique<TBlockList>();
     Form->WebViewConfig.BlockList->AddHosts({QByteArray("ads.test")});
     Form->WebViewConfig.AdBlockEnabled = true;
+    // The guard must ask again for hosts it was allowed while the list was off.
+    const int changes = Engine().FakeLoader().PolicyChanges;
 
     Form->AdBlockerMenuClick();
     EXPECT_FALSE(Form->WebViewConfig.AdBlockEnabled);
@@ -553,6 +555,7 @@ TEST_F(MainWindowUiTest, AdBlockerWithAList)
     Form->AdBlockerMenuClick();
     EXPECT_TRUE(Form->WebViewConfig.AdBlockEnabled);
     EXPECT_EQ(Message(), QByteArray());
+    EXPECT_EQ(Engine().FakeLoader().PolicyChanges, changes + 2);
 }
 
 TEST_F(MainWindowUiTest, AdBlockerWithoutAListStaysOffAndSaysWhy)

@@ -341,6 +341,12 @@ void TQtWVLoader::SetNetworkOffline(bool offline)
         FGuard->SetOffline(offline);
 }
 
+void TQtWVLoader::ConnectionPolicyChanged()
+{
+    if (FGuard)
+        FGuard->ForgetDecisions();
+}
+
 void TQtWVLoader::ProfileRequest(QWebEngineUrlRequestInfo& info)
 {
     // The page's interceptor, if the request has a page, is called right

@@ -32,6 +32,7 @@ public:
     // after the browser's page. Starts Chromium as Profile does.
     QWebEngineProfile* NewOwnProfile(const QString& browserArguments);
     void SetNetworkOffline(bool offline) override;
+    void ConnectionPolicyChanged() override;
     // The guard every connection of the engine passes; none before the start.
     net::TNetworkGuard* Guard() const { return FGuard.get(); }
 
