@@ -454,6 +454,25 @@ TEST_F(NetworkGuardTest, OfflineRefusesEverythingAndClosesOpenRelays)
     EXPECT_TRUE(WaitUntil([&] { return server.Accepted() == 2; }));
 }
 
+// Greeting and request to the guard at port, while this thread's events run
+// (a policy with a context here answers only then): the 12 bytes of the two
+// replies, or what came of them.
+QByteArray HandshakeWithEventsRunning(quint16 port, const QByteArray& host, quint16 targetPort)
+{
+    TSocket client;
+    if (!client.Connect(port))
+        return {};
+    client.Send(Greeting() + Request(host, targetPort));
+    QByteArray answer;
+    std::thread reader([&] { answer = client.Receive(12); });
+    for (int i = 0; i < 1000 && answer.isEmpty(); ++i) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(5ms);
+    }
+    reader.join();
+    return answer;
+}
+
 TEST(NetworkGuard, PolicyRunsOnItsContextThreadAndAGoneContextRefuses)
 {
     TServer server(Echo);
@@ -469,18 +488,9 @@ TEST(NetworkGuard, PolicyRunsOnItsContextThreadAndAGoneContextRefuses)
         onContextThread = QThread::currentThread() == context->thread();
         return true;
     });
-    TSocket client;
-    ASSERT_TRUE(client.Connect(guard.Port()));
-    client.Send(Greeting() + Request("a.test", server.Port()));
     // The answer waits for this thread's event loop, where the context lives.
-    QByteArray answer;
-    std::thread reader([&] { answer = client.Receive(12); });
-    for (int i = 0; i < 500 && answer.isEmpty(); ++i) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(10ms);
-    }
-    reader.join();
-    EXPECT_EQ(answer, SocksMethodReply(true) + SocksReply(0));
+    EXPECT_EQ(HandshakeWithEventsRunning(guard.Port(), "a.test", server.Port()),
+              SocksMethodReply(true) + SocksReply(0));
     EXPECT_TRUE(onContextThread);
 
     delete context;
@@ -505,20 +515,9 @@ TEST(NetworkGuard, AnAllowedPlaceIsAskedOnceUntilThePolicyChanges)
         asked << request.Host + ':' + QByteArray::number(request.Port);
         return request.Host != "ads.test" && !(listed && request.Host == "a.test");
     });
-    // The SOCKS reply code for a connection to host, with this thread's
-    // events running meanwhile.
+    // The SOCKS reply code for a connection to host.
     const auto connectTo = [&](const QByteArray& host, quint16 port) -> int {
-        TSocket client;
-        if (!client.Connect(guard.Port()))
-            return -1;
-        client.Send(Greeting() + Request(host, port));
-        QByteArray answer;
-        std::thread reader([&] { answer = client.Receive(12); });
-        for (int i = 0; i < 500 && answer.isEmpty(); ++i) {
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(5ms);
-        }
-        reader.join();
+        const QByteArray answer = HandshakeWithEventsRunning(guard.Port(), host, port);
         return answer.size() == 12 ? quint8(answer[3]) : -1;
     };
     const QByteArray place = "a.test:" + QByteArray::number(server.Port());
