@@ -1,6 +1,7 @@
 #include "app/InternalPages.h"
 
 #include "core/RequestLog.h"
+#include "core/Strings.h"
 
 #include <QFileInfo>
 
@@ -30,23 +31,6 @@ const char PageEnd[] = "<div style=\"height:12em;\"></div>\r\n</body>\r\n</html>
 const char LicenceFile[] = "/usr/share/doc/libqt6webenginecore6/copyright";
 
 } // namespace
-
-QByteArray HtmlEscaped(const QByteArray& text)
-{
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 bool TVisitHistory::IsRecorded(const QByteArray& uri)
 {

@@ -49,7 +49,4 @@ QByteArray BuildHistoryPage(const TVisitHistory& history, QByteArrayView timeSep
 QByteArray BuildEngineLicencePage(const QString& qtWebEngineVersion,
                                   const QString& chromiumVersion);
 
-// Text made safe for HTML element content and attribute values in quotes.
-QByteArray HtmlEscaped(const QByteArray& text);
-
 } // namespace lv

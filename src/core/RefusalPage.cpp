@@ -1,29 +1,9 @@
 #include "core/RefusalPage.h"
 
 #include "core/RequestFilter.h"
+#include "core/Strings.h"
 
 namespace lv {
-
-namespace {
-
-QByteArray Escaped(const QByteArray& text)
-{
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 QByteArray BuildRefusalPage(TRefusalReason reason, const QByteArray& address)
 {
@@ -38,7 +18,7 @@ QByteArray BuildRefusalPage(TRefusalReason reason, const QByteArray& address)
                       "einschalten.";
         break;
     case TRefusalReason::rrBlockList: {
-        const QByteArray host = Escaped(RequestHost(address));
+        const QByteArray host = HtmlEscaped(RequestHost(address));
         title = "Gesperrt: " + host;
         heading = "Vom Werbe-Blocker gesperrt: " + host;
         explanation = "Der Server steht auf der Sperrliste; die Seite wurde nicht geladen. Der "
@@ -52,7 +32,7 @@ QByteArray BuildRefusalPage(TRefusalReason reason, const QByteArray& address)
     return "<!DOCTYPE html><html lang=\"de\"><head><meta charset=\"utf-8\"><title>" + title
         + "</title><style>body{font-family:sans-serif;margin:3em;color:#222}"
           "h1{font-size:1.4em}#address{font-family:monospace;word-break:break-all;color:#555}</style>"
-          "</head><body><h1 id=\"reason\">" + heading + "</h1><p id=\"address\">" + Escaped(address)
+          "</head><body><h1 id=\"reason\">" + heading + "</h1><p id=\"address\">" + HtmlEscaped(address)
         + "</p><p>" + explanation + "</p></body></html>";
 }
 

@@ -79,4 +79,8 @@ bool TrySetLength(QByteArray& s, qint64 n);
 // Returns text itself when there is nothing to escape.
 QByteArray EscapeControlChars(const QByteArray& text);
 
+// Text made safe for HTML element content and attribute values in quotes:
+// & < > " ' become entities, every other byte stays.
+QByteArray HtmlEscaped(const QByteArray& text);
+
 } // namespace lv
