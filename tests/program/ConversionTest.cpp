@@ -1,8 +1,7 @@
 // The command-line conversion of the real program with the real engine,
 // against the tests' own HTTP server: what it writes, what reaches the
 // network, and the exit code and the one line it leaves on every failure.
-#include "ProgramRunner.h"
-#include "support/TestHttpServer.h"
+#include "ConversionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +20,6 @@
 
 namespace lv::test {
 namespace {
-
-// Generous: the machine running the tests may be busy. What matters is
-// that every run ends by itself, with the right code.
-constexpr int RunLimitMs = 90000;
-
-const QByteArray BlockList = "# test list\n127.0.0.1 blocked.test\n";
 
 const QByteArray DocumentPage =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Umwandlung</title>"
@@ -52,11 +45,11 @@ const QByteArray AuditPage =
     "<script>fetch('http://audit.test/data.json').catch(function(){});"
     "fetch('http://blocked.test/track').catch(function(){});</script></body></html>";
 
-class ConversionTest : public ::testing::Test {
+class ConversionTest : public ConversionFixture {
 protected:
     static void SetUpTestSuite()
     {
-        Server = new TestHttpServer;
+        ConversionFixture::SetUpTestSuite();
         Server->SetPage("/doc.html", DocumentPage);
         Server->SetPage("/late.html", LatePage);
         Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
@@ -66,43 +59,8 @@ protected:
         Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript"});
         Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png"});
         Server->SetResponse("/data.json", {200, "{}", "application/json"});
-        Program = new TProgramFolder(BlockList);
     }
-    static void TearDownTestSuite()
-    {
-        delete Program;
-        delete Server;
-        Program = nullptr;
-        Server = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(Server->IsListening());
-        ASSERT_TRUE(Program->IsValid());
-        ASSERT_TRUE(Temp.isValid());
-        Server->ClearRequests();
-        Env = ProgramEnvironment(Temp.path(), Server->HostResolverRules());
-        Work = Temp.filePath(QStringLiteral("work"));
-        QDir().mkpath(Work);
-    }
-
-    TProgramRun Convert(const QStringList& arguments, int limitMs = RunLimitMs)
-    {
-        return RunProgram(Program->Program(), arguments, Env, Work, limitMs);
-    }
-
-    QString Target(const QString& name) const { return Temp.filePath(name); }
-
-    static TestHttpServer* Server;
-    static TProgramFolder* Program;
-    QTemporaryDir Temp;
-    QProcessEnvironment Env;
-    QString Work;
 };
-
-TestHttpServer* ConversionTest::Server = nullptr;
-TProgramFolder* ConversionTest::Program = nullptr;
 
 // Every failure: its own code, one line that says why, no file.
 void ExpectFailure(const TProgramRun& run, int code, const char* says)
