@@ -127,22 +127,27 @@ bool ParseDuration(const QByteArray& text, int& milliseconds)
     return true;
 }
 
-QList<QByteArray> ConversionParameterNames()
+namespace {
+
+QList<QByteArray> ParameterNamesFor(TParameterUse use)
 {
     QList<QByteArray> names;
     for (const TConversionParameter& parameter : ConversionParameters)
-        if (parameter.Use & puCommandLine)
+        if (parameter.Use & use)
             names << parameter.Name;
     return names;
 }
 
+} // namespace
+
+QList<QByteArray> ConversionParameterNames()
+{
+    return ParameterNamesFor(puCommandLine);
+}
+
 QList<QByteArray> JobOptionNames()
 {
-    QList<QByteArray> names;
-    for (const TConversionParameter& parameter : ConversionParameters)
-        if (parameter.Use & puJobLine)
-            names << parameter.Name;
-    return names;
+    return ParameterNamesFor(puJobLine);
 }
 
 bool ReadJobOption(const QByteArray& name, const QByteArray& value, TStartOptions& options,
