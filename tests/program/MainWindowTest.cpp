@@ -564,6 +564,56 @@ TEST_F(MainWindowTest, ALoadingPageShowsItAndStopEndsIt)
     EXPECT_FALSE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
 }
 
+// On the real engine: the find bar counts the page's matches and moves
+// between them; the zoom reaches the page, stays with the tab across its
+// navigations and leaves other tabs alone.
+TEST_F(MainWindowTest, FindCountsMatchesAndZoomReachesThePage)
+{
+    Server->SetPage("/farben.html", "<!DOCTYPE html><title>Farben</title><p>Rot und gelb.</p>"
+                                    "<p>Noch einmal rot, dann blau.</p><div>ROT</div>");
+    Server->SetPage("/weiter.html", "<!DOCTYPE html><title>Weiter</title><p>x</p>");
+    ASSERT_TRUE(Load("http://docs.test/farben.html"));
+    TWebViewFrame* frame = Frame();
+    Form->FindInPage();
+    ASSERT_TRUE(frame->FindBar->isVisible());
+    const auto count = [&](const char* text) {
+        return WaitFor([&] { return frame->FindCountLabel->text() == QString::fromUtf8(text); }, 10000);
+    };
+    frame->FindEdit->setText(QStringLiteral("rot"));
+    frame->FindAgain(false);
+    EXPECT_TRUE(count("1 von 3")) << frame->FindCountLabel->text().toStdString();
+    frame->FindAgain(false);
+    EXPECT_TRUE(count("2 von 3")) << frame->FindCountLabel->text().toStdString();
+    frame->FindAgain(true);
+    frame->FindAgain(true);
+    EXPECT_TRUE(count("3 von 3")) << frame->FindCountLabel->text().toStdString();
+    frame->FindEdit->setText(QStringLiteral("violett"));
+    frame->FindAgain(false);
+    EXPECT_TRUE(count("Keine Treffer")) << frame->FindCountLabel->text().toStdString();
+    frame->CloseFindBar();
+    EXPECT_FALSE(frame->FindBar->isVisible());
+
+    const auto pageRatio = [&] { return Evaluate(QStringLiteral("window.devicePixelRatio")).toDouble(); };
+    const double ratio = pageRatio();
+    ASSERT_GT(ratio, 0.0);
+    Form->ZoomPage(1);
+    Form->ZoomPage(1);
+    EXPECT_DOUBLE_EQ(frame->Browser()->ZoomFactor(), 1.25);
+    EXPECT_TRUE(WaitFor([&] { return qAbs(pageRatio() - 1.25 * ratio) < 0.01; }, 10000)) << pageRatio();
+    ASSERT_TRUE(Load("http://docs.test/weiter.html"));
+    EXPECT_DOUBLE_EQ(frame->Browser()->ZoomFactor(), 1.25);
+    EXPECT_TRUE(WaitFor([&] { return qAbs(pageRatio() - 1.25 * ratio) < 0.01; }, 10000)) << pageRatio();
+
+    Form->NewTabMenuClick();
+    ASSERT_TRUE(Load("http://docs.test/farben.html"));
+    ASSERT_NE(Frame(), frame);
+    EXPECT_DOUBLE_EQ(Frame()->Browser()->ZoomFactor(), 1.0);
+    EXPECT_NEAR(pageRatio(), ratio, 0.01);
+    Form->SwitchTab(-1);
+    Form->ZoomPage(0);
+    EXPECT_TRUE(WaitFor([&] { return qAbs(pageRatio() - ratio) < 0.01; }, 10000)) << pageRatio();
+}
+
 // Writes the picture of the window for the documentation. Runs only when
 // asked (LV_SCREENSHOT_FILE) under a real display, e.g. with
 //   LV_SCREENSHOT_FILE=docs/screenshot.png QT_QPA_PLATFORM=xcb
