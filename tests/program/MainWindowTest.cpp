@@ -28,6 +28,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -612,6 +613,38 @@ TEST_F(MainWindowTest, FindCountsMatchesAndZoomReachesThePage)
     Form->SwitchTab(-1);
     Form->ZoomPage(0);
     EXPECT_TRUE(WaitFor([&] { return qAbs(pageRatio() - ratio) < 0.01; }, 10000)) << pageRatio();
+}
+
+// The engine speaks the dialogs' language (German): its own error page is
+// German, and servers are asked for German pages.
+TEST_F(MainWindowTest, TheEngineSpeaksGerman)
+{
+    Server->SetPage("/sprache.html", "<!DOCTYPE html><title>Sprache</title><p>x</p>");
+    ASSERT_TRUE(Load("http://docs.test/sprache.html"));
+    ASSERT_FALSE(Server->Requests().isEmpty());
+    for (const TestHttpServer::Request& r : Server->Requests())
+        EXPECT_EQ(r.AcceptLanguage, "de-DE,de;q=0.9") << r.Path.toStdString();
+
+    // The engine's own pages for a missing file and for an address it will
+    // not connect to (port 1 is on its list of unsafe ports).
+    const struct {
+        QByteArray Address;
+        const char* Heading;
+    } errors[] = {
+        {QUrl::fromLocalFile(Root->filePath(QStringLiteral("fehlt.html"))).toEncoded(),
+         "Zugriff auf die Datei nicht m\xC3\xB6glich"},
+        {"http://127.0.0.1:1/", "Die Website ist nicht erreichbar"},
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.Address.toStdString());
+        ASSERT_TRUE(Load(e.Address));
+        QString text;
+        WaitFor([&] {
+            text = EvaluateString(QStringLiteral("document.body ? document.body.innerText : ''"));
+            return !text.isEmpty();
+        }, 10000);
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(e.Heading))) << text.toStdString();
+    }
 }
 
 // Writes the picture of the window for the documentation. Runs only when
