@@ -101,8 +101,20 @@ void TTabButton::LayoutButton()
     LayoutButtonMeasured(true);
 }
 
+void TTabButton::SetShownWidth(int Width)
+{
+    FShrunk = Width < FNaturalWidth;
+    if (width() != Width)
+        resize(Width, height());
+    else
+        LayoutButton();
+}
+
 void TTabButton::LayoutButtonMeasured(bool measure)
 {
+    // A width given from outside counts as the tab's own, unless the bar cut it.
+    if (!FShrunk)
+        FNaturalWidth = std::max(FNaturalWidth, width());
     int textWidth = TabDefaultTextWidth;
     int closeWidth = 0;
     if (CloseButton) {
@@ -117,8 +129,15 @@ void TTabButton::LayoutButtonMeasured(bool measure)
         CaptionLabel->move(8, CenteredTop(height(), CaptionLabel->height()));
     }
     const int needed = TabNeededWidth(textWidth, closeWidth);
-    if (width() < needed)
-        resize(TabWidthAfterLayout(width(), needed), height());
+    FNaturalWidth = TabWidthAfterLayout(FNaturalWidth, needed);
+    if (CaptionLabel) {
+        // A cut tab shows as much of its caption as fits before the close button.
+        const int hint = CaptionLabel->sizeHint().width();
+        const int room = std::max(0, width() - TabPadding - closeWidth + 6);
+        CaptionLabel->resize(FShrunk ? std::min(hint, room) : hint, CaptionLabel->height());
+    }
+    if (!FShrunk && width() < FNaturalWidth)
+        resize(FNaturalWidth, height());
 }
 
 void TTabButton::Click()
@@ -305,10 +324,15 @@ qint32 TTabBarFrame::LayoutTabs()
     // Heights first: a height change can widen a tab, which moves the ones after it.
     for (TTabButton* b : std::as_const(Buttons))
         b->resize(b->width(), h);
-    QList<int> widths;
-    widths.reserve(Buttons.size());
+    QList<int> natural;
+    natural.reserve(Buttons.size());
     for (const TTabButton* b : std::as_const(Buttons))
-        widths.append(b->width());
+        natural.append(b->NaturalWidth());
+    // Tabs that do not fit first get narrower, down to a minimum; only then
+    // does the strip scroll.
+    const QList<int> widths = FitTabWidths(natural, Spacing, width(), TabMinimumWidth);
+    for (int i = 0; i < Buttons.size(); ++i)
+        Buttons[i]->SetShownWidth(widths[i]);
     QList<int> lefts;
     const int end = LayoutTabLefts(widths, Spacing, lefts);
     FContentWidth = end;
