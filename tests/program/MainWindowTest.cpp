@@ -657,11 +657,17 @@ TEST_F(MainWindowTest, ScreenshotOfTheWindowWithTwoTabs)
     if (target.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "set LV_SCREENSHOT_FILE and run under a display";
     Form->SetWindowBounds({0, 0, 1200, 800});
-    Form->ProgramFolderPath = QStringLiteral(LV_DATA_LIBS_DIR "/../");
     ASSERT_TRUE(Load("http://docs.test/special.html"));
     Form->NewTabMenuClick();
-    ASSERT_TRUE(Form->ShowStartPage(false));
+    // The start page's text from a neutral address: a file: address would
+    // show a path of the machine the picture is taken on.
+    QFile start(QStringLiteral(LV_DATA_LIBS_DIR "/StartPage-Template.html"));
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    Server->SetPage("/", start.readAll());
+    ASSERT_TRUE(Load("http://lanternview.test/"));
     ASSERT_TRUE(WaitFor([&] { return Frame()->NavigationState == 2 && !Frame()->DocumentTitle.isEmpty(); }));
+    Frame()->FocusBrowserControl();
+    Frame()->AddressEdit->deselect();
     WaitFor([] { return false; }, 1500);
     const QPixmap shot = Form->screen()->grabWindow(0, 0, 0, 1200, 800);
     ASSERT_FALSE(shot.isNull());
