@@ -87,8 +87,9 @@ void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked, bool Loadin
     TrimInPlace(title);
     setToolTip(PlainToolTip(DecodeUtf8(TabToolTipText(title, Blocked))));
     const QString shown = (Loading ? QStringLiteral("\u21BB ") : QString()) + DecodeUtf8(ShortenText(title, 25));
-    if (CaptionLabel->text() == shown)
+    if (Caption() == shown)
         return;
+    FElided.clear();
     CaptionLabel->setText(shown);
     CaptionLabel->adjustSize();
     LayoutButton();
@@ -99,6 +100,14 @@ void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked, bool Loadin
 void TTabButton::LayoutButton()
 {
     LayoutButtonMeasured(true);
+}
+
+QString TTabButton::Caption() const
+{
+    // A caption put on the label directly replaces a cut one.
+    if (!FElided.isEmpty() && CaptionLabel->text() == FElided)
+        return FCaption;
+    return CaptionLabel->text();
 }
 
 void TTabButton::SetShownWidth(int Width)
@@ -121,20 +130,30 @@ void TTabButton::LayoutButtonMeasured(bool measure)
         closeWidth = CloseButton->width();
         CloseButton->move(width() - closeWidth - 6, CenteredTop(height(), CloseButton->height()));
     }
+    const QString caption = CaptionLabel ? Caption() : QString();
     if (CaptionLabel) {
         // Only a bar that sits on something measures with its final font.
         const QWidget* bar = parentWidget();
         if (measure && bar && bar->parentWidget())
-            textWidth = bar->fontMetrics().horizontalAdvance(CaptionLabel->text());
+            textWidth = bar->fontMetrics().horizontalAdvance(caption);
         CaptionLabel->move(8, CenteredTop(height(), CaptionLabel->height()));
     }
     const int needed = TabNeededWidth(textWidth, closeWidth);
     FNaturalWidth = TabWidthAfterLayout(FNaturalWidth, needed);
     if (CaptionLabel) {
-        // A cut tab shows as much of its caption as fits before the close button.
-        const int hint = CaptionLabel->sizeHint().width();
+        // A cut tab shows as much of its caption as fits before the close
+        // button, ending in "…".
         const int room = std::max(0, width() - TabPadding - closeWidth + 6);
-        CaptionLabel->resize(FShrunk ? std::min(hint, room) : hint, CaptionLabel->height());
+        const QString text =
+            FShrunk ? CaptionLabel->fontMetrics().elidedText(caption, Qt::ElideRight, room) : caption;
+        FCaption = caption;
+        FElided = text == caption ? QString() : text;
+        if (CaptionLabel->text() != text) {
+            CaptionLabel->setText(text);
+            CaptionLabel->adjustSize();
+        }
+        if (CaptionLabel->width() > room && FShrunk)
+            CaptionLabel->resize(room, CaptionLabel->height());
     }
     if (!FShrunk && width() < FNaturalWidth)
         resize(FNaturalWidth, height());

@@ -44,6 +44,9 @@ public:
     // a tab never gets narrower by itself (NaturalWidth), only when the bar
     // shrinks it to share the strip.
     void LayoutButton();
+    // The caption as set; the label shows it cut with "…" while the tab is
+    // narrower than its natural width.
+    QString Caption() const;
     // The width the tab has when the strip has room for it.
     int NaturalWidth() const { return FNaturalWidth; }
     // The width the bar gives the tab: its natural width, or less while the
@@ -78,6 +81,8 @@ private:
     void DragMoved(const QPoint& pos, Qt::MouseButtons buttons);
 
     int FNaturalWidth = 0;
+    QString FCaption;  // the whole caption while the label shows FElided
+    QString FElided;
     bool FShrunk = false;  // narrower than its natural width
     bool FDragArmed = false;
     bool FDragStarted = false;

@@ -214,7 +214,10 @@ TEST_F(TabStripTest, TabsShrinkBeforeTheStripScrolls)
     Tab(0)->SetTabCaption(QByteArray(30, 'W'));
     EXPECT_EQ(Tab(0)->width(), Tab(1)->width());
     EXPECT_GT(Tab(0)->NaturalWidth(), 162);
-    EXPECT_GT(Tab(0)->CaptionLabel->width(), 0);
+    // Cut with "…"; the caption itself stays whole.
+    EXPECT_TRUE(Tab(0)->CaptionLabel->text().endsWith(QChar(0x2026))) << Tab(0)->CaptionLabel->text().toStdString();
+    EXPECT_EQ(Tab(0)->Caption(), QString(25, 'W') + "...");
+    EXPECT_EQ(Tab(1)->CaptionLabel->text(), "2");
     EXPECT_LE(Tab(0)->CaptionLabel->geometry().right(), Tab(0)->CloseButton->x());
 
     AddTabs({"7", "8"});
@@ -226,6 +229,7 @@ TEST_F(TabStripTest, TabsShrinkBeforeTheStripScrolls)
         EXPECT_EQ(b->width(), TabMinimumWidth);
     // Still a few characters of the caption show.
     EXPECT_GE(Tab(0)->CaptionLabel->width(), bar->fontMetrics().horizontalAdvance(QStringLiteral("WWW")));
+    EXPECT_TRUE(Tab(0)->CaptionLabel->text().startsWith(QStringLiteral("WW")));
 
     while (bar->TabCount() > 3)
         bar->RemoveTab(bar->Buttons.back());
@@ -233,6 +237,7 @@ TEST_F(TabStripTest, TabsShrinkBeforeTheStripScrolls)
     EXPECT_EQ(Tab(0)->width(), Tab(0)->NaturalWidth());
     EXPECT_GT(Tab(0)->width(), 162);
     EXPECT_EQ(Tab(1)->width(), 162);
+    EXPECT_EQ(Tab(0)->CaptionLabel->text(), QString(25, 'W') + "...");
     EXPECT_EQ(Tab(0)->CaptionLabel->width(), Tab(0)->CaptionLabel->sizeHint().width());
 }
 
