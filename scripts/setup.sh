@@ -9,6 +9,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin libqt6opengl6-dev
   qt6-qpa-plugins libgl1-mesa-dev
+  # Qt's own dialogs (file, print, message boxes) in German
+  qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool poppler-utils fonts-dejavu-core fonts-symbola
   # the Debian package (cpack -G DEB) and its checks

@@ -8,6 +8,7 @@
 #include "core/Parameters.h"
 #include "core/Strings.h"
 #include "engine/EngineLoader.h"
+#include "ui/WindowHelpers.h"
 
 #include <QApplication>
 #include <QList>
@@ -187,6 +188,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Lanternview"));
     TWebViewForm::SetApplicationTitle(QStringLiteral("Lanternview"));
     InitLngEnvironment();
+    // Qt's dialogs and the engine's pages speak the language of the program's.
+    InstallToolkitTranslations(DialogLanguageId(LngEnvironment));
 
     TMainWindow form;
     AdjustStartSize(&form);

@@ -69,6 +69,11 @@ public:
     // A success shown like a status message that goes away by itself after
     // ConfirmationMs, unless another message has taken its place.
     void ShowConfirmation(const QByteArray& Text);
+    // Ctrl+F: the active tab's find bar.
+    void FindInPage();
+    // Ctrl++ / Ctrl+- / Ctrl+0: the active tab's zoom one level up (Step 1),
+    // down (-1) or back to 100 % (0).
+    void ZoomPage(int Step);
     // Activates the next (Step 1) or previous (-1) tab, wrapping around.
     void SwitchTab(int Step);
     int ConfirmationMs = 4000;

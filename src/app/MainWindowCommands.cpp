@@ -143,6 +143,25 @@ void TMainWindow::CreateMenus()
         addAction(action);
     }
 
+    // Find and zoom have no menu items either.
+    const struct {
+        QList<QKeySequence> Keys;
+        std::function<void()> Run;
+    } pageKeys[] = {
+        {{QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { FindInPage(); }},
+        {{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)}, [this] { ZoomPage(1); }},
+        {{QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { ZoomPage(-1); }},
+        {{QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { ZoomPage(0); }},
+    };
+    for (const auto& k : pageKeys) {
+        auto* action = new QAction(this);
+        action->setShortcuts(k.Keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, k.Run);
+        addAction(action);
+    }
+
     InfoMainMenu = bar->addMenu(QStringLiteral("Info"));
     InfoMenu = AddMenuItem(InfoMainMenu, "Info zum Programm", QKeySequence(Qt::Key_F1),
                            &TMainWindow::InfoMenuClick);
@@ -588,6 +607,19 @@ void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,
         case Qt::Key_PageUp:
             SwitchTab(-1);
             break;
+        case Qt::Key_F:
+            FindInPage();
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            ZoomPage(1);
+            break;
+        case Qt::Key_Minus:
+            ZoomPage(-1);
+            break;
+        case Qt::Key_0:
+            ZoomPage(0);
+            break;
         default:
             ran = false;
         }
@@ -615,6 +647,18 @@ TFrameBase* TMainWindow::NewBrowserFrame()
     if (auto* frame = qobject_cast<TWebViewFrame*>(TabBar->ActiveFrame.data()))
         FocusIfPossible(frame->AddressEdit);
     return TabBar->ActiveFrame.data();
+}
+
+void TMainWindow::FindInPage()
+{
+    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame()))
+        frame->OpenFindBar();
+}
+
+void TMainWindow::ZoomPage(int Step)
+{
+    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame()))
+        frame->ChangeZoom(Step);
 }
 
 void TMainWindow::SwitchTab(int Step)

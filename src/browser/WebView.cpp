@@ -1,4 +1,5 @@
 #include "browser/WebView.h"
+#include "core/Localization.h"
 
 #include "browser/MessageBoxes.h"
 #include "browser/PageProblems.h"
@@ -144,6 +145,10 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
     }
     if (!Config->LoaderDllPath.isEmpty())
         loader->LoaderDllPath = Config->LoaderDllPath;
+    // The engine speaks the language of the program's dialogs.
+    const QByteArray language = LanguageTag(DialogLanguageId(LngEnvironment));
+    loader->Language = QString::fromLatin1(language);
+    loader->AcceptLanguage = QString::fromLatin1(AcceptLanguageFor(language));
     if (loader->StartEngine())
         return true;
     Config->StartFailed = true;

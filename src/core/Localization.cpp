@@ -150,6 +150,30 @@ void PreparePdfSaveDialog(TPdfSaveDialogState& dialog, const QByteArray& suggest
         dialog.FileName = name.left(dot);
 }
 
+std::uint8_t DialogLanguageId(const TLngEnvironment* env, std::uint8_t userLanguage)
+{
+    const std::uint8_t shown = DetermineLanguage(env, userLanguage);
+    return IsNeutralLanguage(shown) ? LangGerman : shown;
+}
+
+QByteArray LanguageTag(std::uint8_t language)
+{
+    switch (language) {
+    case LangGerman: return QByteArrayLiteral("de");
+    case LangEnglish: return QByteArrayLiteral("en");
+    default: return {};
+    }
+}
+
+QByteArray AcceptLanguageFor(const QByteArray& tag)
+{
+    if (tag == "de")
+        return QByteArrayLiteral("de-DE,de;q=0.9");
+    if (tag == "en")
+        return QByteArrayLiteral("en-US,en;q=0.9");
+    return tag;
+}
+
 void ForgetComponent(TLngEnvironment* env, const QObject* component)
 {
     if (!env || !component || env->ComponentBindings.Count() == 0)

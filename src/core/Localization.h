@@ -85,6 +85,18 @@ void TranslateString(TLngEnvironment* env, TLngStrRec& rec, const QByteArray& te
 std::uint8_t DetermineLanguage(const TLngEnvironment* env,
                                std::uint8_t userLanguage = UserLanguageId);
 
+// The language the program's dialogs speak: the display language when one
+// is determined, else German, the language every text is written in.
+std::uint8_t DialogLanguageId(const TLngEnvironment* env, std::uint8_t userLanguage = UserLanguageId);
+
+// The language's tag for the toolkit's translation files and the engine:
+// "de" for 7, "en" for 9; empty for the others (the program has no texts in them).
+QByteArray LanguageTag(std::uint8_t language);
+
+// The Accept-Language header for a tag: "de-DE,de;q=0.9" for "de",
+// "en-US,en;q=0.9" for "en", the tag alone for others; empty for none.
+QByteArray AcceptLanguageFor(const QByteArray& tag);
+
 // Removes a component from the binding of the nearest form or frame above it
 // that holds it (the component is about to be freed).
 void ForgetComponent(TLngEnvironment* env, const QObject* component);

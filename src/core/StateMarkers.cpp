@@ -20,6 +20,8 @@ QByteArray FrameStateMarkers(const TFrameState& State)
         markers << "JS aus";
     if (State.BlockerOff)
         markers << "Blocker aus";
+    if (State.ZoomPercent != 100 && State.ZoomPercent > 0)
+        markers << "Zoom " + QByteArray::number(State.ZoomPercent) + " %";
     return markers.join(" \xC2\xB7 ");
 }
 

@@ -12,6 +12,7 @@ struct TFrameState {
     bool Offline = false;
     bool ScriptOff = false;
     bool BlockerOff = false;  // the ad blocker is off although a block list is loaded
+    int ZoomPercent = 100;    // the page's zoom; shown when it is not 100
 };
 
 // "3 blockiert"; empty for 0 or less.

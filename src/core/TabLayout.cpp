@@ -37,6 +37,37 @@ int LayoutTabLefts(const QList<int>& widths, int spacing, QList<int>& lefts)
     return x;
 }
 
+QList<int> FitTabWidths(const QList<int>& widths, int spacing, int room, int minimum)
+{
+    const qsizetype n = widths.size();
+    long long available = static_cast<long long>(room) - static_cast<long long>(spacing) * (n + 1);
+    long long total = 0;
+    for (int w : widths)
+        total += w;
+    if (n == 0 || total <= available)
+        return widths;
+    // The largest cap c with sum(min(w, c)) <= available: walk the widths
+    // from the narrowest; the ones below the cap keep theirs.
+    QList<int> sorted = widths;
+    std::sort(sorted.begin(), sorted.end());
+    long long cap = minimum;
+    long long left = available;
+    for (qsizetype i = 0; i < n; ++i) {
+        const long long share = left / (n - i);
+        if (sorted[i] > share) {
+            cap = share;
+            break;
+        }
+        left -= sorted[i];
+    }
+    cap = std::max<long long>(cap, minimum);
+    QList<int> fitted;
+    fitted.reserve(n);
+    for (int w : widths)
+        fitted.append(static_cast<int>(std::min<long long>(w, cap)));
+    return fitted;
+}
+
 int ScrollToShow(int offset, int left, int width, int viewWidth, int content)
 {
     if (left + width > offset + viewWidth)

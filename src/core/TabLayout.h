@@ -42,6 +42,17 @@ int TabHeight(int clientHeight);
 // spacing before the first. Returns the x after the last tab and its gap.
 int LayoutTabLefts(const QList<int>& widths, int spacing, QList<int>& lefts);
 
+// The narrowest a tab gets when many share the strip: room for a few
+// characters of its caption beside the close button.
+constexpr int TabMinimumWidth = 84;
+
+// The widths tabs get on a strip room wide (gaps of spacing before, between
+// and after them included): their own widths while they all fit; otherwise
+// the widest ones are cut to one common width, as large as lets them fit but
+// never below minimum (a tab narrower than that keeps its own width). Tabs
+// that do not fit at minimum stay at minimum; the strip then scrolls.
+QList<int> FitTabWidths(const QList<int>& widths, int spacing, int room, int minimum);
+
 // Width of the arrow buttons at both ends of a strip whose tabs do not fit.
 constexpr int TabScrollButtonWidth = 20;
 

@@ -112,6 +112,20 @@ public:
     // The process id of the page's renderer; 0 when there is none (or the
     // engine runs none of its own).
     virtual qint64 RenderProcessId() const { return 0; }
+    // Searches the page for text, letter case ignored: every match is marked
+    // and the one after the selected one (backward: before it) is selected,
+    // wrapping around; the same text again moves on. OnFindTextCompleted
+    // follows from the event loop, for the last search only when a later one
+    // came before its answer. Empty text ends the search and removes the
+    // marks (no event). False (no event) until Initialized().
+    virtual bool FindText(const QString& text, bool backward) = 0;
+    // The page's zoom, 1.0 for 100 %; kept across the browser's navigations
+    // and independent of every other browser. Values outside MinZoomFactor ..
+    // MaxZoomFactor are refused (false), as is every call before Initialized().
+    virtual double ZoomFactor() const = 0;
+    virtual bool SetZoomFactor(double factor) = 0;
+    static constexpr double MinZoomFactor = 0.25;
+    static constexpr double MaxZoomFactor = 5.0;
     // Whether a main-document navigation is under way, and whether the
     // history holds an entry before / after the current one.
     virtual bool IsLoading() const { return false; }
@@ -157,6 +171,7 @@ public:
     // and CanGoForward may say something else now.
     TWVBrowserNotifyEvent OnLoadingStateChanged;
     TWVLinkHoveredEvent OnLinkHovered;
+    TWVFindTextCompletedEvent OnFindTextCompleted;
 };
 
 // The widget that shows a browser's view, filling its own area. Owned by the

@@ -191,6 +191,14 @@ struct TWVDownloadChangedEventArgs {
     QString Reason;             // why it failed (the engine's English text)
 };
 
+// The answer to a search in the page: how many places match the text and
+// which of them is selected now.
+struct TWVFindTextCompletedEventArgs {
+    QString Text;             // the text searched for
+    int ActiveMatch = 0;      // 1-based number of the selected match; 0 when none
+    int NumberOfMatches = 0;
+};
+
 // Event handlers; an empty function means none. All are called on the GUI
 // thread, never from inside the call that started the job.
 // The two handler types the window's configuration record stores (and
@@ -231,6 +239,8 @@ using TWVConnectionRequestedEvent = std::function<bool(const TWVConnectionReques
 // A request that no browser's page saw (workers); it has started already,
 // so a response set in args has no effect: the guard stops what is refused.
 using TWVUnattributedRequestEvent = std::function<void(TWVWebResourceRequestedEventArgs& args)>;
+using TWVFindTextCompletedEvent =
+    std::function<void(TWVBrowser* sender, const TWVFindTextCompletedEventArgs& args)>;
 using TWVAcceleratorKeyPressedEvent =
     std::function<void(TWVBrowser* sender, TWVAcceleratorKeyPressedEventArgs& args)>;
 

@@ -26,6 +26,13 @@ public:
     QString UserDataFolder;
     // Full path of the engine's helper process; empty = where the engine looks.
     QString LoaderDllPath;
+    // The language of the engine's own texts (error pages, folder listings,
+    // form controls, context menu) and the Accept-Language header it sends,
+    // as a tag ("de"); empty = the engine's default. Read when the engine
+    // starts (the texts) and when a profile is made (the header); a language
+    // the user gives in QTWEBENGINE_CHROMIUM_FLAGS wins for the texts.
+    QString Language;
+    QString AcceptLanguage;
 
     // Checks that the engine can run here and makes it ready for browsers.
     // True when ready; false with ErrorMessage() saying why and what to do.

@@ -4,6 +4,7 @@
 #include "core/ExportNames.h"
 #include "core/ShortenText.h"
 #include "core/StateMarkers.h"
+#include "core/ZoomLevels.h"
 #include "core/BrowserConfig.h"
 #include "engine/EngineBrowser.h"
 #include "ui/TabBar.h"
@@ -177,6 +178,7 @@ TWebViewFrame::TWebViewFrame(QWidget* parent) : TWebViewSimpleFrame(parent)
     CreateTopPanel();
     HeaderControl = TopPanel;
     CreateScriptPanel();
+    CreateFindBar();
     AlignControls();
 }
 
@@ -305,8 +307,138 @@ void TWebViewFrame::CreateScriptPanel()
     AddBottomAligned(ScriptPanelSplitter);
 }
 
+void TWebViewFrame::CreateFindBar()
+{
+    FindBar = new QFrame(this);
+    FindBar->setObjectName(QStringLiteral("FindBar"));
+    FindBar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    FindBar->setFixedHeight(34);
+    FindBar->setVisible(false);
+    auto* row = new QHBoxLayout(FindBar);
+    row->setContentsMargins(8, 3, 8, 3);
+    row->setSpacing(4);
+
+    FindEdit = new QLineEdit(FindBar);
+    FindEdit->setObjectName(QStringLiteral("FindEdit"));
+    FindEdit->setPlaceholderText(QStringLiteral("Suchen"));
+    FindEdit->setFixedWidth(240);
+    const auto button = [this](const char* name, const QString& caption, const QString& hint) {
+        auto* b = new QToolButton(FindBar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(caption);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        return b;
+    };
+    FindPreviousBtn = button("FindPreviousBtn", QStringLiteral("\u25B2"),
+                             QStringLiteral("Vorheriger Treffer (Umschalt+Eingabe)"));
+    FindNextBtn = button("FindNextBtn", QStringLiteral("\u25BC"), QStringLiteral("N\u00E4chster Treffer (Eingabe)"));
+    FindCountLabel = new QLabel(FindBar);
+    FindCountLabel->setObjectName(QStringLiteral("FindCountLabel"));
+    FindCountLabel->setTextFormat(Qt::PlainText);
+    FindCloseBtn = button("FindCloseBtn", QStringLiteral("\u00D7"), QStringLiteral("Suchleiste schlie\u00DFen (Esc)"));
+    row->addWidget(FindEdit);
+    row->addWidget(FindPreviousBtn);
+    row->addWidget(FindNextBtn);
+    row->addSpacing(8);
+    row->addWidget(FindCountLabel);
+    row->addStretch(1);
+    row->addWidget(FindCloseBtn);
+    // Enter, Shift+Enter and Escape, wherever the focus is in the bar.
+    for (QWidget* w : {static_cast<QWidget*>(FindEdit), static_cast<QWidget*>(FindPreviousBtn),
+                       static_cast<QWidget*>(FindNextBtn), static_cast<QWidget*>(FindCloseBtn)})
+        w->installEventFilter(this);
+
+    // As the user types, the page shows the matches of what is there.
+    connect(FindEdit, &QLineEdit::textEdited, this, [this] { StartFind(false); });
+    connect(FindPreviousBtn, &QToolButton::clicked, this, [this] { FindAgain(true); });
+    connect(FindNextBtn, &QToolButton::clicked, this, [this] { FindAgain(false); });
+    connect(FindCloseBtn, &QToolButton::clicked, this, &TWebViewFrame::CloseFindBar);
+    AddBottomAligned(FindBar);
+}
+
+void TWebViewFrame::OpenFindBar()
+{
+    const bool wasOpen = FindBar->isVisibleTo(this);
+    FindBar->setVisible(true);
+    FindEdit->setFocus(Qt::ShortcutFocusReason);
+    FindEdit->selectAll();
+    // Opened again, the bar shows the marks of the text it kept.
+    if (!wasOpen && !FindEdit->text().isEmpty())
+        StartFind(false);
+}
+
+void TWebViewFrame::CloseFindBar()
+{
+    if (!FindBar->isVisibleTo(this))
+        return;
+    const bool hadFocus = FindBar->isAncestorOf(QApplication::focusWidget());
+    FindBar->setVisible(false);
+    FindCountLabel->clear();
+    if (TWVBrowser* browser = Browser())
+        browser->FindText(QString(), false);
+    if (hadFocus)
+        FocusBrowserControl();
+}
+
+void TWebViewFrame::FindAgain(bool Backward)
+{
+    if (!FindBar->isVisibleTo(this))
+        OpenFindBar();
+    else
+        StartFind(Backward);
+}
+
+void TWebViewFrame::StartFind(bool Backward)
+{
+    const QString text = FindEdit->text();
+    if (text.isEmpty())
+        FindCountLabel->clear();
+    TWVBrowser* browser = Browser();
+    if (!browser)
+        return;
+    QPointer<TWebViewFrame> self(this);
+    browser->OnFindTextCompleted = [self](TWVBrowser*, const TWVFindTextCompletedEventArgs& args) {
+        if (self)
+            self->FindTextCompleted(args);
+    };
+    browser->FindText(text, Backward);
+}
+
+void TWebViewFrame::FindTextCompleted(const TWVFindTextCompletedEventArgs& Args)
+{
+    // An answer for a text that is no longer in the field, or for a bar
+    // closed meanwhile, is old news.
+    if (!FindBar->isVisibleTo(this) || Args.Text != FindEdit->text())
+        return;
+    if (Args.NumberOfMatches <= 0)
+        FindCountLabel->setText(QStringLiteral("Keine Treffer"));
+    else
+        FindCountLabel->setText(QStringLiteral("%1 von %2").arg(Args.ActiveMatch).arg(Args.NumberOfMatches));
+}
+
+void TWebViewFrame::ChangeZoom(int Step)
+{
+    TWVBrowser* browser = Browser();
+    if (!browser)
+        return;
+    browser->SetZoomFactor(NextZoomFactor(browser->ZoomFactor(), Step));
+    ShowTitleLine(false);
+}
+
 bool TWebViewFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && FindBar && FindBar->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape) {
+            CloseFindBar();
+            return true;
+        }
+        if (watched == FindEdit && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            FindAgain(key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+    }
     if (watched == TopPanel && event->type() == QEvent::Resize)
         TopPanelResize();
     else if (watched == AddressEdit && event->type() == QEvent::FocusIn)
@@ -383,6 +515,7 @@ void TWebViewFrame::DiscardBrowser()
 {
     TWebViewSimpleFrame::DiscardBrowser();
     FHoveredLink.clear();
+    FindCountLabel->clear();
     FrameLoadingStateChanged();
     FTitleLine.clear();
     FTitleLineShown = false;
@@ -421,6 +554,8 @@ void TWebViewFrame::FrameSourceChanged(QObject* Sender)
         return;
     Address = browser->Source().toUtf8();
     ShowAddress(Address);
+    // A new page has no marks; the count would speak of the old one.
+    FindCountLabel->clear();
 }
 
 void TWebViewFrame::ShowTitleLine(bool TitleChanged)
@@ -432,6 +567,7 @@ void TWebViewFrame::ShowTitleLine(bool TitleChanged)
     state.ScriptOff = browser && !browser->IsScriptEnabled();
     const TWebViewConfigRec* config = WebView ? WebView->Config : nullptr;
     state.BlockerOff = config && config->BlockList && !config->AdBlockEnabled;
+    state.ZoomPercent = browser ? ZoomPercent(browser->ZoomFactor()) : 100;
     const QByteArray markers = FrameStateMarkers(state);
     // Before the first title the label keeps its "-" unless there is a
     // marker, a load or a link to show.

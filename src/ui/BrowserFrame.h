@@ -20,6 +20,8 @@
 
 namespace lv {
 
+struct TWVFindTextCompletedEventArgs;
+
 enum class TUpDownDirection { updNone, updUp, updDown };
 
 // A pair of arrow buttons, left (down) and right (up), that repeat while held.
@@ -101,6 +103,18 @@ public:
     void CloseFrameBtnClick();
     void TopPanelResize();
 
+    // Find in page. OpenFindBar shows the bar (or keeps it) with the focus in
+    // its field, the text selected, and searches that text again;
+    // CloseFindBar hides it and removes the marks; the text stays for the
+    // next time. FindAgain goes to the next match (backward: the previous).
+    void OpenFindBar();
+    void CloseFindBar();
+    void FindAgain(bool Backward);
+    void FindTextCompleted(const TWVFindTextCompletedEventArgs& Args);
+    // Zoom: one level larger (Step > 0) or smaller (Step < 0), or back to
+    // 100 % (Step 0); the title line shows a zoom other than 100 %.
+    void ChangeZoom(int Step);
+
     // Script panel handlers.
     void ExecuteJsBtnClick();
     void CatchFocusBtnClick();
@@ -117,6 +131,13 @@ public:
     QPushButton* PrintBtn = nullptr;
     QPushButton* PdfBtn = nullptr;
     QPushButton* CloseFrameBtn = nullptr;
+
+    QFrame* FindBar = nullptr;
+    QLineEdit* FindEdit = nullptr;
+    QToolButton* FindPreviousBtn = nullptr;
+    QToolButton* FindNextBtn = nullptr;
+    QLabel* FindCountLabel = nullptr;  // "3 von 12", "Keine Treffer", empty without a search
+    QToolButton* FindCloseBtn = nullptr;
 
     QWidget* ScriptPanelSplitter = nullptr;
     QFrame* ScriptPanel = nullptr;
@@ -136,6 +157,9 @@ private:
     void ShowTitleLine(bool TitleChanged);
     void CreateTopPanel();
     void CreateScriptPanel();
+    void CreateFindBar();
+    // Searches FindEdit's text in the page (empty: ends the search).
+    void StartFind(bool Backward);
     // Whether Enter in the address field presses Go (while the field has focus).
     bool FGoIsDefault = false;
     QString FHoveredLink;

@@ -59,6 +59,7 @@ TWebViewSimpleFrame::~TWebViewSimpleFrame()
         browser->OnNavigationCompleted = nullptr;
         browser->OnLoadingStateChanged = nullptr;
         browser->OnLinkHovered = nullptr;
+        browser->OnFindTextCompleted = nullptr;
     }
 }
 

@@ -87,8 +87,9 @@ void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked, bool Loadin
     TrimInPlace(title);
     setToolTip(PlainToolTip(DecodeUtf8(TabToolTipText(title, Blocked))));
     const QString shown = (Loading ? QStringLiteral("\u21BB ") : QString()) + DecodeUtf8(ShortenText(title, 25));
-    if (CaptionLabel->text() == shown)
+    if (Caption() == shown)
         return;
+    FElided.clear();
     CaptionLabel->setText(shown);
     CaptionLabel->adjustSize();
     LayoutButton();
@@ -101,24 +102,61 @@ void TTabButton::LayoutButton()
     LayoutButtonMeasured(true);
 }
 
+QString TTabButton::Caption() const
+{
+    // A caption put on the label directly replaces a cut one.
+    if (!FElided.isEmpty() && CaptionLabel->text() == FElided)
+        return FCaption;
+    return CaptionLabel->text();
+}
+
+void TTabButton::SetShownWidth(int Width)
+{
+    FShrunk = Width < FNaturalWidth;
+    if (width() != Width)
+        resize(Width, height());
+    else
+        LayoutButton();
+}
+
 void TTabButton::LayoutButtonMeasured(bool measure)
 {
+    // A width given from outside counts as the tab's own, unless the bar cut it.
+    if (!FShrunk)
+        FNaturalWidth = std::max(FNaturalWidth, width());
     int textWidth = TabDefaultTextWidth;
     int closeWidth = 0;
     if (CloseButton) {
         closeWidth = CloseButton->width();
         CloseButton->move(width() - closeWidth - 6, CenteredTop(height(), CloseButton->height()));
     }
+    const QString caption = CaptionLabel ? Caption() : QString();
     if (CaptionLabel) {
         // Only a bar that sits on something measures with its final font.
         const QWidget* bar = parentWidget();
         if (measure && bar && bar->parentWidget())
-            textWidth = bar->fontMetrics().horizontalAdvance(CaptionLabel->text());
+            textWidth = bar->fontMetrics().horizontalAdvance(caption);
         CaptionLabel->move(8, CenteredTop(height(), CaptionLabel->height()));
     }
     const int needed = TabNeededWidth(textWidth, closeWidth);
-    if (width() < needed)
-        resize(TabWidthAfterLayout(width(), needed), height());
+    FNaturalWidth = TabWidthAfterLayout(FNaturalWidth, needed);
+    if (CaptionLabel) {
+        // A cut tab shows as much of its caption as fits before the close
+        // button, ending in "…".
+        const int room = std::max(0, width() - TabPadding - closeWidth + 6);
+        const QString text =
+            FShrunk ? CaptionLabel->fontMetrics().elidedText(caption, Qt::ElideRight, room) : caption;
+        FCaption = caption;
+        FElided = text == caption ? QString() : text;
+        if (CaptionLabel->text() != text) {
+            CaptionLabel->setText(text);
+            CaptionLabel->adjustSize();
+        }
+        if (CaptionLabel->width() > room && FShrunk)
+            CaptionLabel->resize(room, CaptionLabel->height());
+    }
+    if (!FShrunk && width() < FNaturalWidth)
+        resize(FNaturalWidth, height());
 }
 
 void TTabButton::Click()
@@ -305,10 +343,15 @@ qint32 TTabBarFrame::LayoutTabs()
     // Heights first: a height change can widen a tab, which moves the ones after it.
     for (TTabButton* b : std::as_const(Buttons))
         b->resize(b->width(), h);
-    QList<int> widths;
-    widths.reserve(Buttons.size());
+    QList<int> natural;
+    natural.reserve(Buttons.size());
     for (const TTabButton* b : std::as_const(Buttons))
-        widths.append(b->width());
+        natural.append(b->NaturalWidth());
+    // Tabs that do not fit first get narrower, down to a minimum; only then
+    // does the strip scroll.
+    const QList<int> widths = FitTabWidths(natural, Spacing, width(), TabMinimumWidth);
+    for (int i = 0; i < Buttons.size(); ++i)
+        Buttons[i]->SetShownWidth(widths[i]);
     QList<int> lefts;
     const int end = LayoutTabLefts(widths, Spacing, lefts);
     FContentWidth = end;

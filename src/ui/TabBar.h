@@ -41,8 +41,17 @@ public:
     // Loading puts a marker in front of the caption.
     void SetTabCaption(const QByteArray& Title, int Blocked = 0, bool Loading = false);
     // Places the caption and the close button and widens the tab to fit them;
-    // a tab never gets narrower.
+    // a tab never gets narrower by itself (NaturalWidth), only when the bar
+    // shrinks it to share the strip.
     void LayoutButton();
+    // The caption as set; the label shows it cut with "…" while the tab is
+    // narrower than its natural width.
+    QString Caption() const;
+    // The width the tab has when the strip has room for it.
+    int NaturalWidth() const { return FNaturalWidth; }
+    // The width the bar gives the tab: its natural width, or less while the
+    // tabs share a strip too narrow for them (the caption is cut then).
+    void SetShownWidth(int Width);
     // Activates the tab's frame unless it is the one shown.
     virtual void Click();
     // A press on the caption switches tabs at once, without waiting for the
@@ -71,6 +80,10 @@ private:
     void BeginDrag(const QPoint& pos);
     void DragMoved(const QPoint& pos, Qt::MouseButtons buttons);
 
+    int FNaturalWidth = 0;
+    QString FCaption;  // the whole caption while the label shows FElided
+    QString FElided;
+    bool FShrunk = false;  // narrower than its natural width
     bool FDragArmed = false;
     bool FDragStarted = false;
     QPoint FDragStart;

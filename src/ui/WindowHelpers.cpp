@@ -7,6 +7,8 @@
 #include "core/Strings.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QFileDialog>
 #include <QPointer>
 #include <QProcess>
@@ -127,6 +129,25 @@ QStringList NameFilters(const QByteArray& filter)
 }
 
 } // namespace
+
+int InstallToolkitTranslations(quint8 language)
+{
+    const QString tag = QString::fromLatin1(LanguageTag(language));
+    if (tag.isEmpty() || tag == QLatin1String("en") || !QCoreApplication::instance())
+        return 0;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    int installed = 0;
+    for (const char* module : {"qtbase", "qtwebengine"}) {
+        auto* translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QLatin1String(module) + QLatin1Char('_') + tag, folder)
+            && QCoreApplication::installTranslator(translator)) {
+            ++installed;
+        } else {
+            delete translator;
+        }
+    }
+    return installed;
+}
 
 void KeepToolkitSettingsInMemory()
 {

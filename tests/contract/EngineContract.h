@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -419,11 +420,63 @@ TYPED_TEST_P(EngineContract, BrowserRefusesEverythingBeforeItIsCreated)
     EXPECT_FALSE(fresh->SetOffline(true));
     EXPECT_FALSE(fresh->SetIsScriptEnabled(false));
     EXPECT_FALSE(fresh->MoveFocus());
+    EXPECT_FALSE(fresh->FindText(QStringLiteral("x"), false));
+    EXPECT_FALSE(fresh->SetZoomFactor(1.5));
     EXPECT_TRUE(fresh->Source().isEmpty());
     // A browser is created once; the loader counts it while it exists.
     EXPECT_GE(TypeParam::Engine().Loader()->BrowserCount(), 2);
     EXPECT_FALSE(this->Browser->CreateBrowser(this->Host.get()));
     EXPECT_TRUE(this->Browser->CreationStarted());
+}
+
+// Find counts the matches whatever their letter case and moves between them
+// (from the event loop, never inside the call); an empty text ends the
+// search without an answer. The zoom stays with the browser across pages.
+TYPED_TEST_P(EngineContract, FindCountsMatchesAndZoomStaysWithTheBrowser)
+{
+    ASSERT_TRUE(this->LoadString(QStringLiteral("<title>Farben</title><p>Rot und gelb</p><p>noch rot</p><div>ROT</div>")));
+    std::vector<TWVFindTextCompletedEventArgs> found;
+    this->Browser->OnFindTextCompleted = [&](TWVBrowser* sender, const TWVFindTextCompletedEventArgs& args) {
+        EXPECT_EQ(sender, this->Browser.get());
+        found.push_back(args);
+    };
+    const auto find = [&](const QString& text, bool backward) -> std::optional<TWVFindTextCompletedEventArgs> {
+        const size_t before = found.size();
+        if (!this->Browser->FindText(text, backward))
+            return std::nullopt;
+        EXPECT_EQ(found.size(), before) << "answered inside the call";
+        if (!WaitFor([&] { return found.size() > before; }))
+            return std::nullopt;
+        return found.back();
+    };
+    const struct {
+        const char* text;
+        bool backward;
+        int active;
+        int count;
+    } steps[] = {{"rot", false, 1, 3}, {"rot", false, 2, 3}, {"rot", false, 3, 3}, {"rot", false, 1, 3},
+                 {"rot", true, 3, 3}, {"violett", false, 0, 0}};
+    for (const auto& step : steps) {
+        const auto result = find(QString::fromLatin1(step.text), step.backward);
+        ASSERT_TRUE(result) << step.text;
+        EXPECT_EQ(result->Text, QString::fromLatin1(step.text));
+        EXPECT_EQ(result->ActiveMatch, step.active) << step.text;
+        EXPECT_EQ(result->NumberOfMatches, step.count) << step.text;
+    }
+    const size_t before = found.size();
+    EXPECT_TRUE(this->Browser->FindText(QString(), false));
+    Settle(200);
+    EXPECT_EQ(found.size(), before);
+
+    EXPECT_DOUBLE_EQ(this->Browser->ZoomFactor(), 1.0);
+    EXPECT_TRUE(this->Browser->SetZoomFactor(1.5));
+    EXPECT_DOUBLE_EQ(this->Browser->ZoomFactor(), 1.5);
+    for (const double wrong : {0.1, 6.0, std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(this->Browser->SetZoomFactor(wrong)) << wrong;
+    EXPECT_DOUBLE_EQ(this->Browser->ZoomFactor(), 1.5);
+    ASSERT_TRUE(this->LoadString(QStringLiteral("<title>Weiter</title><p>x</p>")));
+    EXPECT_DOUBLE_EQ(this->Browser->ZoomFactor(), 1.5);
+    this->Browser->OnFindTextCompleted = nullptr;
 }
 
 TYPED_TEST_P(EngineContract, HostMayGoBeforeItsBrowser)
@@ -453,6 +506,7 @@ REGISTER_TYPED_TEST_SUITE_P(EngineContract, HostMayGoBeforeItsBrowser, NavigateR
                             PdfArrivesAsReadableStream, CaptureWritesPngOfTheViewAfterTheCall,
                             AddressesThatAreNotAbsoluteAreRefused, NavigateToStringShowsSmallAndLargeDocuments,
                             InternalPagesAreServedByName, InternalPageSourcesGetTheQuery,
-                            BrowserRefusesEverythingBeforeItIsCreated);
+                            BrowserRefusesEverythingBeforeItIsCreated,
+                            FindCountsMatchesAndZoomStaysWithTheBrowser);
 
 } // namespace lv::contract

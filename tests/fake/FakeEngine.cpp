@@ -240,6 +240,7 @@ void TFakeWVBrowser::LoadPage(const QString& uri)
     const auto document = RaiseWebResourceRequested(uri, QStringLiteral("GET"), TWVResourceKind::rkDocument);
     const bool refused = document.HasResponse() || (FOffline && !WorksOffline(uri));
     RaiseSourceChanged(uri);
+    FPageText.clear();
     if (refused) {
         RaiseNavigationCompleted(false, 0);
         return;
@@ -277,6 +278,8 @@ void TFakeWVBrowser::LoadPage(const QString& uri)
         if (!args.HasResponse() && !(FOffline && !WorksOffline(resource)) && GoesToNetwork(resource))
             FEngine.NetworkRequests.append({QStringLiteral("GET"), resource});
     }
+    FPageText = page.Text;
+    FFindText.clear();
     RaiseDocumentTitleChanged(page.Title.isEmpty() ? AddressTitle(uri) : page.Title);
     RaiseNavigationCompleted(true, page.Status);
 }
@@ -432,6 +435,47 @@ bool TFakeWVBrowser::MoveFocus()
     ++MoveFocusCount;
     if (FView)
         FView->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool TFakeWVBrowser::FindText(const QString& text, bool backward)
+{
+    if (!Initialized())
+        return false;
+    FindCalls << (backward ? QLatin1Char('<') + text : text);
+    const int serial = ++FFindSerial;
+    if (text.isEmpty()) {
+        FFindText.clear();
+        return true;
+    }
+    int count = 0;
+    for (int at = FPageText.indexOf(text, 0, Qt::CaseInsensitive); at >= 0;
+         at = FPageText.indexOf(text, at + 1, Qt::CaseInsensitive))
+        ++count;
+    // A new text starts at the first match (backward: the last); the same
+    // text again moves on, wrapping around.
+    if (count == 0)
+        FFindIndex = -1;
+    else if (text.compare(FFindText, Qt::CaseInsensitive) != 0 || FFindIndex < 0)
+        FFindIndex = backward ? count - 1 : 0;
+    else
+        FFindIndex = (FFindIndex + (backward ? count - 1 : 1)) % count;
+    FFindText = text;
+    const TWVFindTextCompletedEventArgs args{text, FFindIndex + 1, count};
+    Post([this, serial, args] {
+        if (serial != FFindSerial)
+            return;
+        if (auto handler = OnFindTextCompleted)
+            handler(this, args);
+    });
+    return true;
+}
+
+bool TFakeWVBrowser::SetZoomFactor(double factor)
+{
+    if (!Initialized() || !(factor >= MinZoomFactor && factor <= MaxZoomFactor))
+        return false;
+    FZoom = factor;
     return true;
 }
 

@@ -91,6 +91,9 @@ public:
     bool DeleteAllCookies() override;
     bool MoveFocus() override;
     bool SetAllowExternalDrop(bool allow) override;
+    bool FindText(const QString& text, bool backward) override;
+    double ZoomFactor() const override { return FZoom; }
+    bool SetZoomFactor(double factor) override;
     bool IsLoading() const override { return FLoading; }
     bool CanGoBack() const override { return FHistoryIndex > 0; }
     bool CanGoForward() const override { return FHistoryIndex + 1 < FHistory.size(); }
@@ -106,6 +109,7 @@ public:
     int OfflineCalls = 0, ScriptEnabledCalls = 0;
     bool AllowExternalDrop = true;
     QString CreationArguments;        // AdditionalBrowserArguments at CreateBrowser
+    QStringList FindCalls;            // every FindText: the text, "<" before it when backward
 
     // ---- Raising events as the engine would (synchronously, from the test).
     // Returns the arguments after the handler ran (response, if any).
@@ -143,6 +147,11 @@ private:
     bool FLoading = false;
     QString FSource;
     QString FTitle;
+    QString FPageText;       // the shown page's text, which FindText searches
+    QString FFindText;       // the last search and its selected match (0-based)
+    int FFindIndex = -1;
+    int FFindSerial = 0;
+    double FZoom = 1.0;
     QStringList FHistory;
     int FHistoryIndex = -1;
     QString FStringPageName;

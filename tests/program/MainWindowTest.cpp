@@ -28,6 +28,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -564,6 +565,88 @@ TEST_F(MainWindowTest, ALoadingPageShowsItAndStopEndsIt)
     EXPECT_FALSE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
 }
 
+// On the real engine: the find bar counts the page's matches and moves
+// between them; the zoom reaches the page, stays with the tab across its
+// navigations and leaves other tabs alone.
+TEST_F(MainWindowTest, FindCountsMatchesAndZoomReachesThePage)
+{
+    Server->SetPage("/farben.html", "<!DOCTYPE html><title>Farben</title><p>Rot und gelb.</p>"
+                                    "<p>Noch einmal rot, dann blau.</p><div>ROT</div>");
+    Server->SetPage("/weiter.html", "<!DOCTYPE html><title>Weiter</title><p>x</p>");
+    ASSERT_TRUE(Load("http://docs.test/farben.html"));
+    TWebViewFrame* frame = Frame();
+    Form->FindInPage();
+    ASSERT_TRUE(frame->FindBar->isVisible());
+    const auto count = [&](const char* text) {
+        return WaitFor([&] { return frame->FindCountLabel->text() == QString::fromUtf8(text); }, 10000);
+    };
+    frame->FindEdit->setText(QStringLiteral("rot"));
+    frame->FindAgain(false);
+    EXPECT_TRUE(count("1 von 3")) << frame->FindCountLabel->text().toStdString();
+    frame->FindAgain(false);
+    EXPECT_TRUE(count("2 von 3")) << frame->FindCountLabel->text().toStdString();
+    frame->FindAgain(true);
+    frame->FindAgain(true);
+    EXPECT_TRUE(count("3 von 3")) << frame->FindCountLabel->text().toStdString();
+    frame->FindEdit->setText(QStringLiteral("violett"));
+    frame->FindAgain(false);
+    EXPECT_TRUE(count("Keine Treffer")) << frame->FindCountLabel->text().toStdString();
+    frame->CloseFindBar();
+    EXPECT_FALSE(frame->FindBar->isVisible());
+
+    const auto pageRatio = [&] { return Evaluate(QStringLiteral("window.devicePixelRatio")).toDouble(); };
+    const double ratio = pageRatio();
+    ASSERT_GT(ratio, 0.0);
+    Form->ZoomPage(1);
+    Form->ZoomPage(1);
+    EXPECT_DOUBLE_EQ(frame->Browser()->ZoomFactor(), 1.25);
+    EXPECT_TRUE(WaitFor([&] { return qAbs(pageRatio() - 1.25 * ratio) < 0.01; }, 10000)) << pageRatio();
+    ASSERT_TRUE(Load("http://docs.test/weiter.html"));
+    EXPECT_DOUBLE_EQ(frame->Browser()->ZoomFactor(), 1.25);
+    EXPECT_TRUE(WaitFor([&] { return qAbs(pageRatio() - 1.25 * ratio) < 0.01; }, 10000)) << pageRatio();
+
+    Form->NewTabMenuClick();
+    ASSERT_TRUE(Load("http://docs.test/farben.html"));
+    ASSERT_NE(Frame(), frame);
+    EXPECT_DOUBLE_EQ(Frame()->Browser()->ZoomFactor(), 1.0);
+    EXPECT_NEAR(pageRatio(), ratio, 0.01);
+    Form->SwitchTab(-1);
+    Form->ZoomPage(0);
+    EXPECT_TRUE(WaitFor([&] { return qAbs(pageRatio() - ratio) < 0.01; }, 10000)) << pageRatio();
+}
+
+// The engine speaks the dialogs' language (German): its own error page is
+// German, and servers are asked for German pages.
+TEST_F(MainWindowTest, TheEngineSpeaksGerman)
+{
+    Server->SetPage("/sprache.html", "<!DOCTYPE html><title>Sprache</title><p>x</p>");
+    ASSERT_TRUE(Load("http://docs.test/sprache.html"));
+    ASSERT_FALSE(Server->Requests().isEmpty());
+    for (const TestHttpServer::Request& r : Server->Requests())
+        EXPECT_EQ(r.AcceptLanguage, "de-DE,de;q=0.9") << r.Path.toStdString();
+
+    // The engine's own pages for a missing file and for an address it will
+    // not connect to (port 1 is on its list of unsafe ports).
+    const struct {
+        QByteArray Address;
+        const char* Heading;
+    } errors[] = {
+        {QUrl::fromLocalFile(Root->filePath(QStringLiteral("fehlt.html"))).toEncoded(),
+         "Zugriff auf die Datei nicht m\xC3\xB6glich"},
+        {"http://127.0.0.1:1/", "Die Website ist nicht erreichbar"},
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.Address.toStdString());
+        ASSERT_TRUE(Load(e.Address));
+        QString text;
+        WaitFor([&] {
+            text = EvaluateString(QStringLiteral("document.body ? document.body.innerText : ''"));
+            return !text.isEmpty();
+        }, 10000);
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(e.Heading))) << text.toStdString();
+    }
+}
+
 // Writes the picture of the window for the documentation. Runs only when
 // asked (LV_SCREENSHOT_FILE) under a real display, e.g. with
 //   LV_SCREENSHOT_FILE=docs/screenshot.png QT_QPA_PLATFORM=xcb
@@ -574,11 +657,17 @@ TEST_F(MainWindowTest, ScreenshotOfTheWindowWithTwoTabs)
     if (target.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "set LV_SCREENSHOT_FILE and run under a display";
     Form->SetWindowBounds({0, 0, 1200, 800});
-    Form->ProgramFolderPath = QStringLiteral(LV_DATA_LIBS_DIR "/../");
     ASSERT_TRUE(Load("http://docs.test/special.html"));
     Form->NewTabMenuClick();
-    ASSERT_TRUE(Form->ShowStartPage(false));
+    // The start page's text from a neutral address: a file: address would
+    // show a path of the machine the picture is taken on.
+    QFile start(QStringLiteral(LV_DATA_LIBS_DIR "/StartPage-Template.html"));
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    Server->SetPage("/", start.readAll());
+    ASSERT_TRUE(Load("http://lanternview.test/"));
     ASSERT_TRUE(WaitFor([&] { return Frame()->NavigationState == 2 && !Frame()->DocumentTitle.isEmpty(); }));
+    Frame()->FocusBrowserControl();
+    Frame()->AddressEdit->deselect();
     WaitFor([] { return false; }, 1500);
     const QPixmap shot = Form->screen()->grabWindow(0, 0, 0, 1200, 800);
     ASSERT_FALSE(shot.isNull());

@@ -104,6 +104,8 @@ void TestHttpServer::Read(QTcpSocket* socket)
             request.Host = (portColon > 0 && !value.endsWith(']')) ? value.left(portColon) : value;
         } else if (name == "cookie") {
             request.Cookie = value;
+        } else if (name == "accept-language") {
+            request.AcceptLanguage = value;
         } else if (name == "content-length") {
             bodyLength = value.toLongLong();
         }

@@ -23,6 +23,7 @@ public:
         QByteArray Host;   // Host header, without port
         QByteArray Path;   // request target as sent (path and query)
         QByteArray Cookie; // Cookie header, empty when none was sent
+        QByteArray AcceptLanguage; // Accept-Language header, empty when none was sent
     };
     struct Response {
         int Status = 200;

@@ -84,6 +84,28 @@ TEST(DetermineLanguageTest, NoEnvironment)
     EXPECT_EQ(DetermineLanguage(nullptr, 7), 0);
 }
 
+// The dialogs speak German (the texts' own language) unless a string set
+// makes another language the display language; the engine follows them.
+TEST(DialogLanguageTest, GermanUnlessAnotherLanguageIsShown)
+{
+    EXPECT_EQ(DialogLanguageId(nullptr, 9), LangGerman);
+    TLngEnvironment env;
+    EXPECT_EQ(DialogLanguageId(&env, 9), LangGerman);
+    EXPECT_EQ(DialogLanguageId(&env, 7), LangGerman);
+    auto set = std::make_unique<TLngStringSet>();
+    set->AddText(LangEnglish, "Dokument", "Document");
+    env.StringSets.Add(std::move(set));
+    EXPECT_EQ(DialogLanguageId(&env, 12), LangEnglish);
+
+    EXPECT_EQ(LanguageTag(LangGerman), QByteArray("de"));
+    EXPECT_EQ(LanguageTag(LangEnglish), QByteArray("en"));
+    EXPECT_EQ(LanguageTag(0), QByteArray());
+    EXPECT_EQ(LanguageTag(12), QByteArray());
+    EXPECT_EQ(AcceptLanguageFor("de"), QByteArray("de-DE,de;q=0.9"));
+    EXPECT_EQ(AcceptLanguageFor("en"), QByteArray("en-US,en;q=0.9"));
+    EXPECT_EQ(AcceptLanguageFor(""), QByteArray());
+}
+
 TEST(TranslateStringTest, RegisteredTranslationIsUsed)
 {
     TLngEnvironment env;

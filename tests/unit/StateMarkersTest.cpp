@@ -13,7 +13,7 @@ struct MarkerCase {
 void PrintTo(const MarkerCase& c, std::ostream* os)
 {
     *os << c.state.Blocked << (c.state.Offline ? "_offline" : "") << (c.state.ScriptOff ? "_jsoff" : "")
-        << (c.state.BlockerOff ? "_blockeroff" : "");
+        << (c.state.BlockerOff ? "_blockeroff" : "") << "_zoom" << c.state.ZoomPercent;
 }
 
 class StateMarkersTest : public ::testing::TestWithParam<MarkerCase> {};
@@ -30,7 +30,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StateMarkersTest, ::testing::Values(
     MarkerCase{{0, true, false, false}, "Offline"},
     MarkerCase{{0, false, true, false}, "JS aus"},
     MarkerCase{{0, false, false, true}, "Blocker aus"},
-    MarkerCase{{12, true, true, true}, "12 blockiert \xC2\xB7 Offline \xC2\xB7 JS aus \xC2\xB7 Blocker aus"}));
+    MarkerCase{{0, false, false, false, 125}, "Zoom 125 %"},
+    MarkerCase{{0, false, false, false, 0}, ""},
+    MarkerCase{{12, true, true, true, 90},
+               "12 blockiert \xC2\xB7 Offline \xC2\xB7 JS aus \xC2\xB7 Blocker aus \xC2\xB7 Zoom 90 %"}));
 
 TEST(StateMarkers, TitleLineAndTabToolTip)
 {

@@ -21,6 +21,38 @@ TEST(TabLayoutTest, ThreeTabsOf162)
     EXPECT_EQ(lefts, (QList<int>{6, 174, 342}));
 }
 
+// Tabs keep their widths while they fit; then the widest are cut to one
+// width that fits, never below the minimum.
+TEST(TabLayoutTest, TabsShareAStripTooNarrowForThem)
+{
+    const struct {
+        const char* name;
+        QList<int> widths;
+        int room;
+        QList<int> expected;
+    } cases[] = {
+        {"fits", {162, 162, 162}, 800, {162, 162, 162}},
+        {"fits exactly", {162, 162, 162}, 510, {162, 162, 162}},
+        {"one pixel short", {162, 162, 162}, 509, {161, 161, 161}},
+        {"narrow tab keeps its width", {100, 300, 300}, 524, {100, 200, 200}},
+        {"not below the minimum", QList<int>(20, 162), 900, QList<int>(20, TabMinimumWidth)},
+        {"narrower than the minimum stays", {60, 300}, 100, {60, TabMinimumWidth}},
+        {"no room at all", {162, 162}, 0, {TabMinimumWidth, TabMinimumWidth}},
+        {"no tabs", {}, 100, {}},
+    };
+    for (const auto& c : cases) {
+        const QList<int> fitted = FitTabWidths(c.widths, TabSpacing, c.room, TabMinimumWidth);
+        EXPECT_EQ(fitted, c.expected) << c.name;
+        // Whatever was cut fills the strip without running over it.
+        if (fitted != c.widths && fitted.size() > 0 && fitted.back() > TabMinimumWidth) {
+            QList<int> lefts;
+            const int end = LayoutTabLefts(fitted, TabSpacing, lefts);
+            EXPECT_LE(end, c.room) << c.name;
+            EXPECT_GT(end + static_cast<int>(fitted.size()), c.room) << c.name;
+        }
+    }
+}
+
 TEST(TabLayoutTest, EmptyStripEndsAfterTheLeadingGap)
 {
     QList<int> lefts{99};

@@ -953,6 +953,139 @@ TEST_F(MainWindowUiTest, WindowKeysWorkWhicheverChildHasFocus)
     EXPECT_EQ(TabCount(), 2);
 }
 
+// Ctrl+F opens the tab's find bar: the count follows typing, Enter,
+// Shift+Enter and the arrows; Escape closes it and takes the marks away.
+// Ctrl++ / Ctrl+= / Ctrl+- / Ctrl+0 zoom. Each tab keeps its own search and
+// zoom, from whichever child the keys come.
+TEST_F(MainWindowUiTest, FindAndZoomBelongToTheirTab)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Engine().AddPage(QStringLiteral("https://a.test/"),
+                     TFakePage{200, QStringLiteral("Farben"), QStringLiteral("Rot, gelb, rot, blau und ROT"), {}});
+    Engine().AddPage(QStringLiteral("https://b.test/"),
+                     TFakePage{200, QStringLiteral("Blau"), QStringLiteral("blau und noch einmal blau"), {}});
+    OpenPageAsAdded(QStringLiteral("https://a.test/"));
+    TWebViewFrame* first = Frame();
+    EXPECT_FALSE(first->FindBar->isVisible());
+
+    QTest::keyClick(first->AddressEdit, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(first->FindBar->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), first->FindEdit);
+    EXPECT_EQ(first->FindEdit->placeholderText(), QStringLiteral("Suchen"));
+    // The bar lies over no part of the page: the page's panel ends above it.
+    EXPECT_LE(first->BrowserPanel->geometry().bottom(), first->FindBar->y());
+    const auto count = [&](TWebViewFrame* f, const char* text) {
+        return WaitFor([&] { return f->FindCountLabel->text() == QString::fromUtf8(text); });
+    };
+    QTest::keyClicks(first->FindEdit, QStringLiteral("rot"));
+    EXPECT_TRUE(count(first, "1 von 3")) << first->FindCountLabel->text().toStdString();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* expected;
+    } steps[] = {{Qt::Key_Return, Qt::NoModifier, "2 von 3"}, {Qt::Key_Enter, Qt::KeypadModifier, "3 von 3"},
+                 {Qt::Key_Return, Qt::NoModifier, "1 von 3"}, {Qt::Key_Return, Qt::ShiftModifier, "3 von 3"}};
+    for (const auto& step : steps) {
+        QTest::keyClick(first->FindEdit, step.key, step.modifiers);
+        EXPECT_TRUE(count(first, step.expected)) << step.expected << " / " << first->FindCountLabel->text().toStdString();
+    }
+    first->FindPreviousBtn->click();
+    EXPECT_TRUE(count(first, "2 von 3"));
+    first->FindNextBtn->click();
+    EXPECT_TRUE(count(first, "3 von 3"));
+    QTest::keyClicks(first->FindEdit, QStringLiteral("x"));
+    EXPECT_TRUE(count(first, "Keine Treffer"));
+    QTest::keyClick(first->FindEdit, Qt::Key_Backspace);
+    EXPECT_TRUE(count(first, "1 von 3"));
+
+    // Zoom from the address field and from the page; the title line says it.
+    QTest::keyClick(first->AddressEdit, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 1.1);
+    QTest::keyClick(first->AddressEdit, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 1.25);
+    using K = TWVKeyEventKind;
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_Minus, Qt::ControlModifier));
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 1.1);
+    EXPECT_TRUE(first->DocTitleLabel->text().endsWith(QStringLiteral("Zoom 110 %")))
+        << first->DocTitleLabel->text().toStdString();
+
+    // A second tab starts with no search and at 100 %; its own keys act on it.
+    Form->NewTabMenuClick();
+    OpenPageAsAdded(QStringLiteral("https://b.test/"));
+    TWebViewFrame* second = Frame();
+    ASSERT_NE(second, first);
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 1.0);
+    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F, Qt::ControlModifier));
+    ASSERT_TRUE(second->FindBar->isVisible());
+    EXPECT_TRUE(second->FindEdit->text().isEmpty());
+    QTest::keyClicks(second->FindEdit, QStringLiteral("blau"));
+    EXPECT_TRUE(count(second, "1 von 2"));
+    QTest::keyClick(second->FindEdit, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 0.9);
+
+    // Back in the first tab: its text, its count, its zoom.
+    Form->SwitchTab(-1);
+    ASSERT_EQ(Frame(), first);
+    EXPECT_TRUE(first->FindBar->isVisible());
+    EXPECT_EQ(first->FindEdit->text(), QStringLiteral("rot"));
+    EXPECT_EQ(first->FindCountLabel->text(), QStringLiteral("1 von 3"));
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 1.1);
+
+    // Escape closes the bar, ends the search and gives the page the focus;
+    // the text stays for the next Ctrl+F, which searches it again.
+    first->FindEdit->setFocus();
+    QTest::keyClick(first->FindEdit, Qt::Key_Escape);
+    EXPECT_FALSE(first->FindBar->isVisible());
+    EXPECT_EQ(Browser()->FindCalls.last(), QString());
+    EXPECT_TRUE(first->FindCountLabel->text().isEmpty());
+    EXPECT_EQ(first->FindEdit->text(), QStringLiteral("rot"));
+    QTest::keyClick(first->AddressEdit, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(first->FindBar->isVisible());
+    EXPECT_EQ(first->FindEdit->selectedText(), QStringLiteral("rot"));
+    EXPECT_TRUE(count(first, "1 von 3"));
+    first->FindCloseBtn->click();
+    EXPECT_FALSE(first->FindBar->isVisible());
+
+    // Ctrl+0: 100 % again, and no marker; the ends of the scale hold.
+    QTest::keyClick(first->AddressEdit, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 1.0);
+    EXPECT_FALSE(first->DocTitleLabel->text().contains(QStringLiteral("Zoom")));
+    for (int i = 0; i < 30; ++i)
+        Form->ZoomPage(1);
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 5.0);
+    for (int i = 0; i < 30; ++i)
+        Form->ZoomPage(-1);
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 0.25);
+    Form->SwitchTab(1);
+    EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 0.9);
+}
+
+// A new page takes the marks away: the old count goes; a search after it
+// counts in the new page.
+TEST_F(MainWindowUiTest, FindCountsInThePageShownNow)
+{
+    Engine().AddPage(QStringLiteral("https://a.test/"),
+                     TFakePage{200, QStringLiteral("A"), QStringLiteral("eins zwei eins"), {}});
+    Engine().AddPage(QStringLiteral("https://b.test/"),
+                     TFakePage{200, QStringLiteral("B"), QStringLiteral("eins"), {}});
+    OpenPageAsAdded(QStringLiteral("https://a.test/"));
+    Form->FindInPage();
+    QTest::keyClicks(Frame()->FindEdit, QStringLiteral("eins"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->FindCountLabel->text() == QStringLiteral("1 von 2"); }));
+    OpenPageAsAdded(QStringLiteral("https://b.test/"));
+    EXPECT_TRUE(Frame()->FindCountLabel->text().isEmpty());
+    QTest::keyClick(Frame()->FindEdit, Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return Frame()->FindCountLabel->text() == QStringLiteral("1 von 1"); }))
+        << Frame()->FindCountLabel->text().toStdString();
+    // Without a browser nothing is searched and nothing breaks.
+    Frame()->DiscardBrowser();
+    EXPECT_TRUE(Frame()->FindCountLabel->text().isEmpty());
+    QTest::keyClick(Frame()->FindEdit, Qt::Key_Return);
+    Pump(20);
+    EXPECT_TRUE(Frame()->FindCountLabel->text().isEmpty());
+}
+
 TEST_F(MainWindowUiTest, F11TogglesFullScreenFromThePageButNotWithCtrl)
 {
     OpenPage(QStringLiteral("https://a.test/"));

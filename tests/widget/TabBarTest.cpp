@@ -2,6 +2,7 @@
 
 #include "browser/MessageBoxes.h"
 #include "ui/SimpleBrowserFrame.h"
+#include "core/TabLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,54 @@ TEST_F(TabStripTest, LongCaptionWidensAndShorterOneDoesNotNarrow)
     EXPECT_EQ(tab->CaptionLabel->text(), "x");
     EXPECT_EQ(tab->width(), wide);
     EXPECT_EQ(Tab(1)->x(), 6 + wide + 6);
+}
+
+// Tabs that do not fit first get narrower (the caption cut, the close button
+// in place), down to a minimum; only then does the strip scroll. With room
+// again they get their widths back.
+TEST_F(TabStripTest, TabsShrinkBeforeTheStripScrolls)
+{
+    AddTabs({"1", "2", "3", "4"});
+    for (const TTabButton* b : bar->Buttons)
+        EXPECT_EQ(b->width(), 162);
+    AddTabs({"5", "6"});
+    EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
+    // 800 pixels less seven gaps, in six.
+    for (const TTabButton* b : bar->Buttons) {
+        EXPECT_EQ(b->width(), (800 - 7 * 6) / 6);
+        EXPECT_EQ(b->CloseButton->geometry().right(), b->width() - 7);
+        EXPECT_LE(b->CaptionLabel->geometry().right(), b->CloseButton->x());
+    }
+    EXPECT_LE(Tab(5)->geometry().right(), bar->width());
+    // A long title makes the tab want more, but it stays as narrow as the rest.
+    Tab(0)->SetTabCaption(QByteArray(30, 'W'));
+    EXPECT_EQ(Tab(0)->width(), Tab(1)->width());
+    EXPECT_GT(Tab(0)->NaturalWidth(), 162);
+    // Cut with "…"; the caption itself stays whole.
+    EXPECT_TRUE(Tab(0)->CaptionLabel->text().endsWith(QChar(0x2026))) << Tab(0)->CaptionLabel->text().toStdString();
+    EXPECT_EQ(Tab(0)->Caption(), QString(25, 'W') + "...");
+    EXPECT_EQ(Tab(1)->CaptionLabel->text(), "2");
+    EXPECT_LE(Tab(0)->CaptionLabel->geometry().right(), Tab(0)->CloseButton->x());
+
+    AddTabs({"7", "8"});
+    EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
+    EXPECT_GE(Tab(7)->width(), TabMinimumWidth);
+    AddTabs({"9"});
+    EXPECT_TRUE(bar->ScrollLeftBtn->isVisible());
+    for (const TTabButton* b : bar->Buttons)
+        EXPECT_EQ(b->width(), TabMinimumWidth);
+    // Still a few characters of the caption show.
+    EXPECT_GE(Tab(0)->CaptionLabel->width(), bar->fontMetrics().horizontalAdvance(QStringLiteral("WWW")));
+    EXPECT_TRUE(Tab(0)->CaptionLabel->text().startsWith(QStringLiteral("WW")));
+
+    while (bar->TabCount() > 3)
+        bar->RemoveTab(bar->Buttons.back());
+    EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
+    EXPECT_EQ(Tab(0)->width(), Tab(0)->NaturalWidth());
+    EXPECT_GT(Tab(0)->width(), 162);
+    EXPECT_EQ(Tab(1)->width(), 162);
+    EXPECT_EQ(Tab(0)->CaptionLabel->text(), QString(25, 'W') + "...");
+    EXPECT_EQ(Tab(0)->CaptionLabel->width(), Tab(0)->CaptionLabel->sizeHint().width());
 }
 
 TEST_F(TabStripTest, SameTitleTwiceDoesNotLayOutAgain)

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QKeyEvent>
+#include <QWebEngineFindTextResult>
 #include <QPageLayout>
 #include <QPageRanges>
 #include <QPageSize>
@@ -377,6 +378,48 @@ bool TQtWVBrowser::CanGoBack() const
 bool TQtWVBrowser::CanGoForward() const
 {
     return FPage && FPage->history()->canGoForward();
+}
+
+bool TQtWVBrowser::FindText(const QString& text, bool backward)
+{
+    if (!Initialized())
+        return false;
+    const int serial = ++FFindSerial;
+    if (text.isEmpty()) {
+        FPage->findText(QString());
+        return true;
+    }
+    QPointer<TQtWVBrowser> self(this);
+    const auto answered = [self, serial, text](const QWebEngineFindTextResult& result) {
+        TWVFindTextCompletedEventArgs args{text, result.activeMatch(), result.numberOfMatches()};
+        // Queued: the engine may answer inside the call (a search it
+        // replaces is answered with nothing at once).
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, serial, args] {
+                if (!self || serial != self->FFindSerial)
+                    return;
+                if (auto handler = self->OnFindTextCompleted)
+                    handler(self.data(), args);
+            },
+            Qt::QueuedConnection);
+    };
+    FPage->findText(text, backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(), answered);
+    return true;
+}
+
+double TQtWVBrowser::ZoomFactor() const
+{
+    return FPage ? FPage->zoomFactor() : 1.0;
+}
+
+bool TQtWVBrowser::SetZoomFactor(double factor)
+{
+    if (!Initialized() || !(factor >= MinZoomFactor && factor <= MaxZoomFactor))
+        return false;
+    // The page keeps it and applies it again after every navigation.
+    FPage->setZoomFactor(factor);
+    return true;
 }
 
 QString TQtWVBrowser::Source() const

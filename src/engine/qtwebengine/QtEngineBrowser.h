@@ -66,6 +66,9 @@ public:
     bool SetAllowExternalDrop(bool allow) override;
     qint64 RenderProcessId() const override;
     bool CancelDownload(int id) override;
+    bool FindText(const QString& text, bool backward) override;
+    double ZoomFactor() const override;
+    bool SetZoomFactor(double factor) override;
     bool IsLoading() const override { return FLoading; }
     bool CanGoBack() const override;
     bool CanGoForward() const override;
@@ -102,6 +105,7 @@ private:
     bool FOffline = false;
     bool FLoading = false;
     void SetLoading(bool loading);
+    int FFindSerial = 0; // the last FindText; answers to earlier ones are dropped
     int FPdfPending = 0; // PrintToPdfStream calls whose result has not come back
     bool FAllowExternalDrop = true;
     bool FFullScreen = false;       // the page shows an element on the whole screen

@@ -224,6 +224,9 @@ QWebEngineProfile* TQtWVLoader::Profile(const QString& browserArguments)
         // With this variable set Qt WebEngine ignores the process's command
         // line, so nothing the user typed after --webEngineArgs reaches Chromium.
         QByteArray switches = browserArguments.simplified().toUtf8();
+        // Before the user's flags, so a --lang of theirs comes later and wins.
+        if (!Language.isEmpty())
+            switches += (switches.isEmpty() ? "" : " ") + ("--lang=" + Language).toUtf8();
         // A proxy of the user's own would lead the engine around the guard,
         // and resolver rules must not move the guard's own address.
         QByteArray fromEnv = qgetenv(kChromiumFlags).trimmed();
@@ -275,6 +278,8 @@ QWebEngineProfile* TQtWVLoader::NewProfile()
 void TQtWVLoader::PrepareProfile(QWebEngineProfile* profile)
 {
     profile->setSpellCheckEnabled(false);
+    if (!AcceptLanguage.isEmpty())
+        profile->setHttpAcceptLanguage(AcceptLanguage);
     profile->setUrlRequestInterceptor(new TProfileInterceptor(*this, profile));
     profile->installUrlSchemeHandler(InternalScheme, new TInternalSchemeHandler(*this, profile));
 }
