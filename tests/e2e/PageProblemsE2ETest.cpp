@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -210,6 +211,18 @@ protected:
         QCoreApplication::sendEvent(target, &release);
     }
 
+    // A click that reaches the view before its first frame is dropped by the
+    // engine: clicks again while the click's effect has not come within 3 s
+    // (at most three clicks).
+    static void ClickUntil(TTab& tab, const QString& id, const std::function<bool()>& happened)
+    {
+        for (int click = 0; click < 3; ++click) {
+            Click(tab, id);
+            if (WaitFor(happened, 3000))
+                return;
+        }
+    }
+
     TTab& NewTab()
     {
         auto tab = std::make_unique<TTab>();
@@ -336,7 +349,7 @@ TEST_F(PageProblemsE2E, PageFullScreenIsAllowedAndEscapeLeavesIt)
     ASSERT_TRUE(tab.Browser()->Navigate(Address("site.test", "/video.html")));
     ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Video")));
     const QString isFull = QStringLiteral("document.fullscreenElement !== null");
-    Click(tab, QStringLiteral("f"));
+    ClickUntil(tab, QStringLiteral("f"), [&] { return tab.Run(isFull) == QStringLiteral("true"); });
     EXPECT_TRUE(WaitFor([&] { return tab.Run(isFull) == QStringLiteral("true"); }));
     EXPECT_TRUE(Panel->isFullScreen());
 
@@ -370,11 +383,7 @@ TEST_F(PageProblemsE2E, MailtoLinkAsksFirstAndStartsNothingWhenDeclined)
     ASSERT_TRUE(tab.Browser()->Navigate(Address("site.test", "/links.html")));
     ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Links")));
 
-    Click(tab, QStringLiteral("m"));
-    // A click that reaches the view before its first frame is dropped by the
-    // engine: one more when the first brought no question.
-    if (!WaitFor([&] { return !questions.isEmpty(); }, 3000))
-        Click(tab, QStringLiteral("m"));
+    ClickUntil(tab, QStringLiteral("m"), [&] { return !questions.isEmpty(); });
     EXPECT_TRUE(WaitFor([&] { return questions.size() == 1; })) << questions.size();
     test::Settle(300);
     ASSERT_EQ(questions.size(), 1);
