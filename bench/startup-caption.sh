@@ -47,22 +47,38 @@ export LOCALAPPDATA="$work/appdata" HOME="$work/home"
 mkdir -p "$HOME"
 
 # Milliseconds from the start of the command to a window named like the page.
+# Xvfb now and then refuses a client's connection right after the previous
+# program ended (both programs then end at once, "could not connect to
+# display"); such a start is not timed but tried again, and counted.
+: > "$work/retries"
 one_run() {
-  local start now pid
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1 &
-  pid=$!
-  while ! xdotool search --name "^$title" >/dev/null 2>&1; do
+  local start now pid attempt
+  for attempt in 1 2 3; do
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    while ! xdotool search --name "^$title" >/dev/null 2>&1; do
+      now=$(date +%s%N)
+      if ! kill -0 "$pid" 2>/dev/null; then
+        wait "$pid" 2>/dev/null || true
+        echo "$1" >> "$work/retries"
+        sleep 0.5
+        continue 2
+      fi
+      if [ $(( (now - start) / 1000000 )) -gt 30000 ]; then
+        kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; echo "timeout"; return
+      fi
+      sleep 0.005
+    done
     now=$(date +%s%N)
-    if [ $(( (now - start) / 1000000 )) -gt 30000 ]; then
-      kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; echo "timeout"; return
-    fi
-    sleep 0.005
+    echo $(( (now - start) / 1000000 ))
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    # The next start waits until this one's engine processes are gone.
+    for _ in $(seq 1 500); do pgrep -f QtWebEngineProcess >/dev/null || break; sleep 0.01; done
+    return
   done
-  now=$(date +%s%N)
-  echo $(( (now - start) / 1000000 ))
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  echo "failed"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR%2) print a[(NR+1)/2]; else print int((a[NR/2]+a[NR/2+1])/2)}'; }
@@ -80,3 +96,4 @@ echo "runs:        $runs (interleaved)"
 echo "floor:       $(tr '\n' ' ' < "$work/floor.txt")-> median $f ms"
 echo "lanternview: $(tr '\n' ' ' < "$work/lv.txt")-> median $l ms"
 awk -v l="$l" -v f="$f" 'BEGIN { printf "ratio:       %.2f (goal <= 1.10)\n", l / f }'
+echo "starts tried again (the display refused the connection): $(wc -l < "$work/retries")"
