@@ -94,7 +94,7 @@ void BM_HostDecision_Index_ColdHosts(benchmark::State& state)
     SetListCounters(state, *f.config.BlockList);
 }
 
-// LoadBlockList of a 100,000-host file, read from disk each time (the page
+// LoadBlockList of a hosts file, read from disk each time (the page
 // cache keeps it warm, as it is at a program start that follows another).
 void BM_LoadBlockList_File(benchmark::State& state)
 {
@@ -168,6 +168,9 @@ BENCHMARK(BM_HostDecision_LinearWalk)->Arg(1000)->Arg(100000)->Arg(1000000)
 BENCHMARK(BM_HostDecision_Index_ColdHosts)->Arg(1000000)
     ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK(BM_LoadBlockList_File)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
+// A user's own short list: the fixed costs of loading.
+BENCHMARK(BM_LoadBlockList_File)->Arg(100)->Unit(benchmark::kMicrosecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK(BM_LogAndFilterRequest)->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 

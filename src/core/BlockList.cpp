@@ -173,6 +173,14 @@ void SortRecs(std::vector<TSortRec>& recs, const char* text)
     constexpr int Digits = 4;
     constexpr int LowestShift = 64 - DigitBits * Digits;
     constexpr std::size_t Buckets = std::size_t(1) << DigitBits;
+    const auto less = [text](const TSortRec& a, const TSortRec& b) { return CompareRec(a, b, text) < 0; };
+    // A short list (a user's own few hosts) sorts faster by comparison than
+    // the radix passes clear and sum their counters. Both give one order:
+    // the key is the leading bytes, so it orders as the comparison does.
+    if (recs.size() < Buckets) {
+        std::sort(recs.begin(), recs.end(), less);
+        return;
+    }
     std::vector<std::size_t> count(Buckets * Digits);
     for (const TSortRec& r : recs)
         for (int d = 0; d < Digits; ++d)
@@ -194,7 +202,6 @@ void SortRecs(std::vector<TSortRec>& recs, const char* text)
             buffer[c[(r.Key >> shift) & (Buckets - 1)]++] = r;
         recs.swap(buffer);
     }
-    const auto less = [text](const TSortRec& a, const TSortRec& b) { return CompareRec(a, b, text) < 0; };
     for (std::size_t i = 0; i < recs.size();) {
         std::size_t j = i + 1;
         while (j < recs.size() && (recs[j].Key >> LowestShift) == (recs[i].Key >> LowestShift))

@@ -30,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const char* name : {"localhost.localdomain", "127.0.0.1", "0.0.0.0", "255.255.255.255"})
             LV_FUZZ_CHECK(entry != name);
         LV_FUZZ_CHECK(list.IndexOf(entry) == i);
-        LV_FUZZ_CHECK(list.Matches(entry) && list.MatchesLinear(entry));
         const QByteArray sub = "x." + entry;
-        LV_FUZZ_CHECK(list.Matches(sub) && list.MatchesLinear(sub));
+        LV_FUZZ_CHECK(list.Matches(entry) && list.Matches(sub));
+        if (!fuzz::ReferenceChecked(i, list.Count()))
+            continue;
+        LV_FUZZ_CHECK(list.MatchesLinear(entry) && list.MatchesLinear(sub));
         // Neighbours of the entry that may or may not be listed.
         for (const QByteArray& other : {entry.mid(1), "x" + entry, entry + ".x", entry.left(entry.size() - 1)})
             LV_FUZZ_CHECK(list.Matches(other) == list.MatchesLinear(other));

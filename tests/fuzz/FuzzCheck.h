@@ -37,4 +37,17 @@ inline void SplitAtNul(const QByteArray& input, QByteArray& first, QByteArray& s
     second = nul < 0 ? QByteArray() : input.mid(nul + 1);
 }
 
+// The walk over a whole list is the reference the index is checked against;
+// doing it for every entry of a long list makes a run quadratic, and the
+// fuzzer then spends its time in the reference. Long lists are therefore
+// checked on an even spread of this many of their entries (or lines).
+inline constexpr qsizetype kReferenceChecks = 64;
+
+// Whether item i of n is one of the spread that gets the reference check.
+inline bool ReferenceChecked(qsizetype i, qsizetype n)
+{
+    const qsizetype step = n <= kReferenceChecks ? 1 : (n + kReferenceChecks - 1) / kReferenceChecks;
+    return i % step == 0;
+}
+
 } // namespace lv::fuzz

@@ -17,10 +17,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TWebViewConfigRec config;
     LoadBlockListText(config, listText);
     config.AdBlockEnabled = true;
-    for (const QByteArray& line : addresses.split('\n')) {
+    const QList<QByteArray> lines = addresses.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
         const QByteArray host = RequestHost(line);
         for (const char c : host)
             LV_FUZZ_CHECK(!(c >= 'A' && c <= 'Z'));
+        if (!fuzz::ReferenceChecked(i, lines.size()))
+            continue;
         const bool walked = config.BlockList && config.BlockList->MatchesLinear(NormalizeHostForBlockList(host));
         LV_FUZZ_CHECK(FilterRequestStatus(config, line) == (walked ? BlockStatusBlocked : BlockStatusPassed));
         // The line itself taken as a host.
