@@ -4,7 +4,12 @@
 // navigation to the page's load event, one per line; bench/pageload.sh runs
 // both modes and compares the medians.
 //
-//   lv_pageload_bench guard|direct [loads]
+//   lv_pageload_bench guard|direct [loads] [keep-alive|close]
+//
+// keep-alive (the default): the server keeps its connections open, as
+// HTTP/1.1 servers do, and the engine sends the images over a few of them.
+// close: every answer closes its connection, so every image comes on a new
+// one: the most a relay that sees each connection can cost.
 
 #include "browser/WebView.h"
 #include "core/BrowserConfig.h"
@@ -32,8 +37,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const bool guard = args.value(1) != QLatin1String("direct");
     const int loads = args.size() > 2 ? args.value(2).toInt() : 10;
+    const bool keepAlive = args.value(3) != QLatin1String("close");
 
     test::TestHttpServer server;
+    server.SetKeepAlive(keepAlive);
     QByteArray png;
     {
         QImage image(8, 8, QImage::Format_RGB32);

@@ -80,12 +80,19 @@ void TestHttpServer::Accept()
 
 void TestHttpServer::Read(QTcpSocket* socket)
 {
+    FPending[socket] += socket->readAll();
+    // Without keep-alive every answer closes the connection, so one request
+    // comes on each; with it, the next may follow on the same.
+    while (socket->state() == QAbstractSocket::ConnectedState && ReadOne(socket)) {
+    }
+}
+
+bool TestHttpServer::ReadOne(QTcpSocket* socket)
+{
     QByteArray& buffer = FPending[socket];
-    buffer += socket->readAll();
-    // One request per connection: every answer closes it.
     const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
     if (headerEnd < 0)
-        return;
+        return false;
     const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
     qsizetype bodyLength = 0;
     Request request;
@@ -111,10 +118,11 @@ void TestHttpServer::Read(QTcpSocket* socket)
         }
     }
     if (buffer.size() < headerEnd + 4 + bodyLength)
-        return; // the body is still on its way
-    FPending.remove(socket);
+        return false; // the body is still on its way
+    buffer.remove(0, headerEnd + 4 + bodyLength);
     FRequests.append(request);
     Answer(socket, request);
+    return FKeepAlive;
 }
 
 void TestHttpServer::Answer(QTcpSocket* socket, const Request& request)
@@ -138,9 +146,11 @@ void TestHttpServer::Answer(QTcpSocket* socket, const Request& request)
     head += "Content-Type: " + response.ContentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.Body.size()) + "\r\n";
     head += response.Headers;
-    head += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+    head += FKeepAlive ? "Cache-Control: no-store\r\nConnection: keep-alive\r\n\r\n"
+                       : "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
     socket->write(head + (request.Method == "HEAD" ? QByteArray() : response.Body));
-    socket->disconnectFromHost();
+    if (!FKeepAlive)
+        socket->disconnectFromHost();
 }
 
 } // namespace lv::test

@@ -46,6 +46,10 @@ public:
     void SetPage(const QByteArray& path, const QByteArray& html, int status = 200);
     // Requests for this path are recorded but never answered.
     void NeverAnswer(const QByteArray& path);
+    // Keep connections open after an answer, as HTTP/1.1 servers do, so that
+    // a client sends its next requests on them. Off: every answer closes its
+    // connection, and each request comes on a connection of its own.
+    void SetKeepAlive(bool keepAlive) { FKeepAlive = keepAlive; }
 
     const QList<Request>& Requests() const { return FRequests; }
     // TCP connections accepted, whether or not a request came on them.
@@ -57,6 +61,7 @@ public:
 private:
     void Accept();
     void Read(QTcpSocket* socket);
+    bool ReadOne(QTcpSocket* socket); // answers one whole request, if one is there
     void Answer(QTcpSocket* socket, const Request& request);
 
     QTcpServer FServer;
@@ -65,6 +70,7 @@ private:
     QList<Request> FRequests;
     QHash<QTcpSocket*, QByteArray> FPending;
     int FAccepted = 0;
+    bool FKeepAlive = false;
 };
 
 } // namespace lv::test
