@@ -95,9 +95,11 @@ QByteArray NamedDisplay()
     return named.join(' ');
 }
 
-// SIGTERM and SIGINT end a conversion or batch the way a failure does (no
-// partial file, no child process left) instead of killing it mid-way. The
-// handler only notes the signal; the clean-up runs in the event loop.
+// SIGTERM, SIGINT and SIGHUP end the program the way closing it does: a
+// conversion or batch as a failure (no partial file, no child process left)
+// instead of being killed mid-way, a window with its browsers freed and the
+// profile folder emptied, as when the user closes it. The handler only notes
+// the signal; the rest runs in the event loop.
 int SignalPipe[2] = {-1, -1};
 
 void NoteSignal(int signalNumber)
@@ -106,7 +108,16 @@ void NoteSignal(int signalNumber)
     [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &number, 1);
 }
 
-void EndConversionsOnSignals(lv::TMainWindow& form)
+QByteArray SignalText(int number)
+{
+    switch (number) {
+    case SIGINT: return "interrupted (SIGINT)";
+    case SIGHUP: return "ended by SIGHUP";
+    default: return "ended by SIGTERM";
+    }
+}
+
+void EndOnSignals(lv::TMainWindow& form)
 {
     if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -116,15 +127,20 @@ void EndConversionsOnSignals(lv::TMainWindow& form)
         if (::read(SignalPipe[0], &number, 1) != 1)
             return;
         notifier->setEnabled(false); // the first signal decides
-        form.StopConversion(128 + number, number == SIGINT ? "interrupted (SIGINT)"
-                                                            : "ended by SIGTERM");
+        if (form.ShowWindowAtStart) {
+            // Every event loop ends, dialogs' included; the window and its
+            // browsers go as main() returns.
+            QCoreApplication::exit(128 + number);
+            return;
+        }
+        form.StopConversion(128 + number, SignalText(number));
     });
     struct sigaction action {};
     action.sa_handler = NoteSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(number, &action, nullptr);
 }
 
 } // namespace
@@ -194,12 +210,11 @@ int main(int argc, char** argv)
     TMainWindow form;
     AdjustStartSize(&form);
     form.JobsText = jobsText;
-    if (form.ShowWindowAtStart) {
+    EndOnSignals(form);
+    if (form.ShowWindowAtStart)
         form.show();
-    } else {
-        EndConversionsOnSignals(form);
+    else
         form.StartHidden();
-    }
     const int exitCode = app.exec();
     // A conversion gave up on a page whose PDF the engine was still making:
     // tearing the engine down now would crash it. Its renderer ends with this

@@ -33,6 +33,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <csignal>
+
 #include <functional>
 #include <memory>
 
@@ -491,6 +493,41 @@ TEST_F(MainWindowTest, ANewWindowOfAnOfflineWindowStaysOffline)
     Form->OnlineEnabledMenuClick();
     EXPECT_GT(runNewWindow(), 0);
     EXPECT_EQ(Server->CountFor("docs.test", "/neu.html"), 1);
+}
+
+// A window ended by a signal (SIGTERM at a logout, SIGHUP when its terminal
+// closes) goes as a closed one does: its browsers are freed and the profile
+// folder emptied, so nothing of the session stays on disk.
+TEST_F(MainWindowTest, ASignalEndsTheWindowLikeClosingIt)
+{
+    const test::TProgramFolder program;
+    ASSERT_TRUE(program.IsValid());
+    Server->SetPage("/signal.html", "<!DOCTYPE html><title>Signal</title>"
+                                    "<script>document.cookie = 'session=1; max-age=9999';</script>x");
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        QTemporaryDir root;
+        QProcessEnvironment env = test::ProgramEnvironment(root.path(), Server->HostResolverRules());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QDir userData(root.filePath(QStringLiteral("appdata/Bruvo Lanternview/WebView-UserData")));
+        const int before = Server->CountFor("docs.test", "/signal.html");
+        test::TRunControl control;
+        control.Signal = signal;
+        // Once the page is asked for, the profile is in use on disk.
+        control.SignalWhen = [&](const QByteArray&) {
+            return Server->CountFor("docs.test", "/signal.html") > before
+                && !userData.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+        };
+        const test::TProgramRun run = test::RunProgram(
+            program.Program(), {QStringLiteral("url=http://docs.test/signal.html")}, env, root.path(), 30000, control);
+        ASSERT_TRUE(control.Signalled) << run.Stderr.toStdString();
+        ASSERT_TRUE(run.Finished);
+        EXPECT_FALSE(run.Crashed);
+        EXPECT_EQ(run.ExitCode, 128 + signal);
+        const QStringList left =
+            userData.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // A refused page says why in German, keeps its address in the tab, sends

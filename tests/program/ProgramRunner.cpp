@@ -83,13 +83,23 @@ TProgramRun RunProgram(const QString& program, const QStringList& arguments,
         if (error == QProcess::FailedToStart)
             loop.quit();
     });
-    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
-        run.Stdout += process.readAllStandardOutput();
-        if (control.SignalWhen && !control.Signalled && control.SignalWhen(run.Stdout)) {
+    const auto signalIfDue = [&] {
+        if (control.SignalWhen && !control.Signalled && process.state() == QProcess::Running
+            && control.SignalWhen(run.Stdout)) {
             control.Signalled = true;
             ::kill(pid_t(process.processId()), control.Signal);
         }
+    };
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+        run.Stdout += process.readAllStandardOutput();
+        signalIfDue();
     });
+    // Also asked now and then: the condition may be about something else
+    // than the output (a request the test's server received).
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &loop, signalIfDue);
+    poll.start();
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);

@@ -51,8 +51,9 @@ TProgramRun RunProgram(const QString& program, const QStringList& arguments,
                        const QProcessEnvironment& environment, const QString& workingDir,
                        int timeoutMs);
 
-// More control over a run: standard input, and a signal sent once the
-// standard output so far satisfies a condition.
+// More control over a run: standard input, and a signal sent once a
+// condition holds, asked with the standard output so far whenever more
+// comes and every 50 ms.
 struct TRunControl {
     QByteArray Input;  // written to standard input, which is then closed
     std::function<bool(const QByteArray& stdoutSoFar)> SignalWhen;
