@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray markup = Page(blank);
     LV_FUZZ_CHECK(page.count('<') == markup.count('<'));
     LV_FUZZ_CHECK(page.count('>') == markup.count('>'));
+    const QByteArray text = Unescape(page);
     for (const QByteArray& uri : uris)
         if (!uri.isEmpty() && !uri.contains('&'))
-            LV_FUZZ_CHECK(Unescape(page).contains(uri));
+            LV_FUZZ_CHECK(text.contains(uri));
     return 0;
 }
