@@ -146,8 +146,8 @@ void TestHttpServer::Answer(QTcpSocket* socket, const Request& request)
     head += "Content-Type: " + response.ContentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.Body.size()) + "\r\n";
     head += response.Headers;
-    head += FKeepAlive ? "Cache-Control: no-store\r\nConnection: keep-alive\r\n\r\n"
-                       : "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
+    head += "Cache-Control: no-store\r\nConnection: ";
+    head += FKeepAlive ? "keep-alive\r\n\r\n" : "close\r\n\r\n";
     socket->write(head + (request.Method == "HEAD" ? QByteArray() : response.Body));
     if (!FKeepAlive)
         socket->disconnectFromHost();
