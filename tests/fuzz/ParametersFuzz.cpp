@@ -51,8 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LV_FUZZ_CHECK(SplitCommandLine(line) == kept);
 
     // A value set under a plain name reads back, and deleting removes it.
+    // Each check walks the whole list, so a long one is checked on a spread
+    // of its arguments.
     TPgmParams params(args);
-    for (const QByteArray& arg : args) {
+    for (qsizetype n = 0; n < args.size(); ++n) {
+        if (!fuzz::ReferenceChecked(n, args.size()))
+            continue;
+        const QByteArray& arg = args[n];
         QByteArray key;
         for (const char c : arg) {
             if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
