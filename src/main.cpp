@@ -212,7 +212,7 @@ int main(int argc, char** argv)
     form.JobsText = jobsText;
     EndOnSignals(form);
     if (form.ShowWindowAtStart)
-        form.show();
+        form.ShowAfterStartUp();
     else
         form.StartHidden();
     const int exitCode = app.exec();

@@ -63,6 +63,8 @@ public:
     // The hidden conversion: start-up runs from the event loop and the window
     // is never shown.
     void StartHidden();
+    // The window: start-up first where it needs no answer, then the show.
+    void ShowAfterStartUp();
     void RunStartUp();
     void EnsureTabBarAndFrame();
     void ShowStatusMessage(const QByteArray& Text);

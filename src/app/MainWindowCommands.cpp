@@ -13,6 +13,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/TabBar.h"
 #include "ui/BrowserFrame.h"
+#include "ui/RepaintHold.h"
 #include "core/Strings.h"
 
 #include <QAction>
@@ -774,6 +775,11 @@ bool TMainWindow::OpenAddress(TWebViewSimpleFrame* Frame, const QByteArray& Text
     if (!browser)
         return false;
     const TAddressDecision decision = ResolveAddress(Text, DefaultPathStyle, SearchEndpoint);
+    const auto navigated = [Frame](bool ok) {
+        if (ok)
+            TRepaintHold::HoldForLoadStart(Frame);
+        return ok;
+    };
     switch (decision.Action) {
     case TAddressAction::aaRefuse:
         Frame->ShowFrameMessage(decision.Message);
@@ -781,11 +787,11 @@ bool TMainWindow::OpenAddress(TWebViewSimpleFrame* Frame, const QByteArray& Text
             Beep();
         return false;
     case TAddressAction::aaDesktopFolder:
-        return browser->Navigate(DesktopFolder(false));
+        return navigated(browser->Navigate(DesktopFolder(false)));
     case TAddressAction::aaDocumentsFolder:
-        return browser->Navigate(DocumentsFolder());
+        return navigated(browser->Navigate(DocumentsFolder()));
     case TAddressAction::aaNavigate:
-        return !decision.Target.isEmpty() && browser->Navigate(DecodeUtf8(decision.Target));
+        return !decision.Target.isEmpty() && navigated(browser->Navigate(DecodeUtf8(decision.Target)));
     case TAddressAction::aaSearch:
         return Frame->Navigate(decision.Target);
     default:

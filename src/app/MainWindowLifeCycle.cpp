@@ -214,6 +214,18 @@ void TMainWindow::FormShow()
     });
 }
 
+void TMainWindow::ShowAfterStartUp()
+{
+    // The browsing window starts its engine and asks for its first page
+    // before it shows: it is then painted once, with the page's view in
+    // place, instead of first without it and again, composed anew, when the
+    // view arrives. Where start-up may ask something (the save dialog of a
+    // conversion), the window shows first, and start-up follows.
+    if (OutputMode == omInteractive)
+        RunStartUp();
+    show();
+}
+
 void TMainWindow::FormActivate()
 {
     RunStartUp();

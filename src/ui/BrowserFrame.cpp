@@ -10,6 +10,7 @@
 #include "ui/TabBar.h"
 #include "ui/BrowserWindow.h"
 #include "ui/MessagePanel.h"
+#include "ui/RepaintHold.h"
 #include "core/Strings.h"
 
 #include <QApplication>
@@ -500,6 +501,8 @@ void TWebViewFrame::FrameLoadingStateChanged()
     if (loading == Loading)
         return;
     Loading = loading;
+    if (loading)
+        TRepaintHold::HoldForLoadStart(this);
     ShowTitleLine(false);
     if (TabBar)
         TabBar->UpdateTabCaption(this);

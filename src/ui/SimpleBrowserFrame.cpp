@@ -8,6 +8,7 @@
 #include "ui/TabBar.h"
 #include "ui/MessagePanel.h"
 #include "ui/PageRequests.h"
+#include "ui/RepaintHold.h"
 #include "ui/BrowserWindow.h"
 #include "core/Strings.h"
 
@@ -250,6 +251,7 @@ bool TWebViewSimpleFrame::Navigate(const QByteArray& Address)
     // The window makes its active frame's browser; this frame may not be it.
     TWVBrowser* browser = Browser();
     if (browser && browser->Navigate(DecodeUtf8(Address))) {
+        TRepaintHold::HoldForLoadStart(this);
         FocusBrowserControl();
         return true;
     }

@@ -14,6 +14,7 @@
 #include "ui/TabBar.h"
 #include "ui/MessagePanel.h"
 #include "ui/BrowserFrame.h"
+#include "ui/RepaintHold.h"
 
 #include "core/Parameters.h"
 #include "engine/EngineLoader.h"
@@ -1644,6 +1645,63 @@ TEST_F(MainWindowUiTest, StartUpRunsOnceAndShowsTheStartPageOrTheAddress)
     ASSERT_TRUE(frame && frame->Browser());
     EXPECT_EQ(static_cast<TFakeWVBrowser*>(frame->Browser())->Navigations.last(),
               QStringLiteral("https://example.test"));
+}
+
+// The browsing window shows with its page already asked for, so it is
+// painted once with the page's view in place; a conversion with its save
+// dialog shows the window first.
+TEST_F(MainWindowUiTest, TheWindowShowsWithItsFirstPageOnItsWay)
+{
+    struct TShowWatch : QObject {
+        std::function<void()> OnShow;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                OnShow();
+            return false;
+        }
+    };
+    for (const int mode : {omInteractive, omPdfWithDialog}) {
+        SCOPED_TRACE(mode);
+        TTestForm1 form;
+        form.ProgramFolderPath = ProgramDir;
+        form.StartAddress = "https://example.test/";
+        form.OutputMode = mode;
+        bool browserAtShow = false;
+        TShowWatch watch;
+        watch.OnShow = [&] {
+            TWebViewSimpleFrame* frame = form.ActiveBrowserFrame();
+            browserAtShow = frame && frame->Browser();
+        };
+        form.installEventFilter(&watch);
+        if (mode == omPdfWithDialog)
+            form.Answers << Temp.filePath(QStringLiteral("dialog.pdf"));
+        form.ShowAfterStartUp();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(browserAtShow, mode == omInteractive);
+        ASSERT_TRUE(WaitFor([&] { return form.StartUpDone && form.ActiveBrowserFrame()
+                                         && form.ActiveBrowserFrame()->Browser(); }));
+        form.removeEventFilter(&watch);
+    }
+}
+
+// As a load starts, the window's repaints wait a moment and are then made
+// together; what changed is changed at once.
+TEST_F(MainWindowUiTest, ALoadStartHoldsTheWindowsRepaintsForAMoment)
+{
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("Erste"));
+    TRepaintHold* hold = TRepaintHold::Of(Form.get());
+    ASSERT_TRUE(WaitFor([&] { return !hold->Holding(); }));
+    Engine().AddPage(QStringLiteral("https://b.test/"), TFakePage{200, QStringLiteral("Zweite"), QStringLiteral("x"), {}});
+    Engine().HoldCompletions = true;
+    ASSERT_TRUE(Frame()->Navigate("https://b.test/"));
+    EXPECT_TRUE(hold->Holding());
+    EXPECT_TRUE(Frame()->StopBtn->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !hold->Holding(); }));
+    Engine().HoldCompletions = false;
+    Engine().Flush();
+    ASSERT_TRUE(WaitFor([&] { return Form->windowTitle().startsWith(QStringLiteral("Zweite")); }))
+        << Form->windowTitle().toStdString();
 }
 
 TEST_F(MainWindowUiTest, PdfCommandWithoutFileAsksWithTheSaveDialogAndKeepsTheWindow)
