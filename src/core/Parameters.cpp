@@ -117,6 +117,37 @@ QByteArray PrepareKey(const QByteArray& key)
     return k;
 }
 
+// The name part of an entry as SplitEntry cuts it, seen in place.
+QByteArrayView EntryName(const QByteArray& entry)
+{
+    QByteArrayView name(entry);
+    if (!name.isEmpty() && IsPrefixChar(name[0]))
+        name = name.sliced(1);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == ':' || name[i] == '=')
+            return name.first(i);
+    }
+    return name;
+}
+
+// Whether a name upper-cased as UpperCaseFast does equals wanted. An ASCII
+// name (nearly every one) is compared byte by byte without a copy.
+bool NameMatches(QByteArrayView name, const QByteArray& wanted)
+{
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) > 127)
+            return UpperCaseFast(name.toByteArray()) == wanted;
+    }
+    if (name.size() != wanted.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if ((c >= 'a' && c <= 'z' ? char(c - 32) : c) != wanted[i])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TPgmParams::TPgmParams(QList<QByteArray> arguments) : FEntries(std::move(arguments)) {}
@@ -153,15 +184,16 @@ int TPgmParams::findParam(const QByteArray& key, QByteArray* value) const
         return 0;
     const QByteArray wanted = PrepareKey(key);
     for (qsizetype i = 0; i < FEntries.size(); ++i) {
-        if (FEntries[i].isEmpty())
+        const QByteArray& entry = FEntries[i];
+        if (entry.isEmpty())
             continue;
-        QByteArray name, entryValue;
-        SplitEntry(FEntries[i], name, entryValue);
-        if (UpperCaseFast(name) == wanted) {
-            if (value)
-                *value = entryValue;
-            return static_cast<int>(i + 1);
+        if (!NameMatches(EntryName(entry), wanted))
+            continue;
+        if (value) {
+            QByteArray name;
+            SplitEntry(entry, name, *value);
         }
+        return static_cast<int>(i + 1);
     }
     return 0;
 }

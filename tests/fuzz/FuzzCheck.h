@@ -43,10 +43,11 @@ inline void SplitAtNul(const QByteArray& input, QByteArray& first, QByteArray& s
 // checked on an even spread of this many of their entries (or lines).
 inline constexpr qsizetype kReferenceChecks = 64;
 
-// Whether item i of n is one of the spread that gets the reference check.
-inline bool ReferenceChecked(qsizetype i, qsizetype n)
+// Whether item i of n is one of the spread (of at most checks items) that
+// gets the reference check.
+inline bool ReferenceChecked(qsizetype i, qsizetype n, qsizetype checks = kReferenceChecks)
 {
-    const qsizetype step = n <= kReferenceChecks ? 1 : (n + kReferenceChecks - 1) / kReferenceChecks;
+    const qsizetype step = n <= checks ? 1 : (n + checks - 1) / checks;
     return i % step == 0;
 }
 

@@ -51,11 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LV_FUZZ_CHECK(SplitCommandLine(line) == kept);
 
     // A value set under a plain name reads back, and deleting removes it.
-    // Each check walks the whole list, so a long one is checked on a spread
-    // of its arguments.
+    // Each check walks the whole list and upper-cases every name on it (most
+    // of the fuzzer's names are not ASCII, so each is a Unicode case mapping),
+    // so a long list is checked on a spread of eight of its arguments.
     TPgmParams params(args);
     for (qsizetype n = 0; n < args.size(); ++n) {
-        if (!fuzz::ReferenceChecked(n, args.size()))
+        if (!fuzz::ReferenceChecked(n, args.size(), 8))
             continue;
         const QByteArray& arg = args[n];
         QByteArray key;
@@ -68,8 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         const QByteArray value = "v" + QByteArray::number(key.size());
         params.ParamReplaceValue(key, value, true);
-        LV_FUZZ_CHECK(params.findParam(key) > 0);
+        const int at = params.findParam(key);
+        LV_FUZZ_CHECK(at > 0);
         LV_FUZZ_CHECK(params.getParamValue(key.toLower()) == value);
+        // Deleting takes the first entry of that name: the next one found
+        // lies further on. Deleting them all one by one is quadratic in the
+        // list, so that is done on short lists only.
+        params.deleteParam(key);
+        const int next = params.findParam(key);
+        LV_FUZZ_CHECK(next == 0 || next > at);
+        if (params.Count() > 64)
+            continue;
         for (int guard = params.Count() + 1; guard > 0 && params.findParam(key); --guard)
             params.deleteParam(key);
         LV_FUZZ_CHECK(params.findParam(key) == 0);
