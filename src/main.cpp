@@ -101,6 +101,9 @@ QByteArray NamedDisplay()
 // profile folder emptied, as when the user closes it. The handler only notes
 // the signal; the rest runs in the event loop.
 int SignalPipe[2] = {-1, -1};
+// The exit code a signal asked the window for; the window's start-up runs
+// before the event loop, where asking the loops to end has no effect yet.
+int SignalExitCode = 0;
 
 void NoteSignal(int signalNumber)
 {
@@ -130,7 +133,8 @@ void EndOnSignals(lv::TMainWindow& form)
         if (form.ShowWindowAtStart) {
             // Every event loop ends, dialogs' included; the window and its
             // browsers go as main() returns.
-            QCoreApplication::exit(128 + number);
+            SignalExitCode = 128 + number;
+            QCoreApplication::exit(SignalExitCode);
             return;
         }
         form.StopConversion(128 + number, SignalText(number));
@@ -215,7 +219,8 @@ int main(int argc, char** argv)
         form.ShowAfterStartUp();
     else
         form.StartHidden();
-    const int exitCode = app.exec();
+    // A signal that came during start-up ends the window before its loop runs.
+    const int exitCode = SignalExitCode ? SignalExitCode : app.exec();
     // A conversion gave up on a page whose PDF the engine was still making:
     // tearing the engine down now would crash it. Its renderer ends with this
     // process, and the profile lives in memory only.

@@ -504,7 +504,9 @@ TEST_F(MainWindowTest, ASignalEndsTheWindowLikeClosingIt)
     ASSERT_TRUE(program.IsValid());
     Server->SetPage("/signal.html", "<!DOCTYPE html><title>Signal</title>"
                                     "<script>document.cookie = 'session=1; max-age=9999';</script>x");
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    // SIGINT comes as soon as the profile folder is there: while the engine
+    // starts, before the window shows and its event loop runs.
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         QTemporaryDir root;
         QProcessEnvironment env = test::ProgramEnvironment(root.path(), Server->HostResolverRules());
@@ -515,7 +517,7 @@ TEST_F(MainWindowTest, ASignalEndsTheWindowLikeClosingIt)
         control.Signal = signal;
         // Once the page is asked for, the profile is in use on disk.
         control.SignalWhen = [&](const QByteArray&) {
-            return Server->CountFor("docs.test", "/signal.html") > before
+            return (signal == SIGINT || Server->CountFor("docs.test", "/signal.html") > before)
                 && !userData.entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
         };
         const test::TProgramRun run = test::RunProgram(
