@@ -25,16 +25,13 @@ TRepaintHold::TRepaintHold(QWidget* window) : QObject(window), FWindow(window)
 {
     FTimer.setSingleShot(true);
     connect(&FTimer, &QTimer::timeout, this, &TRepaintHold::Release);
-    FClock.start();
     window->installEventFilter(this);
 }
 
 void TRepaintHold::Hold(int ms)
 {
-    const qint64 until = FClock.elapsed() + ms;
-    if (FTimer.isActive() && until <= FUntil)
+    if (FTimer.isActive() && FTimer.remainingTime() >= ms)
         return;
-    FUntil = until;
     FTimer.start(ms);
 }
 

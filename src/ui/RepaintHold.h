@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -47,8 +46,6 @@ private:
 
     QPointer<QWidget> FWindow;
     QTimer FTimer;
-    QElapsedTimer FClock;
-    qint64 FUntil = 0;
     bool FHeld = false;
 };
 
