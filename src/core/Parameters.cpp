@@ -162,18 +162,10 @@ TPgmParams TPgmParams::FromProcessArguments(const QStringList& argv)
 
 void TPgmParams::SplitEntry(const QByteArray& entry, QByteArray& name, QByteArray& value)
 {
-    QByteArray rest = entry;
-    if (!rest.isEmpty() && IsPrefixChar(rest[0]))
-        rest = DropFirstChar(rest);
-    const qsizetype colon = rest.indexOf(':');
-    const qsizetype equals = rest.indexOf('=');
-    qsizetype sep = -1;
-    if (colon >= 0 && (equals < 0 || colon < equals))
-        sep = colon;
-    else if (equals >= 0)
-        sep = equals;
-    name = sep >= 0 ? LeftOf(rest, sep) : rest;
-    value = sep >= 0 ? DropLeft(rest, sep + 1) : QByteArray();
+    const QByteArrayView cut = EntryName(entry);
+    name = cut.toByteArray();
+    const qsizetype end = (!entry.isEmpty() && IsPrefixChar(entry[0]) ? 1 : 0) + cut.size();
+    value = end < entry.size() ? entry.mid(end + 1) : QByteArray();
 }
 
 int TPgmParams::findParam(const QByteArray& key, QByteArray* value) const
