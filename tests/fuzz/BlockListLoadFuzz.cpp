@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         LV_FUZZ_CHECK(list.IndexOf(entry) == i);
         const QByteArray sub = "x." + entry;
         LV_FUZZ_CHECK(list.Matches(entry) && list.Matches(sub));
-        if (!fuzz::ReferenceChecked(i, list.Count()))
+        // The walk goes over the whole list six times per checked entry, so
+        // it is compared on a spread of sixteen entries.
+        if (!fuzz::ReferenceChecked(i, list.Count(), 16))
             continue;
         LV_FUZZ_CHECK(list.MatchesLinear(entry) && list.MatchesLinear(sub));
         // Neighbours of the entry that may or may not be listed.

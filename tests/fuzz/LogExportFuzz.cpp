@@ -66,14 +66,15 @@ QByteArray Shown(const QByteArray& text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // At most 64 entries: every entry adds about 560 bytes of fixed HAR text
+    // At most 16 entries: every entry adds about 560 bytes of fixed HAR text
     // that Qt's JSON parser reads back, and an input of short lines would
     // otherwise make a megabyte of it, while the entries' own texts are the
-    // same few bytes either way.
+    // same few bytes either way. Once a long run's inputs reach their full
+    // length, reading back 64 entries per input halved the rate.
     const QList<QByteArray> lines = fuzz::Bytes(data, size).split('\n');
     TWebViewConfigRec config;
     QList<QByteArray> methods, uris;
-    for (qsizetype i = 0; i + 1 < lines.size() && i < 2 * 64; i += 2) {
+    for (qsizetype i = 0; i + 1 < lines.size() && i < 2 * 16; i += 2) {
         TLogObj* entry = AddLogEntry(config, lines[i], lines[i + 1], i % 4 == 0 ? 0 : 2);
         LV_FUZZ_CHECK(entry != nullptr);
         entry->Time = 45000.25 + double(i);
