@@ -312,16 +312,35 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
         const int goodRequestsBefore = GoodRequestsForListedHosts();
         const QString address = channel.Address.isEmpty() ? "http://www.good.test" + QString::fromLatin1(path)
                                                           : QString::fromLatin1(channel.Address);
+        const auto listedInLog = [&] {
+            const QList<TLogObj*> log = Log();
+            for (qsizetype i = logBefore; i < log.size(); ++i)
+                if (log[i]->URI.toLower().contains("blocked"))
+                    return true;
+            return false;
+        };
+        const auto loggedAsAsked = [&] {
+            if (channel.Logged.isEmpty())
+                return true;
+            for (const TLogObj* entry : Log())
+                if (entry->URI.startsWith(channel.Logged))
+                    return true;
+            return false;
+        };
         ASSERT_TRUE(tab.Load(address));
-        Settle(1500);
         if (channel.Print) {
+            Settle(1500);
             bool printed = false;
             tab.View->Browser->OnPrintToPdfStreamCompleted = [&](TWVBrowser*, int, QIODevice*) { printed = true; };
             ASSERT_TRUE(tab.View->Browser->PrintToPdfStream());
             EXPECT_TRUE(WaitFor([&] { return printed; }));
             tab.View->Browser->OnPrintToPdfStreamCompleted = nullptr;
-            Settle(1000);
         }
+        // Workers start and install at their own pace, on a busy machine well
+        // after the page has loaded. Once the refusal is logged, any late
+        // connection still gets its moment before the counts are read.
+        WaitFor([&] { return listedInLog() && loggedAsAsked(); }, 15000);
+        Settle(channel.Print ? 1000 : 1500);
         EXPECT_EQ(Listed->AcceptedConnections(), listedBefore);
         EXPECT_EQ(GoodRequestsForListedHosts(), goodRequestsBefore);
         // The refusal is in the log, and nothing for a listed host is logged as passed.
@@ -335,12 +354,7 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
             ++refused;
         }
         EXPECT_GT(refused, 0);
-        if (!channel.Logged.isEmpty()) {
-            bool logged = false;
-            for (const TLogObj* entry : Log())
-                logged = logged || entry->URI.startsWith(channel.Logged);
-            EXPECT_TRUE(logged) << channel.Logged.constData();
-        }
+        EXPECT_TRUE(loggedAsAsked()) << channel.Logged.constData();
     }
     EXPECT_EQ(Listed->AcceptedConnections(), 0);
     EXPECT_EQ(GoodRequestsForListedHosts(), 0);
