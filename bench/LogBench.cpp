@@ -3,6 +3,7 @@
 #include "BenchData.h"
 
 #include "core/BlockList.h"
+#include "core/LogExport.h"
 #include "core/RequestLog.h"
 #include "core/BrowserConfig.h"
 
@@ -124,6 +125,26 @@ void BM_BuildLogPage(benchmark::State& state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * pageBytes);
 }
 
+// The log's HAR export of 100,000 entries, as "Log exportieren" and logTo
+// write it. A fixed offset keeps the time zone look-up out of the figure.
+void BM_BuildLogHar(benchmark::State& state)
+{
+    const std::size_t count = std::size_t(state.range(0));
+    const std::vector<QByteArray> uris = RequestAddresses(count, 4);
+    TWebViewConfigRec config;
+    for (std::size_t i = 0; i < count; ++i)
+        AddLogEntry(config, "GET", uris[i], i % 10 == 0 ? BlockStatusBlocked : BlockStatusPassed);
+    const TUtcOffsetFunction offset = [](double) { return 3600; };
+    qsizetype harBytes = 0;
+    for (auto _ : state) {
+        const QByteArray har = BuildLogHar(config.RequestLog.get(), "1.0", offset);
+        harBytes = har.size();
+        benchmark::DoNotOptimize(har.constData());
+    }
+    state.counters["har_MB"] = double(harBytes) / 1e6;
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * harBytes);
+}
+
 constexpr int Repetitions = 5;
 
 // The machine may be shared: the fastest repetition shows what the code
@@ -139,6 +160,9 @@ BENCHMARK(BM_LogMillionEntries_Memory)->Iterations(1)->Unit(benchmark::kMillisec
 BENCHMARK(BM_BuildLogPagePaged)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 BENCHMARK(BM_BuildLogPage)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
+
+BENCHMARK(BM_BuildLogHar)->Arg(100000)->Unit(benchmark::kMillisecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 
 } // namespace

@@ -2,12 +2,11 @@
 
 #include "app/PdfConversion.h"
 #include "browser/WebView.h"
+#include "core/LogExport.h"
 #include "core/Strings.h"
 #include "ui/SimpleBrowserFrame.h"
 
 #include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,9 +19,10 @@ namespace {
 
 QByteArray JsonString(const QByteArray& text)
 {
-    // JSON escapes every control character, so the line is safe on a terminal.
-    const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(text)}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
+    // Control characters are escaped, so the line is safe on a terminal.
+    QByteArray out;
+    PutJsonString(out, text);
+    return out;
 }
 
 void WriteLine(FILE* stream, const QByteArray& line)
@@ -104,7 +104,7 @@ void TBatchConversion::StartJob(int index)
         JobFinished(index, ecBadParameters, error, 0);
         return;
     }
-    if (!CheckOutputTarget(QString::fromUtf8(job.ToFile), error)) {
+    if (!CheckOutputTarget(DecodeUtf8(job.ToFile), error)) {
         JobFinished(index, ecNotWritable, error, 0);
         return;
     }

@@ -8,7 +8,6 @@
 #include "core/Strings.h"
 #include "engine/EngineBrowser.h"
 #include "ui/SimpleBrowserFrame.h"
-#include "core/Strings.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -195,7 +194,7 @@ void TPdfConversion::PollWaitFor()
     }
     // The caller's expression, evaluated as it is: running it is the point.
     // A throw counts as not yet; the line break ends a trailing // comment.
-    const QString script = QStringLiteral("(function(){try{return !!(") + QString::fromUtf8(FOptions.WaitFor)
+    const QString script = QStringLiteral("(function(){try{return !!(") + DecodeUtf8(FOptions.WaitFor)
         + QStringLiteral("\n);}catch(e){return false;}})()");
     QPointer<TPdfConversion> self(this);
     const bool started = webView->RunScript(script, [self](TScriptExecutionRec* slot) {
@@ -308,7 +307,7 @@ bool WriteRequestLog(const TWebViewConfigRec* Source, const QByteArray& FileName
 {
     const TObjectOwnerList* log = Source ? Source->RequestLog.get() : nullptr;
     const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LV_PROGRAM_VERSION) : BuildLogCsv(log);
-    return WriteStringToFile(QString::fromUtf8(FileName), content) == rOk;
+    return WriteStringToFile(DecodeUtf8(FileName), content) == rOk;
 }
 
 } // namespace lv

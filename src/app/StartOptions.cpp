@@ -272,7 +272,7 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
                     "(cmd=savetopdf url=... toFile=/absolute/file.pdf)";
             return false;
         }
-        if (!(IsValidPathChars(QString::fromUtf8(options.LogFile)) && IsAbsolutePath(options.LogFile))) {
+        if (!(IsValidPathChars(DecodeUtf8(options.LogFile)) && IsAbsolutePath(options.LogFile))) {
             error = "logTo must be an absolute path, not \"" + options.LogFile + "\"";
             return false;
         }
@@ -364,7 +364,7 @@ bool ReadJobsText(const QByteArray& source, QByteArray& text, QByteArray& error)
     QFile file;
     const bool standardInput = Trimmed(source) == "-";
     const bool opened = standardInput ? file.open(stdin, QIODevice::ReadOnly)
-                                      : (file.setFileName(QString::fromUtf8(source)),
+                                      : (file.setFileName(DecodeUtf8(source)),
                                          file.open(QIODevice::ReadOnly));
     const QByteArray shown = standardInput ? QByteArray("standard input") : source;
     if (!opened) {
@@ -404,7 +404,7 @@ int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QB
     // engine starts, not after the page was converted.
     if (!options.LogFile.isEmpty()) {
         QByteArray why;
-        if (!CheckOutputTarget(QString::fromUtf8(options.LogFile), why)) {
+        if (!CheckOutputTarget(DecodeUtf8(options.LogFile), why)) {
             error = "logTo: " + why;
             return ecBadParameters;
         }

@@ -2,6 +2,7 @@
 
 #include "core/Files.h"
 #include "core/Parameters.h"
+#include "core/Strings.h"
 
 #include <QHash>
 #include <QString>
@@ -26,7 +27,7 @@ void ParseLine(const QByteArray& line, TBatchJob& job)
         return;
     }
     if (job.ToFile.isEmpty() || !IsAbsolutePath(job.ToFile)
-        || !IsValidPathChars(QString::fromUtf8(job.ToFile))) {
+        || !IsValidPathChars(DecodeUtf8(job.ToFile))) {
         job.Error = "the target must be an absolute file path, not \"" + job.ToFile + "\"";
         return;
     }

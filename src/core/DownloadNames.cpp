@@ -1,13 +1,14 @@
 #include "core/DownloadNames.h"
 
 #include "core/Files.h"
+#include "core/Strings.h"
 
 namespace lv {
 
 QString ProposedDownloadFileName(const QString& suggested)
 {
     // Made valid like every proposed name: no separators, no leading dots.
-    const QString name = QString::fromUtf8(MakeValidFileName(suggested.trimmed().toUtf8(), u'_', 80)).trimmed();
+    const QString name = DecodeUtf8(MakeValidFileName(suggested.trimmed().toUtf8(), u'_', 80)).trimmed();
     return name.isEmpty() ? QStringLiteral("Download") : name;
 }
 

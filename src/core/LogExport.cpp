@@ -38,7 +38,8 @@ const TLogObj* EntryAt(const TObjectOwnerList& log, std::int32_t i)
     return static_cast<const TLogObj*>(log[i]);
 }
 
-// Appends text as the inside of a JSON string.
+} // namespace
+
 void PutJsonString(QByteArray& out, QByteArrayView text)
 {
     static const char hex[] = "0123456789abcdef";
@@ -65,8 +66,6 @@ void PutJsonString(QByteArray& out, QByteArrayView text)
     }
     out += '"';
 }
-
-} // namespace
 
 int LocalUtcOffset(double LocalTime)
 {

@@ -1,5 +1,6 @@
 // The main window on the fake engine: menus, commands, keys, placement,
 // exports, start page, address resolution and the hidden conversion.
+#include "app/BatchConversion.h"
 #include "app/PdfConversion.h"
 #include "app/MainWindow.h"
 #include "browser/MessageBoxes.h"
@@ -358,6 +359,27 @@ TEST(StartOptions, WindowNeedsADisplayAndTheConversionAWritableTarget)
     EXPECT_EQ(CheckStartConditions(options, false, error), ecNotWritable);
     options.OutputFile = temp.path().toUtf8();
     EXPECT_EQ(CheckStartConditions(options, false, error), ecNotWritable);
+}
+
+// A batch's JSON line gives back each job's address, target and reason as
+// the job had them, also to a reader (such as Qt's) that would drop a raw
+// U+FEFF at a string's start; controls stay off the terminal.
+TEST(BatchConversion, JobLinesKeepEveryCharacterOfTheJob)
+{
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray line = TBatchConversion::JsonLine(3, bom + "http://a.test/", "/tmp/" + bom + "x\\\".pdf", 4,
+                                                       12, bom + "HTTP 404\n\x1b[2J", 2);
+    QJsonParseError parseError{};
+    const QJsonObject job = QJsonDocument::fromJson(line, &parseError).object();
+    ASSERT_EQ(parseError.error, QJsonParseError::NoError) << line.toStdString();
+    EXPECT_EQ(job.value(u"url").toString(), QStringLiteral("\uFEFFhttp://a.test/"));
+    EXPECT_EQ(job.value(u"toFile").toString(), QStringLiteral("/tmp/\uFEFFx\\\".pdf"));
+    EXPECT_EQ(job.value(u"reason").toString(), QStringLiteral("\uFEFFHTTP 404\n\x1b[2J"));
+    EXPECT_EQ(job.value(u"exit").toInt(), 4);
+    EXPECT_EQ(job.value(u"ms").toInt(), 12);
+    EXPECT_EQ(job.value(u"tab").toInt(), 2);
+    for (const char c : line)
+        EXPECT_GE(static_cast<unsigned char>(c), 0x20) << line.toStdString();
 }
 
 // ---------------------------------------------------------------- menus
