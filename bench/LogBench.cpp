@@ -93,15 +93,21 @@ void BM_LogMillionEntries_Memory(benchmark::State& state)
     state.counters["total_B/entry"] = double(heap) / double(count);
 }
 
+// count entries of four-segment addresses, every tenth one refused.
+void FillLog(TWebViewConfigRec& config, std::size_t count)
+{
+    const std::vector<QByteArray> uris = RequestAddresses(count, 4);
+    for (std::size_t i = 0; i < count; ++i)
+        AddLogEntry(config, "GET", uris[i], i % 10 == 0 ? BlockStatusBlocked : BlockStatusPassed);
+}
+
 // One page of a long log, as the window shows it: the newest thousand of
 // 100,000 entries with the totals line.
 void BM_BuildLogPagePaged(benchmark::State& state)
 {
     const std::size_t count = 100000;
-    const std::vector<QByteArray> uris = RequestAddresses(count, 4);
     TWebViewConfigRec config;
-    for (std::size_t i = 0; i < count; ++i)
-        AddLogEntry(config, "GET", uris[i], i % 10 == 0 ? BlockStatusBlocked : BlockStatusPassed);
+    FillLog(config, count);
     for (auto _ : state) {
         const QByteArray page = BuildLogPage(config, std::int32_t(state.range(0)), ":");
         benchmark::DoNotOptimize(page.constData());
@@ -111,10 +117,8 @@ void BM_BuildLogPagePaged(benchmark::State& state)
 void BM_BuildLogPage(benchmark::State& state)
 {
     const std::size_t count = std::size_t(state.range(0));
-    const std::vector<QByteArray> uris = RequestAddresses(count, 4);
     TWebViewConfigRec config;
-    for (std::size_t i = 0; i < count; ++i)
-        AddLogEntry(config, "GET", uris[i], i % 10 == 0 ? BlockStatusBlocked : BlockStatusPassed);
+    FillLog(config, count);
     qsizetype pageBytes = 0;
     for (auto _ : state) {
         const QByteArray page = BuildLogPage(config);
@@ -130,10 +134,8 @@ void BM_BuildLogPage(benchmark::State& state)
 void BM_BuildLogHar(benchmark::State& state)
 {
     const std::size_t count = std::size_t(state.range(0));
-    const std::vector<QByteArray> uris = RequestAddresses(count, 4);
     TWebViewConfigRec config;
-    for (std::size_t i = 0; i < count; ++i)
-        AddLogEntry(config, "GET", uris[i], i % 10 == 0 ? BlockStatusBlocked : BlockStatusPassed);
+    FillLog(config, count);
     const TUtcOffsetFunction offset = [](double) { return 3600; };
     qsizetype harBytes = 0;
     for (auto _ : state) {
