@@ -26,6 +26,10 @@ enum TExitCode : int {
     ecBatchFailures = 8,    // a batch ran, and at least one of its jobs failed
 };
 
+// The engine a conversion runs on. Default: the maintained Chromium when it
+// is installed, else Qt WebEngine.
+enum class TConversionEngineChoice { ecDefault, ecChromium, ecQtWebEngine };
+
 // Output modes of the main window.
 inline constexpr int omInteractive = 0;
 inline constexpr int omPdfWithDialog = 1;
@@ -62,6 +66,12 @@ struct TStartOptions {
     int Online = -1;
     int JavaScript = -1;
     int AdBlock = -1;
+    // engine: which engine converts (command line, or per job).
+    TConversionEngineChoice Engine = TConversionEngineChoice::ecDefault;
+    // failOnStatus: a main document answered with status >= 400 ends the
+    // conversion with exit 4 (1, the default, as it always did); with 0 the
+    // server's error page is printed.
+    bool FailOnStatus = true;
 };
 
 // A duration parameter: a number of seconds ("60", "2.5", "30s") or of

@@ -22,6 +22,18 @@ struct TPdfPageOptions {
     double LeftMm = 10;
     QList<std::pair<int, int>> Pages; // 1-based, both ends included; empty = all
     bool Background = true;           // background colours and images
+    // What only the maintained Chromium engine can do (see the conversion's
+    // engine check): header and footer templates (HTML, read from the files
+    // header= and footer= name; empty = none), bookmarks from headings, a
+    // tagged (accessible) PDF, the page size of the page's own @page rule,
+    // a scale factor and the media the page is laid out for.
+    QByteArray HeaderHtml;
+    QByteArray FooterHtml;
+    bool Outline = false;
+    bool Tagged = false;
+    bool PreferCssPageSize = false;
+    double Scale = 1.0;               // 0.1 .. 2
+    bool ScreenMedia = false;         // media=screen instead of print
 };
 
 // The option names, as the usage lists them.
