@@ -1,12 +1,14 @@
 // Lanternview: the browser window, or with cmd=savetopdf url=... toFile=...
 // the conversion of a page to PDF without a window.
 #include "app/CommandLineHelp.h"
+#include "app/ConversionRunner.h"
 #include "app/StartOptions.h"
 #include "app/MainWindow.h"
 #include "app/PdfConversion.h"
 #include "core/Localization.h"
 #include "core/Parameters.h"
 #include "core/Strings.h"
+#include "engine/ConversionEngine.h"
 #include "engine/EngineLoader.h"
 #include "ui/WindowHelpers.h"
 
@@ -15,6 +17,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 
@@ -120,24 +123,18 @@ QByteArray SignalText(int number)
     }
 }
 
-void EndOnSignals(lv::TMainWindow& form)
+// Calls stop with the exit code and the text of the first signal that comes.
+void EndOnSignals(QObject* context, std::function<void(int exitCode, const QByteArray& why)> stop)
 {
     if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &form);
-    QObject::connect(notifier, &QSocketNotifier::activated, &form, [&form, notifier] {
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [notifier, stop] {
         unsigned char number = 0;
         if (::read(SignalPipe[0], &number, 1) != 1)
             return;
         notifier->setEnabled(false); // the first signal decides
-        if (form.ShowWindowAtStart) {
-            // Every event loop ends, dialogs' included; the window and its
-            // browsers go as main() returns.
-            SignalExitCode = 128 + number;
-            QCoreApplication::exit(SignalExitCode);
-            return;
-        }
-        form.StopConversion(128 + number, SignalText(number));
+        stop(128 + number, SignalText(number));
     });
     struct sigaction action {};
     action.sa_handler = NoteSignal;
@@ -145,6 +142,39 @@ void EndOnSignals(lv::TMainWindow& form)
     action.sa_flags = SA_RESTART;
     for (const int number : {SIGTERM, SIGINT, SIGHUP})
         sigaction(number, &action, nullptr);
+}
+
+// Which engine converts: the one asked for, else the maintained Chromium
+// when it is installed. Empty program: Qt WebEngine. False with the reason
+// when the engine asked for is not there.
+bool ChooseConversionEngine(const TStartOptions& options, QString& program, QByteArray& error)
+{
+    program.clear();
+    if (options.Engine == TConversionEngineChoice::ecQtWebEngine)
+        return true;
+    program = HeadlessChromiumPath();
+    if (!program.isEmpty())
+        return true;
+    if (options.Engine == TConversionEngineChoice::ecChromium) {
+        error = "engine=chromium needs chromium-headless-shell, which is not installed "
+                "(apt-get install chromium-headless-shell)";
+        return false;
+    }
+    std::fprintf(stderr, "lanternview: chromium-headless-shell is not installed; converting with "
+                         "engine=qtwebengine\n");
+    std::fflush(stderr);
+    return true;
+}
+
+int RunConversion(int argc, char** argv, const TStartOptions& options, const QByteArray& jobsText,
+                  const QString& program)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Lanternview"));
+    TConversionRunner runner(options, jobsText, program);
+    EndOnSignals(&runner, [&runner](int exitCode, const QByteArray& why) { runner.Stop(exitCode, why); });
+    runner.Start();
+    return app.exec();
 }
 
 } // namespace
@@ -179,11 +209,17 @@ int main(int argc, char** argv)
         return Refuse(ecBadParameters, error);
 
     // The hidden conversion never shows anything, so it needs no display and
-    // must not depend on one that happens to be set (or is gone).
+    // must not depend on one that happens to be set (or is gone). On the
+    // maintained Chromium it needs no toolkit GUI at all.
     if (options.OutputMode == omPdfHidden) {
+        qInstallMessageHandler(QuietMessages);
+        QString program;
+        if (!ChooseConversionEngine(options, program, error))
+            return Refuse(ecEngineNotStarted, error);
+        if (!program.isEmpty())
+            return RunConversion(argc, argv, options, jobsText, program);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        qInstallMessageHandler(QuietMessages);
         // Chromium logs on its own, also from its helper processes.
         QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
         if (!flags.contains("--log-level"))
@@ -214,7 +250,16 @@ int main(int argc, char** argv)
     TMainWindow form;
     AdjustStartSize(&form);
     form.JobsText = jobsText;
-    EndOnSignals(form);
+    EndOnSignals(&form, [&form](int exitCode, const QByteArray& why) {
+        if (form.ShowWindowAtStart) {
+            // Every event loop ends, dialogs' included; the window and its
+            // browsers go as main() returns.
+            SignalExitCode = exitCode;
+            QCoreApplication::exit(SignalExitCode);
+            return;
+        }
+        form.StopConversion(exitCode, why);
+    });
     if (form.ShowWindowAtStart)
         form.ShowAfterStartUp();
     else

@@ -1,10 +1,9 @@
 #include "app/BatchConversion.h"
 
 #include "app/PdfConversion.h"
-#include "browser/WebView.h"
 #include "core/LogExport.h"
 #include "core/Strings.h"
-#include "ui/SimpleBrowserFrame.h"
+#include "engine/ConversionEngine.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -49,13 +48,16 @@ TBatchConversion::TBatchConversion(QList<TBatchJob> jobs, const TStartOptions& b
 TBatchConversion::~TBatchConversion() = default;
 
 QByteArray TBatchConversion::JsonLine(int line, const QByteArray& url, const QByteArray& toFile,
-                                      int exitCode, qint64 ms, const QByteArray& reason, int tab)
+                                      int exitCode, qint64 ms, const QByteArray& reason, int tab,
+                                      const QByteArray& engine, const QByteArray& engineVersion)
 {
     return "{\"line\":" + QByteArray::number(line) + ",\"url\":" + JsonString(url)
         + ",\"toFile\":" + JsonString(toFile) + ",\"exit\":" + QByteArray::number(exitCode)
         + ",\"ms\":" + QByteArray::number(ms)
         + ",\"reason\":" + (reason.isEmpty() ? QByteArray("null") : JsonString(reason))
-        + ",\"tab\":" + (tab > 0 ? QByteArray::number(tab) : QByteArray("null")) + "}";
+        + ",\"tab\":" + (tab > 0 ? QByteArray::number(tab) : QByteArray("null"))
+        + (engine.isEmpty() ? QByteArray() : ",\"engine\":" + JsonString(engine))
+        + (engineVersion.isEmpty() ? QByteArray() : ",\"engineVersion\":" + JsonString(engineVersion)) + "}";
 }
 
 void TBatchConversion::Start()
@@ -108,16 +110,20 @@ void TBatchConversion::StartJob(int index)
         JobFinished(index, ecNotWritable, error, 0);
         return;
     }
-    TWebViewSimpleFrame* frame = NewFrame ? NewFrame() : nullptr;
-    if (!frame) {
+    if (CheckJob && !CheckJob(options, error)) {
+        JobFinished(index, ecBadParameters, error, 0);
+        return;
+    }
+    TConversionPage* page = NewPage ? NewPage(options) : nullptr;
+    if (!page) {
         JobFinished(index, ecEngineNotStarted, "the browser could not be started", 0);
         return;
     }
     TRunning running;
     running.Index = index;
-    running.Frame = frame;
+    running.Page = page;
     running.Clock.start();
-    running.Tab = frame->WebView ? frame->WebView->TabNumber : 0;
+    running.Tab = page->Settings().Tab;
     auto* conversion = new TPdfConversion(options, this);
     running.Conversion = conversion;
     FRunning.append(running);
@@ -131,8 +137,8 @@ void TBatchConversion::StartJob(int index)
                 continue;
             const TRunning done = self->FRunning.takeAt(i);
             // Both may be on the call stack of this very report.
-            if (done.Frame && !(done.Conversion && done.Conversion->PageLeftRunning()))
-                done.Frame->deleteLater();
+            if (done.Page && !(done.Conversion && done.Conversion->PageLeftRunning()))
+                done.Page->deleteLater();
             if (done.Conversion)
                 done.Conversion->deleteLater();
             self->JobFinished(index, exitCode, message, done.Clock.elapsed(), done.Tab);
@@ -147,8 +153,8 @@ void TBatchConversion::StartJob(int index)
                 self->FinishBatch();
         });
     };
-    conversion->Start(frame);
-    if (!conversion->Finished() && !(OpenAddress && OpenAddress(frame, job.Url)))
+    conversion->Start(page);
+    if (!conversion->Finished() && !(OpenAddress && OpenAddress(page, job.Url)))
         conversion->AddressRefused("the address was refused: " + job.Url);
 }
 
@@ -158,8 +164,10 @@ void TBatchConversion::JobFinished(int index, int exitCode, const QByteArray& re
     ++FDone;
     if (exitCode != ecOk)
         ++FFailures;
-    if (OnJobLine)
-        OnJobLine(JsonLine(job.Line, job.Url, job.ToFile, exitCode, ms, reason, tab));
+    if (OnJobLine) {
+        const auto [engine, version] = Engine ? Engine() : std::pair<QByteArray, QByteArray>();
+        OnJobLine(JsonLine(job.Line, job.Url, job.ToFile, exitCode, ms, reason, tab, engine, version));
+    }
     ShowProgress(false);
 }
 

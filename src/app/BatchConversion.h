@@ -18,8 +18,8 @@
 
 namespace lv {
 
+class TConversionPage;
 class TPdfConversion;
-class TWebViewSimpleFrame;
 struct TWebViewConfigRec;
 
 class TBatchConversion : public QObject {
@@ -28,14 +28,23 @@ public:
     TBatchConversion(QList<TBatchJob> jobs, const TStartOptions& base, QObject* parent = nullptr);
     ~TBatchConversion() override;
 
-    // Supplied by the window: a hidden frame with a ready browser (null when
-    // none can be had), and the address resolution of the address field.
-    std::function<TWebViewSimpleFrame*()> NewFrame;
-    std::function<bool(TWebViewSimpleFrame* frame, const QByteArray& address)> OpenAddress;
+    // Supplied by the owner of the engine: a new page of the job's own, with
+    // the given options (null when none can be had; the batch deletes it),
+    // and the address resolution of the address field, opening the address
+    // in the page (false when it is refused).
+    std::function<TConversionPage*(const TStartOptions& options)> NewPage;
+    std::function<bool(TConversionPage* page, const QByteArray& address)> OpenAddress;
+    // Whether a job's options can run on the batch's engine; false with the
+    // line that says why (the job then fails with exit 2).
+    std::function<bool(const TStartOptions& options, QByteArray& error)> CheckJob;
     // The configuration whose request log goes to the options' LogFile when
     // the batch ends, whatever its outcome: the log of every job, each under
     // the tab number its JSON line names.
     const TWebViewConfigRec* LogSource = nullptr;
+    // The engine that converts ("chromium", "qtwebengine") and its version,
+    // named in every job line; asked when a job ends, since the version is
+    // known only once the engine runs.
+    std::function<std::pair<QByteArray, QByteArray>()> Engine;
     // Receives each finished job's JSON line; default: standard output.
     std::function<void(const QByteArray& line)> OnJobLine;
     // Receives the end: the exit code and the summary for standard error
@@ -52,14 +61,16 @@ public:
     int Done() const { return FDone; }
 
     // A job's JSON line (without the line end); tab 0 (a job that got no
-    // browser) is written as null.
+    // browser) is written as null; engine and its version are left out when
+    // empty.
     static QByteArray JsonLine(int line, const QByteArray& url, const QByteArray& toFile, int exitCode,
-                               qint64 ms, const QByteArray& reason, int tab = 0);
+                               qint64 ms, const QByteArray& reason, int tab = 0,
+                               const QByteArray& engine = {}, const QByteArray& engineVersion = {});
 
 private:
     struct TRunning {
         int Index = 0;
-        QPointer<TWebViewSimpleFrame> Frame;
+        QPointer<TConversionPage> Page;
         QPointer<TPdfConversion> Conversion;
         QElapsedTimer Clock;
         int Tab = 0;

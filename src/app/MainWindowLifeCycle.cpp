@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "app/BatchConversion.h"
+#include "app/FrameConversionPage.h"
 #include "app/PdfConversion.h"
 #include "browser/MessageBoxes.h"
 #include "browser/NetworkPolicy.h"
@@ -283,7 +284,7 @@ void TMainWindow::RunStartUp()
         return;
     }
     if (Conversion)
-        Conversion->Start(ActiveBrowserFrame());
+        Conversion->Start(new TFrameConversionPage(ActiveBrowserFrame(), false, Conversion));
 
     bool opened;
     if (StartAddress.isEmpty())
@@ -322,7 +323,8 @@ void TMainWindow::StartBatch()
         return;
     }
     QPointer<TMainWindow> self(this);
-    Batch->NewFrame = [self]() -> TWebViewSimpleFrame* {
+    Batch->Engine = [] { return std::pair(QByteArray("qtwebengine"), EngineVersionText().toUtf8()); };
+    Batch->NewPage = [self](const TStartOptions&) -> TConversionPage* {
         if (!self)
             return nullptr;
         auto* frame = new TWebViewSimpleFrame(self->ClientArea);
@@ -331,10 +333,11 @@ void TMainWindow::StartBatch()
             delete frame;
             return nullptr;
         }
-        return frame;
+        return new TFrameConversionPage(frame, true);
     };
-    Batch->OpenAddress = [self](TWebViewSimpleFrame* frame, const QByteArray& address) {
-        return self && self->OpenAddress(frame, address);
+    Batch->OpenAddress = [self](TConversionPage* page, const QByteArray& address) {
+        auto* framePage = qobject_cast<TFrameConversionPage*>(page);
+        return self && framePage && self->OpenAddress(framePage->Frame(), address);
     };
     Batch->Start();
 }

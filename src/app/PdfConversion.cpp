@@ -1,16 +1,12 @@
 #include "app/PdfConversion.h"
 
-#include "browser/WebView.h"
-#include "browser/PageProblems.h"
 #include "core/BrowserConfig.h"
 #include "core/Files.h"
 #include "core/LogExport.h"
 #include "core/Strings.h"
-#include "engine/EngineBrowser.h"
-#include "ui/SimpleBrowserFrame.h"
+#include "engine/ConversionEngine.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -62,67 +58,43 @@ QByteArray TPdfConversion::Seconds(int ms)
     return QByteArray::number(ms) + " ms";
 }
 
-void TPdfConversion::Start(TWebViewSimpleFrame* frame)
+void TPdfConversion::Start(TConversionPage* page)
 {
     if (FFinished)
         return;
-    FFrame = frame;
-    FBrowser = frame ? frame->Browser() : nullptr;
-    if (!FBrowser) {
+    FPage = page;
+    if (!page) {
         Finish(ecEngineNotStarted, "the browser could not be started");
         return;
     }
-    // The frame keeps its own handler; the conversion listens alongside it to
-    // learn whether the document really arrived, which the frame's navigation
-    // state does not tell.
-    QPointer<TPdfConversion> self(this);
-    TWVNavigationCompletedEvent previous = FBrowser->OnNavigationCompleted;
-    FBrowser->OnNavigationCompleted = [self, previous](TWVBrowser* sender,
-                                                       const TWVNavigationCompletedEventArgs& args) {
-        if (previous)
-            previous(sender, args);
-        if (self)
-            self->NavigationCompleted(sender, args);
-    };
-    AnswerPageEvents();
+    connect(page, &TConversionPage::Loaded, this, &TPdfConversion::Loaded);
+    connect(page, &TConversionPage::Evaluated, this, [this](bool truthy) {
+        if (FFinished)
+            return;
+        if (truthy) {
+            FLoadTimer.stop();
+            Settle();
+        } else {
+            FWaitForTimer.start(WaitForIntervalMs);
+        }
+    });
+    connect(page, &TConversionPage::Printed, this, &TPdfConversion::PdfPrinted);
+    connect(page, &TConversionPage::PrintFailed, this, [this](const QString& why) {
+        Finish(ecPdfFailed, "no PDF: " + (why.isEmpty() ? QByteArray("unknown failure") : why.toUtf8()));
+    });
+    // The hidden conversion asks nothing: a download is not saved, and a
+    // refused certificate or an ended renderer ends it with the reason
+    // instead of printing a local page about it.
+    connect(page, &TConversionPage::DownloadStarted, this, [this](const QString& url) {
+        Finish(ecLoadFailed, "the address is a download, not a page: " + url.toUtf8());
+    });
+    connect(page, &TConversionPage::CertificateRefused, this,
+            [this](const QString& why) { Finish(ecLoadFailed, why.toUtf8()); });
+    connect(page, &TConversionPage::RendererEnded, this,
+            [this](const QString& why) { Finish(ecLoadFailed, why.toUtf8()); });
+    connect(page, &TConversionPage::Failed, this,
+            [this](const QString& why) { Finish(ecEngineNotStarted, why.toUtf8()); });
     FLoadTimer.start(FOptions.LoadTimeoutMs);
-}
-
-void TPdfConversion::AnswerPageEvents()
-{
-    // The hidden conversion asks nothing: an address for another program is
-    // dropped, a log-in is cancelled (the server's 401 page ends it).
-    QPointer<TPdfConversion> self(this);
-    FBrowser->OnExternalSchemeRequested = nullptr;
-    FBrowser->OnAuthenticationRequested = nullptr;
-    FBrowser->OnDownloadChanged = nullptr;
-    FBrowser->OnDownloadStarting = [self](TWVBrowser*, TWVDownloadStartingEventArgs& args) {
-        // No target: the engine cancels the download, nothing is written.
-        if (self)
-            self->Finish(ecLoadFailed, "the address is a download, not a page: " + args.Uri.toUtf8());
-    };
-    // The browser control shows a local page for these; a conversion must not
-    // print that page, so it ends here with the reason.
-    TWVCertificateErrorEvent certificate = FBrowser->OnCertificateError;
-    FBrowser->OnCertificateError = [self, certificate](TWVBrowser* sender,
-                                                       const TWVCertificateErrorEventArgs& args) {
-        if (certificate)
-            certificate(sender, args);
-        if (self)
-            self->Finish(ecLoadFailed, "the certificate of " + args.Host.toUtf8() + " was refused: "
-                             + args.Description.toUtf8() + " (" + QByteArray::number(args.ErrorCode)
-                             + "): " + args.Uri.toUtf8());
-    };
-    TWVRenderProcessEndedEvent ended = FBrowser->OnRenderProcessEnded;
-    FBrowser->OnRenderProcessEnded = [self, ended](TWVBrowser* sender,
-                                                   const TWVRenderProcessEndedEventArgs& args) {
-        if (ended)
-            ended(sender, args);
-        if (self)
-            self->Finish(ecLoadFailed,
-                         RendererEndReason(RendererEndOf(args.Kind), args.ExitCode).toUtf8() + ": "
-                             + args.Uri.toUtf8());
-    };
 }
 
 void TPdfConversion::AddressRefused(const QByteArray& why)
@@ -139,12 +111,11 @@ void TPdfConversion::Abort(int exitCode, const QByteArray& why)
 {
     if (FFinished)
         return;
-    FEndRenderer = true;
+    FAbandon = true;
     Finish(exitCode, why);
 }
 
-void TPdfConversion::NavigationCompleted(TWVBrowser* /*sender*/,
-                                         const TWVNavigationCompletedEventArgs& args)
+void TPdfConversion::Loaded(const QString& url, bool ok, int httpStatus, const QString& error)
 {
     if (FFinished || FLoaded)
         return;
@@ -152,21 +123,22 @@ void TPdfConversion::NavigationCompleted(TWVBrowser* /*sender*/,
     // With waitFor the load time-out also bounds the wait for the expression.
     if (FOptions.WaitFor.isEmpty())
         FLoadTimer.stop();
-    const QByteArray uri = args.Uri.toUtf8();
-    if (!args.IsSuccess) {
-        // An address that turns out to be a download ends its navigation as
-        // failed before the engine announces the download; give that a moment
-        // so the conversion says what really happened.
-        QPointer<TPdfConversion> self(this);
-        QTimer::singleShot(DownloadGraceMs, this, [self, uri] {
-            if (self)
-                self->Finish(ecLoadFailed, "the page could not be loaded: " + uri);
+    const QByteArray uri = url.toUtf8();
+    if (!ok && !error.isEmpty()) {
+        Finish(ecLoadFailed, "the page could not be loaded: " + uri + " (" + error.toUtf8() + ")");
+        return;
+    }
+    if (!ok) {
+        // An engine that does not say why may end the load of an address that
+        // turns out to be a download as failed before it announces the
+        // download; give that a moment so the conversion says what happened.
+        QTimer::singleShot(DownloadGraceMs, this, [this, uri] {
+            Finish(ecLoadFailed, "the page could not be loaded: " + uri);
         });
         return;
     }
-    if (args.HttpStatusCode >= 400) {
-        Finish(ecLoadFailed, "the server answered with HTTP status "
-                   + QByteArray::number(args.HttpStatusCode) + ": " + uri);
+    if (httpStatus >= 400 && FOptions.FailOnStatus) {
+        Finish(ecLoadFailed, "the server answered with HTTP status " + QByteArray::number(httpStatus) + ": " + uri);
         return;
     }
     if (FOptions.WaitFor.isEmpty())
@@ -187,69 +159,42 @@ void TPdfConversion::PollWaitFor()
 {
     if (FFinished)
         return;
-    TWebView* webView = FFrame ? FFrame->WebView : nullptr;
-    if (!webView) {
+    if (!FPage) {
         Finish(ecEngineNotStarted, "the browser went away before the PDF was made");
         return;
     }
     // The caller's expression, evaluated as it is: running it is the point.
     // A throw counts as not yet; the line break ends a trailing // comment.
-    const QString script = QStringLiteral("(function(){try{return !!(") + DecodeUtf8(FOptions.WaitFor)
-        + QStringLiteral("\n);}catch(e){return false;}})()");
-    QPointer<TPdfConversion> self(this);
-    const bool started = webView->RunScript(script, [self](TScriptExecutionRec* slot) {
-        if (!self || self->FFinished)
-            return;
-        if (slot->ErrorCode == 0 && slot->ResultJson == QLatin1String("true")) {
-            self->FLoadTimer.stop();
-            self->Settle();
-        } else {
-            self->FWaitForTimer.start(WaitForIntervalMs);
-        }
-    });
-    if (!started)
-        FWaitForTimer.start(WaitForIntervalMs);
+    FPage->Evaluate(QStringLiteral("(function(){try{return !!(") + DecodeUtf8(FOptions.WaitFor)
+                    + QStringLiteral("\n);}catch(e){return false;}})()"));
 }
 
 void TPdfConversion::PrintPdf()
 {
     if (FFinished || FPrinting)
         return;
-    TWebView* webView = FFrame ? FFrame->WebView : nullptr;
-    if (!webView || !FBrowser) {
+    if (!FPage) {
         Finish(ecEngineNotStarted, "the browser went away before the PDF was made");
         return;
     }
     FPrinting = true;
-    FBrowser->PdfPageOptions = FOptions.Page;
-    QPointer<TPdfConversion> self(this);
-    webView->OnPdfWritten = [self](bool ok, const QString& error) {
-        if (self)
-            self->PdfWritten(ok, error);
-    };
     FPdfTimer.start(FOptions.PdfTimeoutMs);
-    if (!webView->SaveAsPdf(FOptions.OutputFile))
-        Finish(ecPdfFailed, "the browser could not start making the PDF");
+    FPage->Print(FOptions.Page);
 }
 
-void TPdfConversion::PdfWritten(bool ok, const QString& error)
+void TPdfConversion::PdfPrinted(const QByteArray& pdf)
 {
     if (FFinished)
         return;
-    if (ok) {
-        if (QFileInfo(DecodeUtf8(FOptions.OutputFile)).size() > 0)
-            Finish(ecOk, {});
-        else
-            Finish(ecNotWritable, "the PDF file is missing after writing: " + FOptions.OutputFile);
+    // Written whole or not at all: an existing file stays as it was when
+    // the disk is full or the folder refuses.
+    if (WriteStringToFile(DecodeUtf8(FOptions.OutputFile), pdf) != rOk) {
+        const QByteArray why = LastWriteErrorText();
+        Finish(ecNotWritable, "the PDF could not be written: " + FOptions.OutputFile
+                   + (why.isEmpty() ? QByteArray() : ": " + why));
         return;
     }
-    // The control clears the pending file name only once it tried to write
-    // the file: a name still pending means the engine made no PDF.
-    const TWebView* webView = FFrame ? FFrame->WebView : nullptr;
-    const bool engineFailed = webView && !webView->PdfFileName.isEmpty();
-    const QByteArray why = error.isEmpty() ? QByteArray("unknown failure") : error.toUtf8();
-    Finish(engineFailed ? ecPdfFailed : ecNotWritable,
-           (engineFailed ? "no PDF: " : "the PDF could not be written: ") + why);
+    Finish(ecOk, {});
 }
 
 void TPdfConversion::Finish(int exitCode, const QByteArray& message)
@@ -263,43 +208,39 @@ void TPdfConversion::Finish(int exitCode, const QByteArray& message)
     FSettleTimer.stop();
     FPdfTimer.stop();
     FWaitForTimer.stop();
-    if (FFrame && FFrame->WebView) {
-        FFrame->WebView->OnPdfWritten = nullptr;
-        // A PDF that arrives after a time-out must not be written any more.
-        FFrame->WebView->PdfFileName.clear();
-    }
     // The log tells what the page loaded and what was refused, also when
     // the conversion failed; only a success turns into a failure for it.
     if (!FOptions.LogFile.isEmpty() && !WriteRequestLog(LogSource, FOptions.LogFile) && exitCode == ecOk) {
         FExitCode = exitCode = ecNotWritable;
         FMessage = "the request log could not be written: " + FOptions.LogFile;
     }
-    // A page that did not answer in time may be stuck in its own script;
-    // the engine does not survive tearing it down with its renderer running.
-    // So the renderer is ended first, and the end is reported once the
-    // engine has seen it go (or after a bounded wait).
-    QPointer<TPdfConversion> self(this);
-    auto report = [self] {
-        if (!self || self->FReported)
+    auto report = [this] {
+        if (FReported)
             return;
-        self->FReported = true;
-        self->FRendererTimer.stop();
-        if (self->OnFinished)
-            self->OnFinished(self->FExitCode, self->FMessage);
+        FReported = true;
+        FRendererTimer.stop();
+        if (OnFinished)
+            OnFinished(FExitCode, FMessage);
     };
-    if ((exitCode == ecTimeOut || FEndRenderer) && FBrowser) {
-        if (FBrowser->EndRenderProcess(report)) {
-            connect(&FRendererTimer, &QTimer::timeout, this, report);
-            FRendererTimer.start(RendererEndWaitMs);
-            return;
+    // A page that did not answer in time may be stuck in its own script:
+    // its renderer is ended first, and the end is reported once the engine
+    // has let go of it (or after a bounded wait).
+    if ((exitCode == ecTimeOut || FAbandon) && FPage) {
+        if (FPage) {
+            disconnect(FPage, nullptr, this, nullptr);
+            connect(FPage, &TConversionPage::Abandoned, this, report);
+            FPage->Abandon();
         }
-        // A PDF still in the making: the renderer must stay, and the page
-        // with it, until the process ends without tearing the engine down.
-        if (FBrowser->PdfPending()) {
+        if (FPage && FPage->MustOutliveEngine()) {
             FPageLeftRunning = true;
             GEngineLeftBusy = true;
         }
+        connect(&FRendererTimer, &QTimer::timeout, this, report);
+        FRendererTimer.start(RendererEndWaitMs);
+        return;
     }
+    if (FPage)
+        disconnect(FPage, nullptr, this, nullptr);
     report();
 }
 

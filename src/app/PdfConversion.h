@@ -22,10 +22,8 @@ inline constexpr int WaitForIntervalMs = 100;
 // Longest wait for the engine to see an ended renderer go.
 inline constexpr int RendererEndWaitMs = 3000;
 
-class TWebViewSimpleFrame;
+class TConversionPage;
 struct TWebViewConfigRec;
-class TWVBrowser;
-struct TWVNavigationCompletedEventArgs;
 
 // Writes Source's request log (none: an empty one) to FileName, as HAR for
 // a .har name, else as CSV; false when it could not be written.
@@ -37,11 +35,12 @@ public:
     TPdfConversion(const TStartOptions& options, QObject* parent = nullptr);
     ~TPdfConversion() override;
 
-    // Starts the load time-out. Call once the frame's browser runs and before
-    // the address is opened, so the first completed navigation is seen.
-    void Start(TWebViewSimpleFrame* frame);
-    // The window could not hand the address to the engine (refused address,
-    // no start page): the conversion ends at once.
+    // Starts the load time-out and listens to the page. Call before the
+    // address is opened, so the first completed load is seen; none (no
+    // browser could be had) ends the conversion.
+    void Start(TConversionPage* page);
+    // The address could not be handed to the engine (refused address, no
+    // start page): the conversion ends at once.
     void AddressRefused(const QByteArray& why);
     // Ends the conversion with a failure before it started (no browser).
     void Fail(int exitCode, const QByteArray& why);
@@ -51,7 +50,7 @@ public:
 
     bool Finished() const { return FFinished; }
     // The conversion gave up on a page whose PDF was still in the making:
-    // its frame must not be destroyed (see TWVBrowser::PdfPending).
+    // the page must not be destroyed (TConversionPage::MustOutliveEngine).
     bool PageLeftRunning() const { return FPageLeftRunning; }
     // Some conversion of the process left such a page: the process must end
     // without tearing the engine down (after its output is flushed).
@@ -69,27 +68,22 @@ public:
     const TWebViewConfigRec* LogSource = nullptr;
 
 private:
-    void NavigationCompleted(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args);
-    // Takes over what the page may ask (nothing is asked while hidden) and
-    // ends the conversion on a download, a refused certificate or a renderer
-    // that ended.
-    void AnswerPageEvents();
+    void Loaded(const QString& url, bool ok, int httpStatus, const QString& error);
     void Settle();
     void PollWaitFor();
     void PrintPdf();
-    void PdfWritten(bool ok, const QString& error);
+    void PdfPrinted(const QByteArray& pdf);
     void Finish(int exitCode, const QByteArray& message);
     static QByteArray Seconds(int ms);
 
     TStartOptions FOptions;
-    QPointer<TWebViewSimpleFrame> FFrame;
-    QPointer<TWVBrowser> FBrowser;
+    QPointer<TConversionPage> FPage;
     QTimer FLoadTimer;
     QTimer FSettleTimer;
     QTimer FPdfTimer;
     QTimer FWaitForTimer;
     QTimer FRendererTimer;
-    bool FEndRenderer = false;
+    bool FAbandon = false;
     bool FReported = false;
     bool FPageLeftRunning = false;
     static bool GEngineLeftBusy;

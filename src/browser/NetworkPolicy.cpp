@@ -14,6 +14,25 @@ const TWebViewConfigRec* AttachedConfig = nullptr;
 
 } // namespace
 
+bool DecideConnection(TWebViewConfigRec& Config, const TWVConnectionRequest& request)
+{
+    const bool allowed = !request.Offline && !Config.Offline
+        && HostDecision(Config, request.Host) == BlockStatusPassed;
+    if (!allowed)
+        LogRefusedConnection(Config, request.Host, request.Port, NowLocalDateTime());
+    return allowed;
+}
+
+TRefusalReason DecideRequest(TWebViewConfigRec& Config, const QByteArray& method, const QByteArray& uri,
+                             TWVResourceKind kind, std::uint16_t tab, bool offline)
+{
+    TRequestContext context;
+    context.Type = LogTypeOf(kind);
+    context.Tab = tab;
+    context.Offline = offline;
+    return LogAndDecideRequest(Config, method, uri, context);
+}
+
 void AttachNetworkPolicy(TWebViewConfigRec& Config)
 {
     TWVLoader* loader = WVEngine().Loader();
@@ -21,21 +40,14 @@ void AttachNetworkPolicy(TWebViewConfigRec& Config)
     TWebViewConfigRec* config = &Config;
     loader->SetNetworkOffline(Config.Offline);
     loader->OnConnectionRequested = [config](const TWVConnectionRequest& request) {
-        const bool allowed = !request.Offline && !config->Offline
-            && HostDecision(*config, request.Host) == BlockStatusPassed;
-        if (!allowed)
-            LogRefusedConnection(*config, request.Host, request.Port, NowLocalDateTime());
-        return allowed;
+        return DecideConnection(*config, request);
     };
     loader->ConnectionPolicyChanged();
     loader->OnUnattributedRequest = [config](TWVWebResourceRequestedEventArgs& args) {
         // The request has started already: the log says what the guard does
         // with its connection (refused for the list or for being offline).
-        TRequestContext context;
-        context.Type = LogTypeOf(args.ResourceKind());
-        context.Tab = NoTab;
-        context.Offline = config->Offline;
-        LogAndDecideRequest(*config, args.Method().toUtf8(), args.Uri().toUtf8(), context);
+        DecideRequest(*config, args.Method().toUtf8(), args.Uri().toUtf8(), args.ResourceKind(), NoTab,
+                      config->Offline);
     };
 }
 

@@ -7,12 +7,24 @@
 #include "core/RequestLog.h"
 #include "engine/EngineEvents.h"
 
+#include <cstdint>
+
 namespace lv {
 
 struct TWebViewConfigRec;
 
 // What a request fetches, as the request log names it.
 TLogResourceType LogTypeOf(TWVResourceKind kind);
+
+// A connection the network guard is asked for: allowed while online and its
+// host is not listed; a refusal is recorded in Config's log.
+bool DecideConnection(TWebViewConfigRec& Config, const TWVConnectionRequest& request);
+
+// One request of a page (tab), or of a worker no page claims (NoTab): logged
+// in Config's log with its type and tab, and decided by the block list and,
+// while offline, by whether it needs the network. rrNone lets it go.
+TRefusalReason DecideRequest(TWebViewConfigRec& Config, const QByteArray& method, const QByteArray& uri,
+                             TWVResourceKind kind, std::uint16_t tab, bool offline);
 
 // Points the engine's network hooks at Config, which must outlive them (or be
 // detached first). The process has one window; a later call replaces the hooks.

@@ -5,6 +5,7 @@
 #include "browser/PageProblems.h"
 #include "core/FileKinds.h"
 #include "core/UserDataFolder.h"
+#include "engine/EngineStart.h"
 #include "engine/EngineLoader.h"
 #include "core/Strings.h"
 
@@ -64,20 +65,7 @@ void ProcessEventsAndSleep(int ms)
 
 const QString& BrowserSwitches()
 {
-    static const QString switches = QStringLiteral(
-        " --no-default-browser-check "
-        " --disable-background-networking "
-        " --disable-client-side-phishing-detection "
-        " --disable-component-update "
-        " --disable-features=TranslateUI,AutofillServerCommunication "
-        " --metrics-recording-only "
-        " --safebrowsing-disable-auto-update "
-        " --disable-default-apps "
-        " --disable-sync "
-        " --disable-background-timer-throttling "
-        " --disable-renderer-backgrounding "
-        " --disable-web-resources "
-        " --no-pings ");
+    static const QString switches = QLatin1Char(' ') + QuietEngineSwitches().join(QLatin1Char(' ')) + QLatin1Char(' ');
     return switches;
 }
 

@@ -37,12 +37,8 @@ void TWebView::WebResourceRequested(TWVBrowser* sender, TWVWebResourceRequestedE
     const int countBefore = FBlockedCount;
     if (args.ResourceKind() == TWVResourceKind::rkDocument)
         FBlockedCount = 0;
-    TRequestContext context;
-    context.Type = LogTypeOf(args.ResourceKind());
-    context.Tab = TabNumber;
-    context.Offline = sender->Offline();
-    const TRefusalReason reason = LogAndDecideRequest(*Config, args.Method().toUtf8(),
-                                                      args.Uri().toUtf8(), context);
+    const TRefusalReason reason = DecideRequest(*Config, args.Method().toUtf8(), args.Uri().toUtf8(),
+                                                args.ResourceKind(), TabNumber, sender->Offline());
     // Should the engine not take the answer, the request goes on but stays
     // logged as refused.
     if (reason != TRefusalReason::rrNone) {

@@ -69,10 +69,25 @@ TProgramRun RunProgram(const QString& program, const QStringList& arguments,
     return RunProgram(program, arguments, environment, workingDir, timeoutMs, control);
 }
 
-TProgramRun RunProgram(const QString& program, const QStringList& arguments,
+QStringList WithTestEngine(const QStringList& arguments)
+{
+    const QString engine = qEnvironmentVariable("LV_TEST_ENGINE");
+    if (engine.isEmpty())
+        return arguments;
+    bool conversion = false;
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QLatin1String("engine="), Qt::CaseInsensitive))
+            return arguments; // the test chose its engine itself
+        conversion = conversion || argument.startsWith(QLatin1String("cmd="), Qt::CaseInsensitive);
+    }
+    return conversion ? arguments + QStringList{QStringLiteral("engine=") + engine} : arguments;
+}
+
+TProgramRun RunProgram(const QString& program, const QStringList& givenArguments,
                        const QProcessEnvironment& environment, const QString& workingDir,
                        int timeoutMs, TRunControl& control)
 {
+    const QStringList arguments = WithTestEngine(givenArguments);
     TProgramRun run;
     QProcess process;
     process.setProcessEnvironment(environment);

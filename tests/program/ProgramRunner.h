@@ -45,6 +45,11 @@ private:
 // it) and chromiumFlags as QTWEBENGINE_CHROMIUM_FLAGS.
 QProcessEnvironment ProgramEnvironment(const QString& root, const QByteArray& chromiumFlags);
 
+// A conversion's arguments with engine=$LV_TEST_ENGINE added when that is set
+// and the test did not choose an engine itself: the conversion tests run
+// once for each engine.
+QStringList WithTestEngine(const QStringList& arguments);
+
 // Runs program and waits at most timeoutMs, processing events meanwhile;
 // a program still running then is killed (Finished stays false).
 TProgramRun RunProgram(const QString& program, const QStringList& arguments,

@@ -4,6 +4,7 @@
 // needed, but an explicit QT_QPA_PLATFORM (e.g. xcb under Xvfb) wins.
 // Every test process gets a home and XDG folders of its own, removed at the
 // end, so no suite reads or writes the real user's configuration.
+// --engine=NAME sets LV_TEST_ENGINE for suites that run the program.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -38,6 +39,11 @@ int main(int argc, char** argv)
         qputenv(name, QFile::encodeName(folder));
     }
     ::testing::InitGoogleTest(&argc, argv);
+    // --engine=NAME (after gtest's own flags): the engine the program's
+    // conversions run on in this process (see tests/program).
+    for (int i = 1; i < argc; ++i)
+        if (qstrncmp(argv[i], "--engine=", 9) == 0)
+            qputenv("LV_TEST_ENGINE", argv[i] + 9);
     LvTestApp app(argc, argv);
     return RUN_ALL_TESTS();
 }

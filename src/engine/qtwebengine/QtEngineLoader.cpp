@@ -1,5 +1,6 @@
 #include "engine/qtwebengine/QtEngineLoader.h"
 
+#include "engine/EngineStart.h"
 #include "engine/qtwebengine/QtEngineBrowser.h"
 #include "engine/qtwebengine/QtWebEngineBackend.h"
 #include "net/HostRules.h"
@@ -62,7 +63,6 @@ namespace {
 
 constexpr char kChromiumFlags[] = "QTWEBENGINE_CHROMIUM_FLAGS";
 constexpr char kProcessPath[] = "QTWEBENGINEPROCESS_PATH";
-constexpr char kDisableSandbox[] = "QTWEBENGINE_DISABLE_SANDBOX";
 
 // Sets an environment variable for the length of a scope. Qt WebEngine reads
 // these only while Chromium starts; leaving them set would hand them on to
@@ -176,14 +176,9 @@ bool TQtWVLoader::StartEngine()
                   QStringLiteral("The browser engine needs a running QApplication."));
         return false;
     }
-    // Chromium aborts the whole process when it runs as root with its sandbox
-    // on. Switching the sandbox off is the user's decision, never ours.
-    if (::geteuid() == 0 && qgetenv(kDisableSandbox) != "1") {
-        SetStatus(TWVLoaderStatus::lsFailed,
-                  QStringLiteral("The browser engine does not run as root with its sandbox on. "
-                                 "Start the program as a normal user, or, to run it as root "
-                                 "without the sandbox, set the environment variable "
-                                 "QTWEBENGINE_DISABLE_SANDBOX=1."));
+    // Chromium aborts the whole process when it runs as root with its sandbox on.
+    if (const QString refusal = SandboxRefusal(); !refusal.isEmpty()) {
+        SetStatus(TWVLoaderStatus::lsFailed, refusal);
         return false;
     }
     // Without its helper process Qt WebEngine ends the process instead of failing.

@@ -1,0 +1,233 @@
+#include "app/ConversionRunner.h"
+
+#include "app/BatchConversion.h"
+#include "app/PdfConversion.h"
+#include "browser/NetworkPolicy.h"
+#include "core/AddressResolution.h"
+#include "core/BatchJobs.h"
+#include "core/BlockList.h"
+#include "core/Files.h"
+#include "core/RequestFilter.h"
+#include "core/Strings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace lv {
+
+namespace {
+
+void WriteErrorLine(const QByteArray& message)
+{
+    if (message.isEmpty())
+        return;
+    // One line, whatever the message holds: it may quote the caller's
+    // address or file name.
+    std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(message).constData());
+    std::fflush(stderr);
+}
+
+// What the engine is given for an address the resolution completed: a local
+// path becomes a file: address, anything else goes as it is.
+QString EngineAddress(const QByteArray& target)
+{
+    if (target.startsWith('/'))
+        return QUrl::fromLocalFile(DecodeUtf8(target)).toString(QUrl::FullyEncoded);
+    return DecodeUtf8(target);
+}
+
+} // namespace
+
+TConversionRunner::TConversionRunner(const TStartOptions& options, const QByteArray& jobsText,
+                                     const QString& program, QObject* parent)
+    : QObject(parent), FOptions(options), FJobsText(jobsText), FProgram(program)
+{
+    LoadBlockList(FConfig, (ProgramFolder() + QLatin1String("libs/Blocklist.htm")).toUtf8());
+    FConfig.AdBlockEnabled = FConfig.BlockList != nullptr;
+    if (options.Online >= 0)
+        FConfig.Offline = options.Online == 0;
+    if (options.JavaScript >= 0)
+        FConfig.ScriptDisabled = options.JavaScript == 0;
+    if (options.AdBlock >= 0)
+        FConfig.AdBlockEnabled = options.AdBlock == 1 && FConfig.BlockList != nullptr;
+    FSearchEndpoint = options.SearchEndpoint.isEmpty() ? QByteArray(DefaultSearchEndpoint) : options.SearchEndpoint;
+}
+
+TConversionRunner::~TConversionRunner()
+{
+    // The browser goes before its profile folder is emptied.
+    FEngine.reset();
+    if (FProfile.IsAcquired())
+        FProfile.Release(true);
+}
+
+bool TConversionRunner::RefuseRequest(const TConversionRequest& request)
+{
+    const std::uint16_t tab = request.Page ? std::uint16_t(request.Page->Settings().Tab) : NoTab;
+    return DecideRequest(FConfig, request.Method, request.Url, request.Kind, tab, FConfig.Offline)
+        != TRefusalReason::rrNone;
+}
+
+bool TConversionRunner::AllowConnection(const TWVConnectionRequest& request)
+{
+    return DecideConnection(FConfig, request);
+}
+
+bool TConversionRunner::PrepareEngine(QByteArray& error)
+{
+    // The browser's profile lives in this run's own folder below the
+    // user-data folder, wiped when the run ends (and by a later start, should
+    // this one be killed). A linked or unusable user-data folder gives a
+    // temporary folder instead.
+    QString folder;
+    const QString userData = UserDataFolderFromEnvironment();
+    if (!userData.isEmpty() && !IsLinkedFolder(userData)) {
+        RemoveStaleProfileFolders(userData);
+        if (FProfile.Acquire(userData))
+            folder = FProfile.Path();
+    }
+    if (folder.isEmpty()) {
+        FTemporaryProfile = std::make_unique<QTemporaryDir>();
+        if (!FTemporaryProfile->isValid()) {
+            error = "no folder for the browser's profile could be made";
+            return false;
+        }
+        folder = FTemporaryProfile->path();
+    }
+    FEngine = NewChromiumEngine(*this, FProgram, folder, FConfig.Offline, this);
+    return true;
+}
+
+TConversionPage* TConversionRunner::NewPage(const TStartOptions&)
+{
+    if (!FEngine)
+        return nullptr;
+    TConversionPageSettings settings;
+    settings.JavaScript = !FConfig.ScriptDisabled;
+    settings.Offline = FConfig.Offline;
+    settings.Tab = NextTabNumber(FConfig);
+    return FEngine->NewPage(settings, this);
+}
+
+bool TConversionRunner::OpenAddress(TConversionPage* page, const QByteArray& text)
+{
+    if (!page)
+        return false;
+    const TAddressDecision decision = ResolveAddress(text, DefaultPathStyle, FSearchEndpoint);
+    switch (decision.Action) {
+    case TAddressAction::aaNavigate:
+    case TAddressAction::aaSearch:
+        if (decision.Target.isEmpty())
+            return false;
+        page->Load(EngineAddress(decision.Target));
+        return true;
+    case TAddressAction::aaDesktopFolder:
+        page->Load(QUrl::fromLocalFile(DesktopFolder(false)).toString(QUrl::FullyEncoded));
+        return true;
+    case TAddressAction::aaDocumentsFolder:
+        page->Load(QUrl::fromLocalFile(DocumentsFolder()).toString(QUrl::FullyEncoded));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TConversionRunner::Start()
+{
+    QTimer::singleShot(0, this, [this] {
+        QByteArray error;
+        if (!PrepareEngine(error)) {
+            End(ecEngineNotStarted, error);
+            return;
+        }
+        if (FOptions.JobsSource.isEmpty())
+            StartSingle();
+        else
+            StartBatch();
+    });
+}
+
+void TConversionRunner::StartSingle()
+{
+    FConversion = new TPdfConversion(FOptions, this);
+    FConversion->LogSource = &FConfig;
+    FConversion->OnFinished = [this](int exitCode, const QByteArray& message) { End(exitCode, message); };
+    TConversionPage* page = NewPage(FOptions);
+    FConversion->Start(page);
+    if (FConversion->Finished())
+        return;
+    QByteArray address = FOptions.StartAddress;
+    if (address.isEmpty()) {
+        // No address: the start page beside the program, as the window shows it.
+        const QString own = ProgramFolder() + QLatin1String("StartPage.html");
+        const QString shipped = ProgramFolder() + QLatin1String("libs/StartPage-Template.html");
+        const QString path = QFileInfo::exists(own) ? own : QFileInfo::exists(shipped) ? shipped : QString();
+        if (path.isEmpty()) {
+            FConversion->AddressRefused("no start page to convert: neither StartPage.html nor "
+                                        "libs/StartPage-Template.html is beside the program");
+            return;
+        }
+        page->Load(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        return;
+    }
+    if (!OpenAddress(page, address))
+        FConversion->AddressRefused("the address was refused: " + address);
+}
+
+void TConversionRunner::StartBatch()
+{
+    FBatch = new TBatchConversion(ParseBatchJobs(FJobsText), FOptions, this);
+    FBatch->LogSource = &FConfig;
+    FBatch->Engine = [this] {
+        return std::pair(FEngine->Name(), FEngine->VersionText().toUtf8());
+    };
+    FBatch->NewPage = [this](const TStartOptions& options) { return NewPage(options); };
+    FBatch->OpenAddress = [this](TConversionPage* page, const QByteArray& address) {
+        return OpenAddress(page, address);
+    };
+    FBatch->CheckJob = [](const TStartOptions& options, QByteArray& error) {
+        if (options.Engine == TConversionEngineChoice::ecQtWebEngine) {
+            error = "engine=qtwebengine cannot run in a batch on engine=chromium; convert such jobs in a "
+                    "batch of their own";
+            return false;
+        }
+        return true;
+    };
+    FBatch->OnFinished = [this](int exitCode, const QByteArray& message) { End(exitCode, message); };
+    FBatch->Start();
+}
+
+void TConversionRunner::Stop(int exitCode, const QByteArray& why)
+{
+    if (FBatch) {
+        FBatch->Terminate(exitCode, why);
+        return;
+    }
+    if (FConversion && !FConversion->Finished()) {
+        FConversion->Abort(exitCode, why);
+        return;
+    }
+    End(exitCode, why);
+}
+
+void TConversionRunner::End(int exitCode, const QByteArray& message)
+{
+    if (FEnded)
+        return;
+    FEnded = true;
+    WriteErrorLine(message);
+    // Nothing of the run is left: the browser's processes end, then its
+    // profile folder is emptied and removed.
+    if (FEngine)
+        FEngine->Shutdown();
+    if (FProfile.IsAcquired())
+        FProfile.Release(true);
+    FTemporaryProfile.reset();
+    QCoreApplication::exit(exitCode);
+}
+
+} // namespace lv

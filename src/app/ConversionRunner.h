@@ -1,0 +1,65 @@
+// The command-line conversion (one page or a batch) on an engine it owns
+// directly: no window, no frames, no tab bar. The runner holds the request
+// log, the block list and the switches the engine's policy decides by, opens
+// each page's address as the address field would, and ends the program with
+// the conversion's exit code once the engine and its profile are gone.
+#pragma once
+
+#include "app/StartOptions.h"
+#include "core/BrowserConfig.h"
+#include "core/UserDataFolder.h"
+#include "engine/ConversionEngine.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace lv {
+
+class TBatchConversion;
+class TPdfConversion;
+
+class TConversionRunner final : public QObject, private TConversionPolicy {
+public:
+    // program: the headless Chromium to run; jobsText: a batch's jobs (empty
+    // for one page).
+    TConversionRunner(const TStartOptions& options, const QByteArray& jobsText, const QString& program,
+                      QObject* parent = nullptr);
+    ~TConversionRunner() override;
+
+    // Starts from the event loop; the application exits with the result.
+    void Start();
+    // A signal asked the program to end: running pages are given up and
+    // nothing more is written.
+    void Stop(int exitCode, const QByteArray& why);
+
+    // The request log and the switches (for tests).
+    const TWebViewConfigRec& Config() const { return FConfig; }
+
+private:
+    bool RefuseRequest(const TConversionRequest& request) override;
+    bool AllowConnection(const TWVConnectionRequest& request) override;
+
+    bool PrepareEngine(QByteArray& error);
+    TConversionPage* NewPage(const TStartOptions& options);
+    bool OpenAddress(TConversionPage* page, const QByteArray& text);
+    void StartSingle();
+    void StartBatch();
+    void End(int exitCode, const QByteArray& message);
+
+    TStartOptions FOptions;
+    QByteArray FJobsText;
+    QString FProgram;
+    QByteArray FSearchEndpoint;
+    TWebViewConfigRec FConfig;
+    TProcessProfileFolder FProfile;
+    std::unique_ptr<QTemporaryDir> FTemporaryProfile;
+    std::unique_ptr<TConversionEngine> FEngine;
+    QPointer<TPdfConversion> FConversion;
+    QPointer<TBatchConversion> FBatch;
+    bool FEnded = false;
+};
+
+} // namespace lv
