@@ -43,6 +43,8 @@ QByteArray UsageText()
         "                         save dialog are needed\n"
         "  jobs=FILE              convert every job of FILE (- = standard input) on one engine\n"
         "  parallel=2             pages a batch converts at once (1 to 16)\n"
+        "  logTo=/abs/log.csv     write the conversion's request log as CSV (or HAR with\n"
+        "                         .har), also when the conversion failed\n"
         "  searchEndpoint=URL     where text that is no address is searched\n"
         "  online=0|1             start with online access off or on (default 1)\n"
         "  javascript=0|1         start with JavaScript off or on (default 1)\n"
