@@ -1,6 +1,7 @@
 // The conversion's engine choice, failOnStatus and the options only the
 // maintained Chromium engine does: read from the command line and from job
-// lines, and the engine check.
+// lines, the engine check, and the usage that lists them.
+#include "app/CommandLineHelp.h"
 #include "app/StartOptions.h"
 #include "core/BatchJobs.h"
 #include "core/Parameters.h"
@@ -250,6 +251,13 @@ TEST(StartOptions, QtWebEngineRefusesWhatOnlyChromiumDoes)
             EXPECT_EQ(error.toStdString(), c.Says + std::string(" is not available with engine=qtwebengine"));
         }
     }
+}
+
+TEST(StartOptions, UsageListsEveryConversionParameter)
+{
+    const QByteArray usage = UsageText();
+    for (const QByteArray& name : ConversionParameterNames())
+        EXPECT_TRUE(usage.contains("  " + name + "=")) << name.toStdString();
 }
 
 } // namespace
