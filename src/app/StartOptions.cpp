@@ -53,6 +53,15 @@ constexpr TConversionParameter ConversionParameters[] = {
     {"margins", puBoth},
     {"pages", puBoth},
     {"background", puBoth},
+    {"header", puBoth},
+    {"footer", puBoth},
+    {"outline", puBoth},
+    {"tagged", puBoth},
+    {"preferCssPageSize", puBoth},
+    {"scale", puBoth},
+    {"media", puBoth},
+    {"engine", puBoth},
+    {"failOnStatus", puBoth},
     {"jobs", puCommandLine},
     {"parallel", puCommandLine},
     {"searchEndpoint", puCommandLine},
@@ -87,6 +96,36 @@ bool ReadDuration(const QByteArray& name, const QByteArray& text, bool allowZero
         return false;
     }
     value = ms;
+    return true;
+}
+
+constexpr TConversionEngineChoice EngineChoices[] = {TConversionEngineChoice::ecChromium,
+                                                     TConversionEngineChoice::ecQtWebEngine};
+
+bool ReadEngine(const QByteArray& name, const QByteArray& value, TConversionEngineChoice& engine,
+                QByteArray& error)
+{
+    const QByteArray key = AsciiLower(Trimmed(value));
+    for (TConversionEngineChoice choice : EngineChoices) {
+        if (key == EngineChoiceName(choice)) {
+            engine = choice;
+            return true;
+        }
+    }
+    error = name + " must be chromium or qtwebengine, not \"" + value + "\"";
+    return false;
+}
+
+// 0 or 1, or nothing for 1, as the page switches (landscape, outline, ...)
+// read them, so that every switch of a job reads alike.
+bool ReadSwitch(const QByteArray& name, const QByteArray& value, bool& on, QByteArray& error)
+{
+    const QByteArray text = Trimmed(value);
+    if (text != "0" && text != "1" && !text.isEmpty()) {
+        error = name + " must be 0 or 1, not \"" + value + "\"";
+        return false;
+    }
+    on = text != "0";
     return true;
 }
 
@@ -173,7 +212,45 @@ bool ReadJobOption(const QByteArray& name, const QByteArray& value, TStartOption
         options.WaitFor = value;
         return true;
     }
+    if (key == "engine")
+        return ReadEngine(name, value, options.Engine, error);
+    if (key == "failonstatus")
+        return ReadSwitch(name, value, options.FailOnStatus, error);
     return ReadPdfPageOption(name, value, options.Page, error);
+}
+
+QByteArray EngineChoiceName(TConversionEngineChoice choice)
+{
+    switch (choice) {
+    case TConversionEngineChoice::ecChromium: return "chromium";
+    case TConversionEngineChoice::ecQtWebEngine: return "qtwebengine";
+    case TConversionEngineChoice::ecDefault: break;
+    }
+    return {};
+}
+
+bool CheckEngineOptions(const TStartOptions& options, bool chromium, QByteArray& error)
+{
+    if (chromium)
+        return true;
+    const TPdfPageOptions& page = options.Page;
+    const struct {
+        bool Asked;
+        const char* Name;
+    } needs[] = {{!page.HeaderHtml.isEmpty(), "header"},
+                 {!page.FooterHtml.isEmpty(), "footer"},
+                 {page.Outline, "outline"},
+                 {page.Tagged, "tagged"},
+                 {page.PreferCssPageSize, "preferCssPageSize"},
+                 {page.Scale != 1.0, "scale"},
+                 {page.ScreenMedia, "media=screen"}};
+    for (const auto& need : needs) {
+        if (need.Asked) {
+            error = QByteArray(need.Name) + " is not available with engine=qtwebengine";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CheckConversionParameters(const TPgmParams& params, QByteArray& error)

@@ -56,7 +56,8 @@ struct TStartOptions {
     int PdfTimeoutMs = DefaultPdfTimeoutMs;   // pdfTimeout
     int SettleMs = 0;                         // settle
     QByteArray WaitFor;                       // waitFor: a script expression, empty = none
-    TPdfPageOptions Page;                     // pageSize, landscape, margins, pages, background
+    TPdfPageOptions Page; // pageSize, landscape, margins, pages, background, header, footer,
+                          // outline, tagged, preferCssPageSize, scale, media
     QByteArray SearchEndpoint;                // searchEndpoint; empty = the built-in one
     QByteArray LogFile;  // logTo: absolute .csv or .har path the conversion writes its request log to
     QByteArray JobsSource;                    // jobs: a file, or "-" for standard input; empty = no batch
@@ -83,13 +84,23 @@ bool ParseDuration(const QByteArray& text, int& milliseconds);
 QList<QByteArray> ConversionParameterNames();
 
 // The options a batch job may set after its address (time-outs, settle,
-// waitFor, page options).
+// waitFor, page options, engine, failOnStatus).
 QList<QByteArray> JobOptionNames();
 
 // Reads one job option (any letter case) into options. False with one line
 // naming it for an unknown option or a wrong value.
 bool ReadJobOption(const QByteArray& name, const QByteArray& value, TStartOptions& options,
                    QByteArray& error);
+
+// The value engine= takes for the choice: "chromium", "qtwebengine", or
+// empty for the default.
+QByteArray EngineChoiceName(TConversionEngineChoice choice);
+
+// Whether the engine the conversion runs on can do what the options ask:
+// Qt WebEngine (chromium false) has no header or footer templates, outline,
+// tagged PDF, @page size, scale or screen media. False with the line that
+// names the first option it cannot do.
+bool CheckEngineOptions(const TStartOptions& options, bool chromium, QByteArray& error);
 
 // A conversion is strict about its command line, so that a typo never turns
 // into a PDF of the wrong page: every parameter must be a known one, none

@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QtGlobal>
 
 #include <utility>
 
 // The page options of a PDF conversion (pageSize, landscape, margins, pages,
-// background), read from their command-line text and checked before anything
-// starts. Sizes and margins are millimetres.
+// background, and what only the maintained Chromium engine does: header,
+// footer, outline, tagged, preferCssPageSize, scale, media), read from their
+// command-line text and checked before anything starts. Sizes and margins are
+// millimetres.
 
 namespace lv {
 
@@ -36,6 +39,9 @@ struct TPdfPageOptions {
     bool ScreenMedia = false;         // media=screen instead of print
 };
 
+// A header or footer template larger than this is refused.
+inline constexpr qint64 MaxTemplateBytes = 1024 * 1024;
+
 // The option names, as the usage lists them.
 QList<QByteArray> PdfPageOptionNames();
 // Whether name (any letter case) is one of them.
@@ -43,9 +49,12 @@ bool IsPdfPageOption(const QByteArray& name);
 
 // Reads one option: pageSize (A3, A4, A5, Letter, Legal, Tabloid or
 // WIDTHxHEIGHTmm), landscape (0 or 1), margins (one value or
-// top,right,bottom,left), pages ("1-3,5"), background (0 or 1). False, with
-// the option left as it was and one line naming it in error, for anything
-// else. Call CheckPdfPageOptions once all are read.
+// top,right,bottom,left), pages ("1-3,5"), background (0 or 1), header and
+// footer (a file, relative to the working directory, whose UTF-8 text of at
+// most MaxTemplateBytes becomes the template), outline, tagged and
+// preferCssPageSize (0 or 1), scale (0.1 to 2), media (print or screen).
+// False, with the option left as it was and one line naming it in error, for
+// anything else. Call CheckPdfPageOptions once all are read.
 bool ReadPdfPageOption(const QByteArray& name, const QByteArray& value, TPdfPageOptions& options,
                        QByteArray& error);
 

@@ -223,6 +223,12 @@ TEST_F(ConversionOptionsTest, BadPageOptionsEndBeforeTheEngineStarts)
         {QStringLiteral("pages=3-1"), "pages"},
         {QStringLiteral("background=none"), "background"},
         {QStringLiteral("waitFor="), "waitFor"},
+        {QStringLiteral("header=") + Target(QStringLiteral("none.html")), "header: cannot read"},
+        {QStringLiteral("footer=") + Temp.path(), "footer: cannot read"},
+        {QStringLiteral("scale=3"), "scale"},
+        {QStringLiteral("media=paper"), "media"},
+        {QStringLiteral("engine=gecko"), "engine"},
+        {QStringLiteral("failOnStatus=no"), "failOnStatus"},
     };
     for (const auto& [option, says] : cases) {
         SCOPED_TRACE(option.toStdString());
