@@ -133,7 +133,9 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${LV_PROJECT_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
 # Qt's dialogs in the program's language; without it they stay English.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Conversions run on the distribution's maintained headless Chromium when it
+# is there, else on Qt WebEngine.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, chromium-headless-shell")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${lv_pkg}/conffiles")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -8,6 +8,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6webenginecore6-bin libqt6opengl6-dev
+  # conversions on the distribution's maintained Chromium
+  chromium-headless-shell
   qt6-qpa-plugins libgl1-mesa-dev
   # Qt's own dialogs (file, print, message boxes) in German
   qt6-translations-l10n

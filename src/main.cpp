@@ -216,6 +216,8 @@ int main(int argc, char** argv)
         QString program;
         if (!ChooseConversionEngine(options, program, error))
             return Refuse(ecEngineNotStarted, error);
+        if (!CheckEngineOptions(options, !program.isEmpty(), error))
+            return Refuse(ecBadParameters, error);
         if (!program.isEmpty())
             return RunConversion(argc, argv, options, jobsText, program);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

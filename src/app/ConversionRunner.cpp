@@ -190,12 +190,13 @@ void TConversionRunner::StartBatch()
         return OpenAddress(page, address);
     };
     FBatch->CheckJob = [](const TStartOptions& options, QByteArray& error) {
+        // One engine serves the whole batch.
         if (options.Engine == TConversionEngineChoice::ecQtWebEngine) {
             error = "engine=qtwebengine cannot run in a batch on engine=chromium; convert such jobs in a "
                     "batch of their own";
             return false;
         }
-        return true;
+        return CheckEngineOptions(options, true, error);
     };
     FBatch->OnFinished = [this](int exitCode, const QByteArray& message) { End(exitCode, message); };
     FBatch->Start();

@@ -324,6 +324,15 @@ void TMainWindow::StartBatch()
     }
     QPointer<TMainWindow> self(this);
     Batch->Engine = [] { return std::pair(QByteArray("qtwebengine"), EngineVersionText().toUtf8()); };
+    Batch->CheckJob = [](const TStartOptions& options, QByteArray& error) {
+        // One engine serves the whole batch.
+        if (options.Engine == TConversionEngineChoice::ecChromium) {
+            error = "engine=chromium cannot run in a batch on engine=qtwebengine; convert such jobs in a "
+                    "batch of their own";
+            return false;
+        }
+        return CheckEngineOptions(options, false, error);
+    };
     Batch->NewPage = [self](const TStartOptions&) -> TConversionPage* {
         if (!self)
             return nullptr;

@@ -254,10 +254,13 @@ void TChromiumEngine::Fail(const QString& why)
     FFailure = why;
     if (FPipe)
         FPipe->Kill();
-    const QList<QPointer<TChromiumPage>> pages = FPages;
-    for (const QPointer<TChromiumPage>& page : pages)
-        if (page)
-            page->EngineFailed(why);
+    // From the event loop: the page may not be in its caller's hands yet.
+    QTimer::singleShot(0, this, [this, why] {
+        const QList<QPointer<TChromiumPage>> pages = FPages;
+        for (const QPointer<TChromiumPage>& page : pages)
+            if (page)
+                page->EngineFailed(why);
+    });
 }
 
 void TChromiumEngine::Shutdown()
