@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 
@@ -169,12 +170,45 @@ bool ChooseConversionEngine(const TStartOptions& options, QString& program, QByt
 int RunConversion(int argc, char** argv, const TStartOptions& options, const QByteArray& jobsText,
                   const QString& program)
 {
-    QCoreApplication app(argc, argv);
+    // Qt WebEngine needs a GUI application, on the offscreen platform: the
+    // conversion shows nothing and must not depend on a display that happens
+    // to be set (or is gone). The maintained Chromium needs no toolkit GUI.
+    std::unique_ptr<QCoreApplication> app;
+    if (program.isEmpty()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Chromium logs on its own, also from its helper processes.
+        const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
+        if (!flags.contains("--log-level"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --log-level=3").trimmed());
+        PrepareWVEngine();
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("Lanternview"));
-    TConversionRunner runner(options, jobsText, program);
-    EndOnSignals(&runner, [&runner](int exitCode, const QByteArray& why) { runner.Stop(exitCode, why); });
-    runner.Start();
-    return app.exec();
+    InitLngEnvironment();
+    int exitCode = 0;
+    {
+        TConversionRunner runner(options, jobsText, program);
+        QObject::connect(&runner, &TConversionRunner::Finished, [](int code, const QByteArray& message) {
+            if (!message.isEmpty())
+                Refuse(code, message);
+            QCoreApplication::exit(code);
+        });
+        EndOnSignals(&runner, [&runner](int code, const QByteArray& why) { runner.Stop(code, why); });
+        runner.Start();
+        exitCode = QCoreApplication::exec();
+        // A page was given up while its PDF was still in the making: tearing
+        // the engine down now would crash it. Its renderer ends with this
+        // process, and the profile lives in memory only.
+        if (TPdfConversion::EngineLeftBusy()) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(exitCode);
+        }
+    }
+    return exitCode;
 }
 
 } // namespace
@@ -208,9 +242,8 @@ int main(int argc, char** argv)
     if (!options.JobsSource.isEmpty() && !ReadJobsText(options.JobsSource, jobsText, error))
         return Refuse(ecBadParameters, error);
 
-    // The hidden conversion never shows anything, so it needs no display and
-    // must not depend on one that happens to be set (or is gone). On the
-    // maintained Chromium it needs no toolkit GUI at all.
+    // A conversion (one page or a batch) builds no window: it runs on the
+    // engine it was given, the maintained Chromium when installed.
     if (options.OutputMode == omPdfHidden) {
         qInstallMessageHandler(QuietMessages);
         QString program;
@@ -218,14 +251,7 @@ int main(int argc, char** argv)
             return Refuse(ecEngineNotStarted, error);
         if (!CheckEngineOptions(options, !program.isEmpty(), error))
             return Refuse(ecBadParameters, error);
-        if (!program.isEmpty())
-            return RunConversion(argc, argv, options, jobsText, program);
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Chromium logs on its own, also from its helper processes.
-        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
-        if (!flags.contains("--log-level"))
-            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --log-level=3").trimmed());
+        return RunConversion(argc, argv, options, jobsText, program);
     }
 
     PrepareWVEngine();
@@ -251,30 +277,13 @@ int main(int argc, char** argv)
 
     TMainWindow form;
     AdjustStartSize(&form);
-    form.JobsText = jobsText;
-    EndOnSignals(&form, [&form](int exitCode, const QByteArray& why) {
-        if (form.ShowWindowAtStart) {
-            // Every event loop ends, dialogs' included; the window and its
-            // browsers go as main() returns.
-            SignalExitCode = exitCode;
-            QCoreApplication::exit(SignalExitCode);
-            return;
-        }
-        form.StopConversion(exitCode, why);
+    EndOnSignals(&form, [](int exitCode, const QByteArray&) {
+        // Every event loop ends, dialogs' included; the window and its
+        // browsers go as main() returns.
+        SignalExitCode = exitCode;
+        QCoreApplication::exit(SignalExitCode);
     });
-    if (form.ShowWindowAtStart)
-        form.ShowAfterStartUp();
-    else
-        form.StartHidden();
+    form.ShowAfterStartUp();
     // A signal that came during start-up ends the window before its loop runs.
-    const int exitCode = SignalExitCode ? SignalExitCode : app.exec();
-    // A conversion gave up on a page whose PDF the engine was still making:
-    // tearing the engine down now would crash it. Its renderer ends with this
-    // process, and the profile lives in memory only.
-    if (TPdfConversion::EngineLeftBusy()) {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(exitCode);
-    }
-    return exitCode;
+    return SignalExitCode ? SignalExitCode : app.exec();
 }

@@ -7,29 +7,18 @@
 #include "core/BatchJobs.h"
 #include "core/BlockList.h"
 #include "core/Files.h"
+#include "core/Localization.h"
 #include "core/RequestFilter.h"
 #include "core/Strings.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
-#include <cstdio>
 
 namespace lv {
 
 namespace {
-
-void WriteErrorLine(const QByteArray& message)
-{
-    if (message.isEmpty())
-        return;
-    // One line, whatever the message holds: it may quote the caller's
-    // address or file name.
-    std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(message).constData());
-    std::fflush(stderr);
-}
 
 // What the engine is given for an address the resolution completed: a local
 // path becomes a file: address, anything else goes as it is.
@@ -79,26 +68,37 @@ bool TConversionRunner::AllowConnection(const TWVConnectionRequest& request)
 
 bool TConversionRunner::PrepareEngine(QByteArray& error)
 {
-    // The browser's profile lives in this run's own folder below the
-    // user-data folder, wiped when the run ends (and by a later start, should
-    // this one be killed). A linked or unusable user-data folder gives a
-    // temporary folder instead.
-    QString folder;
+    TConversionEngineSettings settings;
+    // The engine speaks the language of the program's dialogs.
+    const QByteArray language = LanguageTag(DialogLanguageId(LngEnvironment));
+    settings.Language = QString::fromLatin1(language);
+    settings.AcceptLanguage = QString::fromLatin1(AcceptLanguageFor(language));
+    settings.Offline = FConfig.Offline;
+    if (FProgram.isEmpty()) {
+        // Qt WebEngine keeps a conversion's profiles in memory: nothing of
+        // a page reaches the disk, and nothing needs wiping.
+        FEngine = NewBrowserEngine(*this, settings, this);
+        return true;
+    }
+    // Chromium keeps its profile on disk: in this run's own folder below
+    // the user-data folder, wiped when the run ends (and by a later start,
+    // should this one be killed). A linked or unusable user-data folder
+    // gives a temporary folder instead.
     const QString userData = UserDataFolderFromEnvironment();
     if (!userData.isEmpty() && !IsLinkedFolder(userData)) {
         RemoveStaleProfileFolders(userData);
         if (FProfile.Acquire(userData))
-            folder = FProfile.Path();
+            settings.UserDataFolder = FProfile.Path();
     }
-    if (folder.isEmpty()) {
+    if (settings.UserDataFolder.isEmpty()) {
         FTemporaryProfile = std::make_unique<QTemporaryDir>();
         if (!FTemporaryProfile->isValid()) {
             error = "no folder for the browser's profile could be made";
             return false;
         }
-        folder = FTemporaryProfile->path();
+        settings.UserDataFolder = FTemporaryProfile->path();
     }
-    FEngine = NewChromiumEngine(*this, FProgram, folder, FConfig.Offline, this);
+    FEngine = NewChromiumEngine(*this, FProgram, settings, this);
     return true;
 }
 
@@ -189,14 +189,18 @@ void TConversionRunner::StartBatch()
     FBatch->OpenAddress = [this](TConversionPage* page, const QByteArray& address) {
         return OpenAddress(page, address);
     };
-    FBatch->CheckJob = [](const TStartOptions& options, QByteArray& error) {
+    const bool chromium = !FProgram.isEmpty();
+    FBatch->CheckJob = [chromium](const TStartOptions& options, QByteArray& error) {
         // One engine serves the whole batch.
-        if (options.Engine == TConversionEngineChoice::ecQtWebEngine) {
-            error = "engine=qtwebengine cannot run in a batch on engine=chromium; convert such jobs in a "
-                    "batch of their own";
+        const TConversionEngineChoice other =
+            chromium ? TConversionEngineChoice::ecQtWebEngine : TConversionEngineChoice::ecChromium;
+        if (options.Engine == other) {
+            error = "engine=" + EngineChoiceName(options.Engine) + " cannot run in this batch, which runs on engine="
+                + EngineChoiceName(chromium ? TConversionEngineChoice::ecChromium : TConversionEngineChoice::ecQtWebEngine)
+                + "; convert such jobs in a batch of their own";
             return false;
         }
-        return CheckEngineOptions(options, true, error);
+        return CheckEngineOptions(options, chromium, error);
     };
     FBatch->OnFinished = [this](int exitCode, const QByteArray& message) { End(exitCode, message); };
     FBatch->Start();
@@ -220,7 +224,6 @@ void TConversionRunner::End(int exitCode, const QByteArray& message)
     if (FEnded)
         return;
     FEnded = true;
-    WriteErrorLine(message);
     // Nothing of the run is left: the browser's processes end, then its
     // profile folder is emptied and removed.
     if (FEngine)
@@ -228,7 +231,7 @@ void TConversionRunner::End(int exitCode, const QByteArray& message)
     if (FProfile.IsAcquired())
         FProfile.Release(true);
     FTemporaryProfile.reset();
-    QCoreApplication::exit(exitCode);
+    emit Finished(exitCode, message);
 }
 
 } // namespace lv

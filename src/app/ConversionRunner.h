@@ -2,7 +2,8 @@
 // directly: no window, no frames, no tab bar. The runner holds the request
 // log, the block list and the switches the engine's policy decides by, opens
 // each page's address as the address field would, and ends the program with
-// the conversion's exit code once the engine and its profile are gone.
+// the conversion's exit code, announced once the engine and its profile are
+// gone.
 #pragma once
 
 #include "app/StartOptions.h"
@@ -22,14 +23,15 @@ class TBatchConversion;
 class TPdfConversion;
 
 class TConversionRunner final : public QObject, private TConversionPolicy {
+    Q_OBJECT
 public:
-    // program: the headless Chromium to run; jobsText: a batch's jobs (empty
-    // for one page).
+    // program: the headless Chromium to run, empty for Qt WebEngine (which
+    // needs a QApplication); jobsText: a batch's jobs (empty for one page).
     TConversionRunner(const TStartOptions& options, const QByteArray& jobsText, const QString& program,
                       QObject* parent = nullptr);
     ~TConversionRunner() override;
 
-    // Starts from the event loop; the application exits with the result.
+    // Starts from the event loop; Finished follows once.
     void Start();
     // A signal asked the program to end: running pages are given up and
     // nothing more is written.
@@ -37,6 +39,12 @@ public:
 
     // The request log and the switches (for tests).
     const TWebViewConfigRec& Config() const { return FConfig; }
+
+signals:
+    // The conversion or batch ended and the engine's processes and profile
+    // are gone: the program's exit code, and the line for standard error
+    // (empty when all went well).
+    void Finished(int exitCode, const QByteArray& message);
 
 private:
     bool RefuseRequest(const TConversionRequest& request) override;

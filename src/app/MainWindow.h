@@ -27,8 +27,6 @@ class QMenu;
 
 namespace lv {
 
-class TPdfConversion;
-class TBatchConversion;
 class TTabBarFrame;
 class TTextPanel;
 class TWebViewFrame;
@@ -60,9 +58,6 @@ public:
     void FormActivate();
     void FormClose();
     void FormResize();
-    // The hidden conversion: start-up runs from the event loop and the window
-    // is never shown.
-    void StartHidden();
     // The window: start-up first where it needs no answer, then the show.
     void ShowAfterStartUp();
     void RunStartUp();
@@ -175,16 +170,6 @@ public:
     bool StartUpDone = false;
     TBoundsRect FullScreenRestoreBounds;
     TVisitHistory VisitHistory;     // what lanternview:history lists
-    QPointer<TPdfConversion> Conversion;
-    // Receives the end of the hidden conversion instead of the default (the
-    // line on stderr and the exit of the application) when set.
-    std::function<void(int ExitCode, const QByteArray& Message)> OnConversionFinished;
-    // The jobs of a batch (jobs=FILE), read by main() before the window exists.
-    QByteArray JobsText;
-    QPointer<TBatchConversion> Batch;
-    // Ends a hidden conversion or batch at once (a signal), cleaning up as
-    // on any failure; the program then exits with ExitCode.
-    void StopConversion(int ExitCode, const QByteArray& Why);
 
     QTimer NewTabTimer;
     // The window's file dialogs, made at their first use: building them
@@ -283,11 +268,7 @@ private:
     void ApplyWindowSwitches();
     QList<TWebViewSimpleFrame*> BrowserFrames() const;
     void PlaceWindow(TWindowPlacement Placement);
-    void RunHiddenConversion();
-    void StartBatch();
     void StartDialogConversion();
-    // The text for the stderr line when no browser could be had.
-    QByteArray BrowserFailureText() const;
     // Serves the pages of a long log ("lanternview:log?page=N") from WebViewConfig.
     void ServeLogPages();
     QByteArray LastStatusMessage;

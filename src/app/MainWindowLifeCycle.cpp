@@ -1,9 +1,6 @@
 // TMainWindow: creation, start-up, the window's messages and closing.
 #include "app/MainWindow.h"
 
-#include "app/BatchConversion.h"
-#include "app/FrameConversionPage.h"
-#include "app/PdfConversion.h"
 #include "browser/MessageBoxes.h"
 #include "browser/NetworkPolicy.h"
 #include "browser/WebView.h"
@@ -156,11 +153,7 @@ void TMainWindow::FormCreate()
     // The guard holds the offline state of the process from its first connection.
     WVEngine().Loader()->SetNetworkOffline(WebViewConfig.Offline);
 
-    // A conversion keeps its profile in memory: nothing of the page reaches
-    // the disk, and there is nothing to wipe when it ends. A batch gives each
-    // job a profile of its own.
-    const QString userData = OutputMode == omPdfHidden ? QString() : UserDataFolderFromEnvironment();
-    WebViewConfig.ProfilePerBrowser = OutputMode == omPdfHidden && !Options.JobsSource.isEmpty();
+    const QString userData = UserDataFolderFromEnvironment();
     if (!userData.isEmpty()) {
         WebViewConfig.UserDataFolder = userData;
         WebViewConfig.UserDataFolderSet = true;
@@ -232,17 +225,6 @@ void TMainWindow::FormActivate()
     RunStartUp();
 }
 
-void TMainWindow::StartHidden()
-{
-    // Nothing may wait for a click while no one can see the window.
-    SetMessageBoxHook([this](const QString& text) { LastStatusMessage = text.toUtf8(); });
-    QPointer<TMainWindow> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->RunStartUp();
-    });
-}
-
 void TMainWindow::FormClose()
 {
     // Tabs asked for but not made yet would be made on a window that goes.
@@ -265,103 +247,17 @@ void TMainWindow::RunStartUp()
         return;
     StartUpDone = true;
 
-    if (OutputMode == omPdfHidden && !Options.JobsSource.isEmpty()) {
-        StartBatch();
-        return;
-    }
-    if (OutputMode == omPdfHidden) {
-        Conversion = new TPdfConversion(Options, this);
-        Conversion->LogSource = &WebViewConfig;
-        if (OnConversionFinished)
-            Conversion->OnFinished = OnConversionFinished;
-    }
-
     EnsureTabBarAndFrame();
     QCoreApplication::processEvents();
-    if (!EnsureBrowser()) {
-        if (Conversion)
-            Conversion->Fail(ecEngineNotStarted, BrowserFailureText());
+    if (!EnsureBrowser())
         return;
-    }
-    if (Conversion)
-        Conversion->Start(new TFrameConversionPage(ActiveBrowserFrame(), false, Conversion));
 
-    bool opened;
     if (StartAddress.isEmpty())
-        opened = ShowStartPage(false);
+        ShowStartPage(false);
     else
-        opened = OpenAddress(ActiveBrowserFrame(), StartAddress);
-
-    switch (OutputMode) {
-    case omPdfHidden:
-        if (!opened && Conversion) {
-            Conversion->AddressRefused(StartAddress.isEmpty()
-                ? QByteArray("no start page to convert: neither StartPage.html nor "
-                             "libs/StartPage-Template.html is beside the program")
-                : "the address was refused: " + StartAddress);
-        }
-        break;
-    case omPdfWithDialog:
+        OpenAddress(ActiveBrowserFrame(), StartAddress);
+    if (OutputMode == omPdfWithDialog)
         StartDialogConversion();
-        break;
-    default:
-        break;
-    }
-}
-
-void TMainWindow::StartBatch()
-{
-    Batch = new TBatchConversion(ParseBatchJobs(JobsText), Options, this);
-    Batch->LogSource = &WebViewConfig;
-    EnsureTabBarAndFrame();
-    QCoreApplication::processEvents();
-    // The first browser starts the engine; a batch without it cannot begin.
-    if (!EnsureBrowser()) {
-        const QByteArray why = BrowserFailureText();
-        if (Batch->OnFinished)
-            Batch->OnFinished(ecEngineNotStarted, why);
-        return;
-    }
-    QPointer<TMainWindow> self(this);
-    Batch->Engine = [] { return std::pair(QByteArray("qtwebengine"), EngineVersionText().toUtf8()); };
-    Batch->CheckJob = [](const TStartOptions& options, QByteArray& error) {
-        // One engine serves the whole batch.
-        if (options.Engine == TConversionEngineChoice::ecChromium) {
-            error = "engine=chromium cannot run in a batch on engine=qtwebengine; convert such jobs in a "
-                    "batch of their own";
-            return false;
-        }
-        return CheckEngineOptions(options, false, error);
-    };
-    Batch->NewPage = [self](const TStartOptions&) -> TConversionPage* {
-        if (!self)
-            return nullptr;
-        auto* frame = new TWebViewSimpleFrame(self->ClientArea);
-        frame->hide();
-        if (!frame->CreateBrowser(&self->WebViewConfig) || !frame->Browser()) {
-            delete frame;
-            return nullptr;
-        }
-        return new TFrameConversionPage(frame, true);
-    };
-    Batch->OpenAddress = [self](TConversionPage* page, const QByteArray& address) {
-        auto* framePage = qobject_cast<TFrameConversionPage*>(page);
-        return self && framePage && self->OpenAddress(framePage->Frame(), address);
-    };
-    Batch->Start();
-}
-
-void TMainWindow::StopConversion(int ExitCode, const QByteArray& Why)
-{
-    if (Batch) {
-        Batch->Terminate(ExitCode, Why);
-        return;
-    }
-    if (Conversion && !Conversion->Finished()) {
-        Conversion->Abort(ExitCode, Why);
-        return;
-    }
-    QCoreApplication::exit(ExitCode);
 }
 
 void TMainWindow::StartDialogConversion()
@@ -373,16 +269,6 @@ void TMainWindow::StartDialogConversion()
     if (file.isEmpty())
         return;
     SavePdfTo(frame, file.toUtf8());
-}
-
-QByteArray TMainWindow::BrowserFailureText() const
-{
-    TWVLoader* loader = WVEngine().Loader();
-    if (loader && loader->InitializationError() && !loader->ErrorMessage().isEmpty())
-        return "the browser engine did not start: " + loader->ErrorMessage().toUtf8();
-    if (!LastStatusMessage.isEmpty())
-        return "the browser engine did not start: " + LastStatusMessage;
-    return "the browser engine did not start";
 }
 
 TWebViewSimpleFrame* TMainWindow::ActiveBrowserFrame() const

@@ -1,5 +1,6 @@
 #include "engine/ConversionEngine.h"
 
+#include "engine/BrowserConversionEngine.h"
 #include "engine/chromium/ChromiumEngine.h"
 
 namespace lv {
@@ -15,12 +16,17 @@ QString HeadlessChromiumVersion(const QString& path)
 }
 
 std::unique_ptr<TConversionEngine> NewChromiumEngine(TConversionPolicy& policy, const QString& program,
-                                                      const QString& userDataFolder, bool offline,
+                                                      const TConversionEngineSettings& settings,
                                                       QObject* parent)
 {
-    auto engine = std::make_unique<chromium::TChromiumEngine>(policy, program, userDataFolder, parent);
-    engine->SetOffline(offline);
-    return engine;
+    return std::make_unique<chromium::TChromiumEngine>(policy, program, settings, parent);
+}
+
+std::unique_ptr<TConversionEngine> NewBrowserEngine(TConversionPolicy& policy,
+                                                     const TConversionEngineSettings& settings,
+                                                     QObject* parent)
+{
+    return std::make_unique<TBrowserConversionEngine>(policy, settings, parent);
 }
 
 } // namespace lv

@@ -39,6 +39,19 @@ public:
     virtual bool AllowConnection(const TWVConnectionRequest& request) = 0;
 };
 
+// What an engine starts with; read once, when its first page is made.
+struct TConversionEngineSettings {
+    // The language of the engine's own texts ("de") and the Accept-Language
+    // header its pages send.
+    QString Language;
+    QString AcceptLanguage;
+    // Every connection is refused.
+    bool Offline = false;
+    // An empty folder of this run's own that the engine may keep its
+    // profile (and home) in; empty: only in memory, where the engine can.
+    QString UserDataFolder;
+};
+
 struct TConversionPageSettings {
     bool JavaScript = true;
     bool Offline = false;
@@ -131,10 +144,14 @@ namespace lv {
 QString HeadlessChromiumPath();
 // Its version as "Chromium 156.0.8078.149"; empty when it does not answer.
 QString HeadlessChromiumVersion(const QString& path);
-// An engine on it. userDataFolder: an empty folder of the run's own that the
-// browser keeps its profile (and home) in; offline: every connection refused.
+// An engine on it. It needs settings.UserDataFolder.
 std::unique_ptr<TConversionEngine> NewChromiumEngine(TConversionPolicy& policy, const QString& program,
-                                                      const QString& userDataFolder, bool offline,
+                                                      const TConversionEngineSettings& settings,
                                                       QObject* parent = nullptr);
+// An engine on the window's engine (Qt WebEngine; the fake one in tests).
+// It needs a QApplication.
+std::unique_ptr<TConversionEngine> NewBrowserEngine(TConversionPolicy& policy,
+                                                     const TConversionEngineSettings& settings,
+                                                     QObject* parent = nullptr);
 
 } // namespace lv

@@ -1,7 +1,6 @@
 // The main window on the fake engine: menus, commands, keys, placement,
 // exports, start page, address resolution and the hidden conversion.
 #include "app/BatchConversion.h"
-#include "app/PdfConversion.h"
 #include "app/MainWindow.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
@@ -1739,7 +1738,6 @@ TEST_F(MainWindowUiTest, PdfCommandWithoutFileAsksWithTheSaveDialogAndKeepsTheWi
     EXPECT_TRUE(Form->Proposed.first().startsWith(QStringLiteral("Dokument"))) << Form->Proposed.first().toStdString();
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(pdf).size() > 0; }));
     EXPECT_TRUE(Form->isVisible());
-    EXPECT_EQ(Form->Conversion, nullptr);
 }
 
 // ---------------------------------------------------------------- exports
@@ -1935,109 +1933,6 @@ TEST_F(MainWindowUiTest, HtmlExportThatCannotBeWrittenOrReadIsReported)
     const QByteArray written = Temp.filePath(QStringLiteral("gut.html")).toUtf8();
     EXPECT_TRUE(Form->SaveHtmlTo(written));
     ASSERT_TRUE(WaitFor([&] { return Message() == "HTML gespeichert: gut.html"; })) << Message().toStdString();
-}
-
-// ---------------------------------------------------------------- conversion
-
-struct TConversionResult {
-    int Code = -1;
-    QByteArray Message;
-    bool Done = false;
-};
-
-class MainWindowConversionTest : public MainWindowUiTest {
-protected:
-    TConversionResult Run(const QString& url, const QString& target, int loadTimeoutMs = 2000)
-    {
-        TConversionResult result;
-        Form->OutputMode = omPdfHidden;
-        Form->ShowWindowAtStart = false;
-        Form->StartAddress = url.toUtf8();
-        Form->OutputFile = target.toUtf8();
-        Form->Options.OutputMode = omPdfHidden;
-        Form->Options.OutputFile = target.toUtf8();
-        Form->Options.LoadTimeoutMs = loadTimeoutMs;
-        Form->Options.PdfTimeoutMs = 2000;
-        Form->OnConversionFinished = [&result](int code, const QByteArray& message) {
-            result = {code, message, true};
-        };
-        Form->StartUpDone = false;
-        Form->RunStartUp();
-        EXPECT_TRUE(WaitFor([&] { return result.Done; }, 5000));
-        return result;
-    }
-};
-
-TEST_F(MainWindowConversionTest, WritesThePdfAndEndsWithZero)
-{
-    Engine().AddPage(QStringLiteral("https://doc.test/"), TFakePage{200, QStringLiteral("Doc"), QStringLiteral("Inhalt"), {}});
-    const QString target = Temp.filePath(QStringLiteral("doc.pdf"));
-    const TConversionResult r = Run(QStringLiteral("https://doc.test/"), target);
-    EXPECT_EQ(r.Code, ecOk) << r.Message.toStdString();
-    EXPECT_TRUE(r.Message.isEmpty());
-    QFile pdf(target);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.readAll().contains("Inhalt"));
-}
-
-TEST_F(MainWindowConversionTest, FailuresEndWithTheirOwnCodesAndLeaveTheTargetAlone)
-{
-    Engine().AddPage(QStringLiteral("https://missing.test/"), TFakePage{404, QStringLiteral("Not found"), {}, {}});
-    Engine().AddPage(QStringLiteral("https://ok.test/"), TFakePage{200, QStringLiteral("Ok"), QStringLiteral("x"), {}});
-    const QString target = WriteFile(QStringLiteral("old.pdf"), "old bytes");
-
-    struct TCase {
-        QString Url;
-        std::function<void()> Prepare;
-        int Code;
-        const char* Says;
-    };
-    const QList<TCase> cases = {
-        {QStringLiteral("https://missing.test/"), [] {}, ecLoadFailed, "HTTP status 404"},
-        {QStringLiteral("https://unknown.test/"), [] {}, ecLoadFailed, "could not be loaded"},
-        {QStringLiteral("a\x01" "b"), [] {}, ecLoadFailed, "refused"},
-        {QStringLiteral("https://ok.test/"), [this] { Engine().HoldCompletions = true; }, ecTimeOut, "loadTimeout"},
-        {QStringLiteral("https://ok.test/"), [this] { Engine().PdfFails = true; }, ecPdfFailed, "no PDF"},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Url.toStdString());
-        Form = std::make_unique<TTestForm1>();
-        Form->ProgramFolderPath = ProgramDir;
-        Engine().HoldCompletions = false;
-        Engine().PdfFails = false;
-        c.Prepare();
-        const TConversionResult r = Run(c.Url, target, 300);
-        EXPECT_EQ(r.Code, c.Code) << r.Message.toStdString();
-        EXPECT_TRUE(r.Message.contains(c.Says)) << r.Message.toStdString();
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
-        EXPECT_EQ(old.readAll(), QByteArray("old bytes"));
-        Engine().HoldCompletions = false;
-        Engine().Flush();
-        Form.reset();
-    }
-}
-
-TEST_F(MainWindowConversionTest, UnwritableTargetAndMissingEngine)
-{
-    Engine().AddPage(QStringLiteral("https://ok.test/"), TFakePage{200, QStringLiteral("Ok"), QStringLiteral("x"), {}});
-    const QString target = Temp.filePath(QStringLiteral("gone/out.pdf"));
-    TConversionResult r = Run(QStringLiteral("https://ok.test/"), target);
-    EXPECT_EQ(r.Code, ecNotWritable) << r.Message.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(target));
-
-    Form = std::make_unique<TTestForm1>();
-    Engine().HelperPath = Temp.filePath(QStringLiteral("gone/QtWebEngineProcess"));
-    r = Run(QStringLiteral("https://ok.test/"), Temp.filePath(QStringLiteral("x.pdf")));
-    EXPECT_EQ(r.Code, ecEngineNotStarted);
-    EXPECT_TRUE(r.Message.contains("File missing")) << r.Message.toStdString();
-}
-
-TEST_F(MainWindowConversionTest, NoStartPageIsNoDocument)
-{
-    const TConversionResult r = Run(QString(), Temp.filePath(QStringLiteral("x.pdf")));
-    EXPECT_EQ(r.Code, ecLoadFailed);
-    EXPECT_TRUE(r.Message.contains("no start page")) << r.Message.toStdString();
 }
 
 } // namespace

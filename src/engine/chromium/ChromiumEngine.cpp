@@ -102,8 +102,8 @@ QString HeadlessShellVersion(const QString& path)
 }
 
 TChromiumEngine::TChromiumEngine(TConversionPolicy& policy, const QString& program,
-                                 const QString& userDataFolder, QObject* parent)
-    : TConversionEngine(policy, parent), FProgram(program), FUserDataFolder(userDataFolder)
+                                 const TConversionEngineSettings& settings, QObject* parent)
+    : TConversionEngine(policy, parent), FProgram(program), FSettings(settings)
 {
 }
 
@@ -165,7 +165,7 @@ bool TChromiumEngine::StartBrowser(QString& error)
     FGuard = std::make_unique<net::TNetworkGuard>();
     FGuard->SetResolverRules(
         net::THostResolverRules::Parse(net::HostResolverRulesSwitch(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"))));
-    FGuard->SetOffline(FOffline);
+    FGuard->SetOffline(FSettings.Offline);
     if (!FGuard->Start()) {
         error = QStringLiteral("the network guard could not be started");
         return false;
@@ -187,7 +187,11 @@ bool TChromiumEngine::StartBrowser(QString& error)
     QStringList arguments = QuietEngineSwitches();
     for (const char* s : kHeadlessSwitches)
         arguments << QString::fromLatin1(s);
-    arguments << QStringLiteral("--user-data-dir=") + FUserDataFolder;
+    arguments << QStringLiteral("--user-data-dir=") + FSettings.UserDataFolder;
+    if (!FSettings.Language.isEmpty())
+        arguments << QStringLiteral("--lang=") + FSettings.Language;
+    if (!FSettings.AcceptLanguage.isEmpty())
+        arguments << QStringLiteral("--accept-lang=") + FSettings.AcceptLanguage;
     for (const QByteArray& s : FGuard->EngineSwitches().split(' '))
         if (!s.isEmpty())
             arguments << QString::fromLatin1(s);
@@ -199,10 +203,11 @@ bool TChromiumEngine::StartBrowser(QString& error)
     // The browser's home, caches and certificate store live in this run's
     // folder, so nothing of it is left in the user's home.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), FUserDataFolder);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), FUserDataFolder + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), FUserDataFolder + QStringLiteral("/.cache"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), FUserDataFolder + QStringLiteral("/.local/share"));
+    const QString home = FSettings.UserDataFolder;
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
 
     FPipe = new TDevToolsPipe(this);
     connect(FPipe, &TDevToolsPipe::Event, this, &TChromiumEngine::OnEvent);

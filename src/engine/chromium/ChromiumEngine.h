@@ -39,9 +39,9 @@ QString HeadlessShellVersion(const QString& path);
 class TChromiumEngine final : public TConversionEngine {
     Q_OBJECT
 public:
-    // program: the headless shell; userDataFolder: an empty folder of this
-    // run's that the browser may write to (its profile and home).
-    TChromiumEngine(TConversionPolicy& policy, const QString& program, const QString& userDataFolder,
+    // program: the headless shell; settings.UserDataFolder: an empty folder
+    // of this run's that the browser may write to (its profile and home).
+    TChromiumEngine(TConversionPolicy& policy, const QString& program, const TConversionEngineSettings& settings,
                     QObject* parent = nullptr);
     ~TChromiumEngine() override;
 
@@ -49,9 +49,6 @@ public:
     QString VersionText() const override;
     TConversionPage* NewPage(const TConversionPageSettings& settings, QObject* parent) override;
     void Shutdown() override;
-
-    // Offline: the guard refuses every connection. Set before the first page.
-    void SetOffline(bool offline) { FOffline = offline; }
 
 private:
     friend class TChromiumPage;
@@ -76,11 +73,10 @@ private:
 
     enum class TState { Idle, Starting, Running, Failed, Ended };
     QString FProgram;
-    QString FUserDataFolder;
+    TConversionEngineSettings FSettings;
     QString FVersion;
     QString FFailure;
     TState FState = TState::Idle;
-    bool FOffline = false;
     TDevToolsPipe* FPipe = nullptr;
     std::unique_ptr<net::TNetworkGuard> FGuard;
     QHash<QString, TSession> FSessions;

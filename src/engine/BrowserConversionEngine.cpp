@@ -1,0 +1,236 @@
+#include "engine/BrowserConversionEngine.h"
+
+#include "core/PageProblems.h"
+#include "engine/EngineBrowser.h"
+#include "engine/EngineLoader.h"
+#include "engine/EngineStart.h"
+
+#include <QTimer>
+
+namespace lv {
+
+namespace {
+
+// Emits from the event loop, never inside the call that caused it.
+template <typename Emit>
+void Later(QObject* context, Emit emitNow)
+{
+    QPointer<QObject> guard(context);
+    QTimer::singleShot(0, context, [guard, emitNow] {
+        if (guard)
+            emitNow();
+    });
+}
+
+} // namespace
+
+TBrowserConversionEngine::TBrowserConversionEngine(TConversionPolicy& policy,
+                                                   const TConversionEngineSettings& settings, QObject* parent)
+    : TConversionEngine(policy, parent), FSettings(settings)
+{
+}
+
+TBrowserConversionEngine::~TBrowserConversionEngine()
+{
+    TWVLoader* loader = WVEngine().Loader();
+    loader->OnConnectionRequested = nullptr;
+    loader->OnUnattributedRequest = nullptr;
+}
+
+QString TBrowserConversionEngine::VersionText() const
+{
+    return EngineVersionText();
+}
+
+bool TBrowserConversionEngine::StartEngine(QString& error)
+{
+    if (FStarted || !FFailure.isEmpty()) {
+        error = FFailure;
+        return FStarted;
+    }
+    TWVLoader* loader = WVEngine().Loader();
+    loader->UserDataFolder = FSettings.UserDataFolder;
+    // Checked before the engine starts: without its helper process the
+    // engine would end this process instead of failing.
+    loader->LoaderDllPath = WVEngine().DefaultLoaderDllPath();
+    loader->Language = FSettings.Language;
+    loader->AcceptLanguage = FSettings.AcceptLanguage;
+    loader->SetNetworkOffline(FSettings.Offline);
+    TConversionPolicy* policy = &Policy();
+    loader->OnConnectionRequested = [policy](const TWVConnectionRequest& request) {
+        return policy->AllowConnection(request);
+    };
+    // Requests of workers, which no page claims: the guard decides their
+    // connections; the policy logs them.
+    loader->OnUnattributedRequest = [policy](TWVWebResourceRequestedEventArgs& args) {
+        TConversionRequest request;
+        request.Method = args.Method().toUtf8();
+        request.Url = args.Uri().toUtf8();
+        request.Kind = args.ResourceKind();
+        policy->RefuseRequest(request);
+    };
+    loader->ConnectionPolicyChanged();
+    if (!loader->StartEngine()) {
+        FFailure = QStringLiteral("the browser engine did not start");
+        if (!loader->ErrorMessage().isEmpty())
+            FFailure += QStringLiteral(": ") + loader->ErrorMessage();
+        error = FFailure;
+        return false;
+    }
+    FStarted = true;
+    return true;
+}
+
+TConversionPage* TBrowserConversionEngine::NewPage(const TConversionPageSettings& settings, QObject* parent)
+{
+    auto* page = new TBrowserConversionPage(Policy(), settings, parent);
+    QString error;
+    if (!StartEngine(error) || !page->Create(error))
+        Later(page, [page, error] { emit page->Failed(error); });
+    return page;
+}
+
+void TBrowserConversionEngine::Shutdown()
+{
+    Later(this, [this] { emit ShutDownDone(); });
+}
+
+TBrowserConversionPage::TBrowserConversionPage(TConversionPolicy& policy, const TConversionPageSettings& settings,
+                                               QObject* parent)
+    : TConversionPage(settings, parent), FPolicy(policy)
+{
+}
+
+TBrowserConversionPage::~TBrowserConversionPage()
+{
+    // A page whose PDF is still in the making keeps its browser: the engine
+    // does not survive losing it then, and the process ends around it.
+    if (FMustOutlive)
+        return;
+    delete FBrowser.data();
+    delete FHost;
+}
+
+bool TBrowserConversionPage::Create(QString& error)
+{
+    FHost = WVEngine().NewWindowParent(nullptr);
+    FBrowser = WVEngine().NewBrowser(this);
+    FBrowser->AdditionalBrowserArguments = QuietEngineSwitches().join(QLatin1Char(' '));
+    // Its own profile in memory: nothing one page stores is seen by the next.
+    FBrowser->OwnProfile = true;
+    if (!FBrowser->CreateBrowser(FHost) || !FBrowser->Initialized()) {
+        error = QStringLiteral("the browser could not be started");
+        return false;
+    }
+    FHost->SetBrowser(FBrowser);
+    if (Settings().Offline)
+        FBrowser->SetOffline(true);
+    if (!Settings().JavaScript)
+        FBrowser->SetIsScriptEnabled(false);
+    WatchBrowser();
+    return true;
+}
+
+void TBrowserConversionPage::WatchBrowser()
+{
+    QPointer<TBrowserConversionPage> self(this);
+    FBrowser->OnWebResourceRequested = [self](TWVBrowser*, TWVWebResourceRequestedEventArgs& args) {
+        if (!self)
+            return;
+        TConversionRequest request;
+        request.Method = args.Method().toUtf8();
+        request.Url = args.Uri().toUtf8();
+        request.Kind = args.ResourceKind();
+        request.Page = self;
+        if (self->FPolicy.RefuseRequest(request))
+            args.SetResponse(403, QStringLiteral("Blocked"));
+    };
+    FBrowser->OnNavigationCompleted = [self](TWVBrowser*, const TWVNavigationCompletedEventArgs& args) {
+        if (self)
+            emit self->Loaded(args.Uri, args.IsSuccess, args.HttpStatusCode, {});
+    };
+    FBrowser->OnExecuteScriptCompleted = [self](TWVBrowser*, int errorCode, const QString& json, int) {
+        if (self)
+            emit self->Evaluated(errorCode == wvOk && json == QLatin1String("true"));
+    };
+    // Nothing may wait for an answer while no one sees the page: an address
+    // for another program is dropped, a log-in is cancelled (the server's
+    // 401 page ends it), a download is not saved (no target: the engine
+    // cancels it).
+    FBrowser->OnDownloadStarting = [self](TWVBrowser*, TWVDownloadStartingEventArgs& args) {
+        if (self)
+            emit self->DownloadStarted(args.Uri);
+    };
+    FBrowser->OnCertificateError = [self](TWVBrowser*, const TWVCertificateErrorEventArgs& args) {
+        if (self)
+            emit self->CertificateRefused(QStringLiteral("the certificate of ") + args.Host
+                                          + QStringLiteral(" was refused: ") + args.Description
+                                          + QStringLiteral(" (%1): ").arg(args.ErrorCode) + args.Uri);
+    };
+    FBrowser->OnRenderProcessEnded = [self](TWVBrowser*, const TWVRenderProcessEndedEventArgs& args) {
+        if (!self)
+            return;
+        TRendererEnd end = TRendererEnd::reAbnormal;
+        if (args.Kind == TWVRendererEndKind::rekCrashed)
+            end = TRendererEnd::reCrashed;
+        else if (args.Kind == TWVRendererEndKind::rekKilled)
+            end = TRendererEnd::reKilled;
+        emit self->RendererEnded(RendererEndReason(end, args.ExitCode) + QStringLiteral(": ") + args.Uri);
+    };
+}
+
+void TBrowserConversionPage::Load(const QString& url)
+{
+    if (FBrowser && FBrowser->Navigate(url))
+        return;
+    Later(this, [this, url] { emit Loaded(url, false, 0, QStringLiteral("the browser refused the address")); });
+}
+
+void TBrowserConversionPage::Evaluate(const QString& expression)
+{
+    if (FBrowser && FBrowser->ExecuteScript(expression, ++FScriptId))
+        return;
+    Later(this, [this] { emit Evaluated(false); });
+}
+
+void TBrowserConversionPage::Print(const TPdfPageOptions& options)
+{
+    if (FBrowser) {
+        FBrowser->PdfPageOptions = options;
+        QPointer<TBrowserConversionPage> self(this);
+        FBrowser->OnPrintToPdfStreamCompleted = [self](TWVBrowser*, int errorCode, QIODevice* stream) {
+            if (!self)
+                return;
+            const QByteArray pdf = errorCode == wvOk && stream ? stream->readAll() : QByteArray();
+            if (pdf.isEmpty())
+                emit self->PrintFailed(QStringLiteral("The browser could not create the PDF."));
+            else
+                emit self->Printed(pdf);
+        };
+        if (FBrowser->PrintToPdfStream())
+            return;
+    }
+    Later(this, [this] { emit PrintFailed(QStringLiteral("the browser could not start making the PDF")); });
+}
+
+void TBrowserConversionPage::Abandon()
+{
+    QPointer<TBrowserConversionPage> self(this);
+    const auto abandoned = [self] {
+        if (self)
+            emit self->Abandoned();
+    };
+    if (FBrowser) {
+        FBrowser->OnPrintToPdfStreamCompleted = nullptr;
+        FBrowser->OnNavigationCompleted = nullptr;
+        FBrowser->OnExecuteScriptCompleted = nullptr;
+        // Ended once the engine has seen the renderer go. A page whose PDF
+        // is in the making keeps its renderer (see MustOutliveEngine).
+        if (FBrowser->EndRenderProcess(abandoned))
+            return;
+        FMustOutlive = FBrowser->PdfPending();
+    }
+    Later(this, abandoned);
+}
+
+} // namespace lv
