@@ -1,5 +1,6 @@
 #include "app/CommandLineHelp.h"
 
+#include "engine/ConversionEngine.h"
 #include "engine/EngineLoader.h"
 
 #include <QtGlobal>
@@ -113,8 +114,15 @@ QByteArray UsageText()
 
 QByteArray VersionText()
 {
+    // The last line names the engine a conversion runs on by default.
+    const QString shell = HeadlessChromiumPath();
+    const QString version = HeadlessChromiumVersion(shell);
+    const QByteArray conversions = shell.isEmpty()
+        ? QByteArray("Conversion engine: qtwebengine (chromium-headless-shell is not installed)")
+        : "Conversion engine: chromium, " + (version.isEmpty() ? QByteArray("Chromium") : version.toUtf8())
+            + " (" + shell.toUtf8() + ")";
     return QByteArray("Lanternview " LV_PROGRAM_VERSION "\n") + "Qt " + qVersion()
-        + " (built with " QT_VERSION_STR ")\n" + EngineVersionText().toUtf8() + '\n';
+        + " (built with " QT_VERSION_STR ")\n" + EngineVersionText().toUtf8() + '\n' + conversions + '\n';
 }
 
 } // namespace lv

@@ -65,7 +65,9 @@ void ProcessEventsAndSleep(int ms)
 
 const QString& BrowserSwitches()
 {
-    static const QString switches = QLatin1Char(' ') + QuietEngineSwitches().join(QLatin1Char(' ')) + QLatin1Char(' ');
+    // Each switch with a blank on both sides, as the engine's own are given.
+    static const QString switches =
+        QLatin1Char(' ') + QuietEngineSwitches().join(QLatin1String("  ")) + QLatin1Char(' ');
     return switches;
 }
 

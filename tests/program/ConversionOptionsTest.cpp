@@ -108,6 +108,15 @@ protected:
                         "<!DOCTYPE html><html><body><p id=t>vorher</p><script>addEventListener('load',"
                         "()=>setTimeout(()=>{document.getElementById('t').textContent='Spaet gebaut 4242'},"
                         "1000))</script></body></html>");
+        // Script of the page and of a frame of another site (a frame of its
+        // own process on Chromium), and a worker's fetch.
+        Server->SetPage("/scripted.html",
+                        "<!DOCTYPE html><html><body><p id=t>Ohne Skript</p><script>document.getElementById('t')"
+                        ".textContent='Skript lief 5150';new Worker('/worker.js')</script>"
+                        "<iframe src='http://frames.test/frame.html'></iframe></body></html>");
+        Server->SetPage("/frame.html", "<!DOCTYPE html><html><body><p id=f>Rahmen still</p><script>"
+                                       "document.getElementById('f').textContent='Rahmen lief 6160'</script></body></html>");
+        Server->SetResponse("/worker.js", {200, "fetch('/from-worker')", "text/javascript", {}});
         Server->SetPage("/stuck.html",
                         "<!DOCTYPE html><html><body><p>Haengt</p><script>addEventListener('load',"
                         "()=>setTimeout(()=>{while(true){}},0))</script></body></html>");
@@ -266,6 +275,33 @@ TEST_F(ConversionOptionsTest, WaitForHoldsThePrintUntilTheScriptBuiltThePage)
     EXPECT_TRUE(timedOut.Stderr.contains("waitFor was not true within 2 s (loadTimeout): window.neverSet === 1"))
         << timedOut.Stderr.toStdString();
     EXPECT_FALSE(QFileInfo::exists(never));
+}
+
+TEST_F(ConversionOptionsTest, JavaScriptOffRunsNoScriptOfThePageItsFramesOrWorkers)
+{
+    const QString on = Target(QStringLiteral("script-on.pdf"));
+    ASSERT_EQ(ConvertTo(on, "/scripted.html", {QStringLiteral("settle=500ms")}).ExitCode, 0);
+    const QString withScript = PdfText(on);
+    EXPECT_TRUE(withScript.contains(QLatin1String("Skript lief 5150"))) << withScript.toStdString();
+    EXPECT_TRUE(withScript.contains(QLatin1String("Rahmen lief 6160"))) << withScript.toStdString();
+    EXPECT_EQ(Server->CountFor("docs.test", "/from-worker"), 1);
+
+    Server->ClearRequests();
+    const QString off = Target(QStringLiteral("script-off.pdf"));
+    const TProgramRun run = ConvertTo(off, "/scripted.html", {QStringLiteral("javascript=0"), QStringLiteral("settle=500ms")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    const QString without = PdfText(off);
+    EXPECT_TRUE(without.contains(QLatin1String("Ohne Skript"))) << without.toStdString();
+    EXPECT_TRUE(without.contains(QLatin1String("Rahmen still"))) << without.toStdString();
+    EXPECT_FALSE(without.contains(QLatin1String("5150")));
+    EXPECT_FALSE(without.contains(QLatin1String("6160")));
+    EXPECT_EQ(Server->CountFor("docs.test", "/worker.js"), 0);
+    EXPECT_EQ(Server->CountFor("docs.test", "/from-worker"), 0);
+    // Nothing of the run is left in the home folder or the profile location.
+    EXPECT_TRUE(QDir(Env.value(QStringLiteral("HOME"))).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        << QDir(Env.value(QStringLiteral("HOME"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+               .join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ProfileFiles().isEmpty()) << ProfileFiles().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(ConversionOptionsTest, StuckPageEndsWithTheTimeOutAndNothingLeftTwentyTimesInARow)

@@ -185,6 +185,13 @@ TEST_F(ConversionTest, NotFoundMainDocumentFailsAndLeavesTheOldFileAsItWas)
                                      QStringLiteral("toFile=") + pdf});
     ExpectFailure(run, 4, "404");
     EXPECT_EQ(ReadFile(pdf), QByteArray("the previous file"));
+
+    // failOnStatus=0 prints what the server sent instead.
+    Server->SetPage("/gone.html", "<!DOCTYPE html><html><body><p>Seite fehlt 4040</p></body></html>", 404);
+    const TProgramRun printed = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/gone.html"),
+                                         QStringLiteral("toFile=") + pdf, QStringLiteral("failOnStatus=0")});
+    EXPECT_EQ(printed.ExitCode, 0) << printed.Stderr.toStdString();
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Seite fehlt 4040"))) << PdfText(pdf).toStdString();
 }
 
 TEST_F(ConversionTest, RefusedConnectionFails)
@@ -315,12 +322,16 @@ TEST_F(ConversionTest, HelpAndVersionNeedNoDisplayAndStartNoEngine)
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_TRUE(run.Stderr.isEmpty()) << run.Stderr.toStdString();
     const QList<QByteArray> lines = run.Stdout.trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 3) << run.Stdout.toStdString();
+    ASSERT_EQ(lines.size(), 4) << run.Stdout.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Lanternview \\d+\\.\\d+\\.\\d+$"))
                     .match(QString::fromUtf8(lines[0])).hasMatch()) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("Qt 6.")) << lines[1].toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Qt WebEngine 6\\.\\d+\\.\\d+, Chromium \\d+\\.0\\.\\d+\\.\\d+"))
                     .match(QString::fromUtf8(lines[2])).hasMatch()) << lines[2].toStdString();
+    // The engine a conversion runs on by default, with its version.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Conversion engine: (chromium, Chromium \\d+\\.\\d+\\.\\d+\\.\\d+ "
+                                                  "\\(/.*chromium-headless-shell\\)|qtwebengine \\(.*not installed\\))$"))
+                    .match(QString::fromUtf8(lines[3])).hasMatch()) << lines[3].toStdString();
     EXPECT_TRUE(QDir(Temp.filePath(QStringLiteral("appdata"))).isEmpty()) << "a profile was made";
     EXPECT_TRUE(Server->Requests().isEmpty());
 }

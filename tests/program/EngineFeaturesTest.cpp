@@ -197,6 +197,54 @@ TEST_F(EngineFeaturesTest, FooterWithPageNumbersOutlineAndTaggedPdf)
     EXPECT_FALSE(PdfText(plain).contains(QStringLiteral("Seite")));
 }
 
+// The height of a word's box as pdftotext -bbox reads it; 0 when not found.
+double WordHeight(const QString& pdf, const QString& text)
+{
+    QProcess words;
+    words.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    words.waitForFinished(60000);
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[^\"]+\" yMin=\"([^\"]+)\" xMax=\"[^\"]+\" "
+                                                 "yMax=\"([^\"]+)\">") + QRegularExpression::escape(text)
+                                  + QStringLiteral("</word>"));
+    const auto m = word.match(QString::fromUtf8(words.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(2).toDouble() - m.captured(1).toDouble() : 0;
+}
+
+TEST_F(EngineFeaturesTest, HeaderTitleScaleMediaAndTheCssPageSize)
+{
+    Server->SetPage("/media.html",
+                    "<!doctype html><html><head><meta charset='utf-8'><title>Titel 7070</title><style>"
+                    "@page { size: A5; } @media print { .screen { display: none } }"
+                    "@media screen { .print { display: none } } p { font-size: 20px }</style></head><body>"
+                    "<p class='print'>Nur im Druck</p><p class='screen'>Nur am Bildschirm</p><p>Messwort</p></body></html>");
+    const QString header = Target(QStringLiteral("head.html"));
+    ASSERT_TRUE(WriteFile(header, "<div style='font-size:10px;width:100%;text-align:center'>Kopf: "
+                                  "<span class='title'></span></div>"));
+    const QString url = QStringLiteral("http://docs.test/media.html");
+
+    const QString plain = Target(QStringLiteral("plain.pdf"));
+    ASSERT_EQ(ConvertWith("chromium", url, plain).ExitCode, 0);
+    EXPECT_TRUE(PdfText(plain).contains(QStringLiteral("Nur im Druck")));
+    EXPECT_FALSE(PdfText(plain).contains(QStringLiteral("Nur am Bildschirm")));
+    EXPECT_TRUE(PdfInfo(plain).contains(QStringLiteral("(A4)"))) << "pageSize wins over @page by default";
+
+    const QString options = Target(QStringLiteral("options.pdf"));
+    const TProgramRun run = ConvertWith("chromium", url, options,
+                                        {QStringLiteral("header=") + header, QStringLiteral("margins=20"),
+                                         QStringLiteral("scale=0.5"), QStringLiteral("media=screen"),
+                                         QStringLiteral("preferCssPageSize=1")});
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+    const QString text = PdfText(options);
+    EXPECT_TRUE(text.contains(QStringLiteral("Kopf: Titel 7070"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nur am Bildschirm"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Nur im Druck"))) << text.toStdString();
+    EXPECT_TRUE(PdfInfo(options).contains(QStringLiteral("(A5)"))) << PdfInfo(options).toStdString();
+    const double full = WordHeight(plain, QStringLiteral("Messwort"));
+    const double half = WordHeight(options, QStringLiteral("Messwort"));
+    ASSERT_GT(full, 0);
+    EXPECT_NEAR(half / full, 0.5, 0.1) << full << " " << half;
+}
+
 TEST_F(EngineFeaturesTest, OptionsQtWebEngineCannotDoEndWithExitTwoBeforeLoading)
 {
     const QString header = Target(QStringLiteral("header.html"));
