@@ -20,6 +20,9 @@ namespace {
 
 constexpr qsizetype ReadChunk = 1 << 16;
 constexpr qsizetype StderrKept = 4096;
+// How often the browser process is looked at: its pipe alone does not tell
+// when a helper it started holds the pipe open after it ended.
+constexpr int WatchIntervalMs = 200;
 
 // A descriptor at 10 or above, so that placing it at 3 or 4 in the child
 // is always a real copy (a copy onto itself would keep close-on-exec).
@@ -42,7 +45,7 @@ TDevToolsPipe::TDevToolsPipe(QObject* parent) : QObject(parent) {}
 TDevToolsPipe::~TDevToolsPipe()
 {
     FReplies.clear();
-    if (FGroup > 0 && !FEnded) {
+    if (FGroup > 0 && !FEnded && !FReaped) {
         ::kill(pid_t(-FGroup), SIGKILL);
         ::waitpid(pid_t(FGroup), nullptr, 0);
     }
@@ -156,7 +159,26 @@ bool TDevToolsPipe::Start(const QString& program, const QStringList& arguments,
             ::close(errFd);
         }
     });
+    FWatch = new QTimer(this);
+    connect(FWatch, &QTimer::timeout, this, &TDevToolsPipe::WatchProcess);
+    FWatch->start(WatchIntervalMs);
     return true;
+}
+
+void TDevToolsPipe::WatchProcess()
+{
+    if (FEnded || FReaped || FGroup <= 0)
+        return;
+    int status = 0;
+    if (::waitpid(pid_t(FGroup), &status, WNOHANG) != pid_t(FGroup))
+        return;
+    FReaped = true;
+    FStatus = status;
+    // What it wrote before it ended still counts.
+    QPointer<TDevToolsPipe> self(this);
+    ReadMessages();
+    if (self)
+        CloseAll(QStringLiteral("the browser ended"));
 }
 
 bool TDevToolsPipe::Running() const
@@ -212,6 +234,8 @@ void TDevToolsPipe::WritePending()
 
 void TDevToolsPipe::ReadMessages()
 {
+    QPointer<TDevToolsPipe> self(this);
+    bool atEnd = false;
     for (;;) {
         const qsizetype old = FIncoming.size();
         FIncoming.resize(old + ReadChunk);
@@ -221,22 +245,25 @@ void TDevToolsPipe::ReadMessages()
             continue;
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && errno == EAGAIN)
-            break;
+        atEnd = !(n < 0 && errno == EAGAIN);
+        break;
+    }
+    // A large answer (a PDF) comes in many reads: the part before FScanned
+    // holds no message end and is not searched again.
+    qsizetype start = 0;
+    for (qsizetype end; self && (end = FIncoming.indexOf('\0', qMax(start, FScanned))) >= 0; start = end + 1) {
+        FScanned = 0;
+        Dispatch(FIncoming.mid(start, end - start));
+    }
+    if (!self)
+        return;
+    FIncoming.remove(0, start);
+    FScanned = FIncoming.size();
+    if (atEnd) {
         // End of the pipe: the browser is gone.
-        qsizetype start = 0;
-        for (qsizetype end; (end = FIncoming.indexOf('\0', start)) >= 0; start = end + 1)
-            Dispatch(FIncoming.mid(start, end - start));
         FIncoming.clear();
         CloseAll(QStringLiteral("the browser ended"));
-        return;
     }
-    qsizetype start = 0;
-    QPointer<TDevToolsPipe> self(this);
-    for (qsizetype end; self && (end = FIncoming.indexOf('\0', start)) >= 0; start = end + 1)
-        Dispatch(FIncoming.mid(start, end - start));
-    if (self)
-        FIncoming.remove(0, start);
 }
 
 void TDevToolsPipe::Dispatch(const QByteArray& text)
@@ -260,8 +287,6 @@ void TDevToolsPipe::Dispatch(const QByteArray& text)
 
 void TDevToolsPipe::Kill()
 {
-    if (FGroup > 0 && !FEnded)
-        ::kill(pid_t(-FGroup), SIGKILL);
     CloseAll(QStringLiteral("the browser was ended"));
 }
 
@@ -276,15 +301,16 @@ void TDevToolsPipe::CloseAll(const QString& why)
         FWriteNotifier->setEnabled(false);
     CloseFd(FReadFd);
     CloseFd(FWriteFd);
+    if (FWatch)
+        FWatch->stop();
     QString reason = why;
     if (FGroup > 0) {
-        // Its pipe is closed: whatever is left of the browser goes now.
+        // Whatever is left of the browser and its helpers goes now.
         ::kill(pid_t(-FGroup), SIGKILL);
-        int status = 0;
-        if (::waitpid(pid_t(FGroup), &status, 0) == pid_t(FGroup) && WIFEXITED(status)
-            && WEXITSTATUS(status) != 0) {
-            reason += QStringLiteral(" (exit code %1)").arg(WEXITSTATUS(status));
-        }
+        if (!FReaped && ::waitpid(pid_t(FGroup), &FStatus, 0) == pid_t(FGroup))
+            FReaped = true;
+        if (FReaped && WIFEXITED(FStatus) && WEXITSTATUS(FStatus) != 0)
+            reason += QStringLiteral(" (exit code %1)").arg(WEXITSTATUS(FStatus));
     }
     const QByteArray tail = FStderrTail.trimmed();
     if (!tail.isEmpty()) {

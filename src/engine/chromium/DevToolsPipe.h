@@ -16,6 +16,7 @@
 #include <functional>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace lv::chromium {
 
@@ -56,17 +57,24 @@ private:
     void WritePending();
     void Dispatch(const QByteArray& message);
     void CloseAll(const QString& why);
+    void WatchProcess();
 
     int FReadFd = -1;
     int FWriteFd = -1;
     QSocketNotifier* FReadNotifier = nullptr;
     QSocketNotifier* FWriteNotifier = nullptr;
     QByteArray FIncoming;
+    qsizetype FScanned = 0; // FIncoming up to here holds no message end
     QByteArray FOutgoing;
     int FNextId = 0;
     QHash<int, TReply> FReplies;
     bool FEnded = false;
     qint64 FGroup = 0;
+    // The browser was reaped (status kept), e.g. while a helper it left
+    // still holds the pipe open.
+    bool FReaped = false;
+    int FStatus = 0;
+    QTimer* FWatch = nullptr;
     QByteArray FStderrTail;
 };
 
