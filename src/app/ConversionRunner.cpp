@@ -37,12 +37,7 @@ TConversionRunner::TConversionRunner(const TStartOptions& options, const QByteAr
 {
     LoadBlockList(FConfig, (ProgramFolder() + QLatin1String("libs/Blocklist.htm")).toUtf8());
     FConfig.AdBlockEnabled = FConfig.BlockList != nullptr;
-    if (options.Online >= 0)
-        FConfig.Offline = options.Online == 0;
-    if (options.JavaScript >= 0)
-        FConfig.ScriptDisabled = options.JavaScript == 0;
-    if (options.AdBlock >= 0)
-        FConfig.AdBlockEnabled = options.AdBlock == 1 && FConfig.BlockList != nullptr;
+    ApplyStartSwitches(options, FConfig);
     FSearchEndpoint = options.SearchEndpoint.isEmpty() ? QByteArray(DefaultSearchEndpoint) : options.SearchEndpoint;
 }
 

@@ -144,12 +144,7 @@ void TMainWindow::FormCreate()
     Command = Options.Command;
     OutputFile = Options.OutputFile;
     SearchEndpoint = Options.SearchEndpoint.isEmpty() ? DefaultSearchEndpoint : Options.SearchEndpoint;
-    if (Options.Online >= 0)
-        WebViewConfig.Offline = Options.Online == 0;
-    if (Options.JavaScript >= 0)
-        WebViewConfig.ScriptDisabled = Options.JavaScript == 0;
-    if (Options.AdBlock >= 0)
-        WebViewConfig.AdBlockEnabled = Options.AdBlock == 1 && WebViewConfig.BlockList != nullptr;
+    ApplyStartSwitches(Options, WebViewConfig);
     // The guard holds the offline state of the process from its first connection.
     WVEngine().Loader()->SetNetworkOffline(WebViewConfig.Offline);
 

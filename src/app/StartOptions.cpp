@@ -1,5 +1,6 @@
 #include "app/StartOptions.h"
 
+#include "core/BrowserConfig.h"
 #include "core/Files.h"
 #include "core/LogExport.h"
 #include "core/Strings.h"
@@ -487,6 +488,16 @@ int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QB
         }
     }
     return ecOk;
+}
+
+void ApplyStartSwitches(const TStartOptions& options, TWebViewConfigRec& config)
+{
+    if (options.Online >= 0)
+        config.Offline = options.Online == 0;
+    if (options.JavaScript >= 0)
+        config.ScriptDisabled = options.JavaScript == 0;
+    if (options.AdBlock >= 0)
+        config.AdBlockEnabled = options.AdBlock == 1 && config.BlockList != nullptr;
 }
 
 bool DisplayAvailable()

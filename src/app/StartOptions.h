@@ -12,6 +12,8 @@
 
 namespace lv {
 
+struct TWebViewConfigRec;
+
 // Exit codes of the program. A caller (a script running conversions) can tell
 // every failure apart; 0 only when the work was really done.
 enum TExitCode : int {
@@ -122,6 +124,11 @@ bool ReadJobsText(const QByteArray& source, QByteArray& text, QByteArray& error)
 // Whether the start as asked can go on on this machine: ecOk, or an exit code
 // with the one line that explains it.
 int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QByteArray& error);
+
+// The switches given on the command line (online, javascript, adblock) put
+// into a window's or conversion's configuration; those not given keep its
+// defaults. adblock=1 holds only with a loaded block list.
+void ApplyStartSwitches(const TStartOptions& options, TWebViewConfigRec& config);
 
 // Whether a window can be shown: an X11 or Wayland display is named, or the
 // Qt platform was chosen explicitly and needs neither (offscreen, vnc, ...).
