@@ -194,6 +194,49 @@ TEST_F(ConversionTest, NotFoundMainDocumentFailsAndLeavesTheOldFileAsItWas)
     EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Seite fehlt 4040"))) << PdfText(pdf).toStdString();
 }
 
+// A script or form that navigates while the page is still loading replaces
+// the document before its load event; the conversion goes on with the page
+// it lands on, or fails as for a server's redirect when that is refused.
+TEST_F(ConversionTest, APageThatSendsItselfElsewhereWhileLoadingIsConvertedWhereItLands)
+{
+    ASSERT_TRUE(PdfToTextAvailable());
+    Server->SetPage("/landed.html", "<!DOCTYPE html><html><body><p>Angekommen 2718</p></body></html>");
+    const struct {
+        const char* Name;
+        QByteArray Body;
+        int ExitCode;
+        const char* Says; // in the PDF, or on standard error
+    } cases[] = {
+        {"script", "<p>Abfahrt</p><script>location.href = '/landed.html'</script><p>mehr</p>", 0, "Angekommen 2718"},
+        {"form POST", "<form method=post action='/landed.html'><input name=a value=b></form>"
+                      "<script>document.forms[0].submit()</script>", 0, "Angekommen 2718"},
+        {"script to a listed host", "<script>location.href = 'http://blocked.test/away'</script>", 4,
+         "could not be loaded: http://blocked.test/away"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray path = "/leaves" + QByteArray::number(++n) + ".html";
+        Server->SetPage(path, "<!DOCTYPE html><html><body>" + c.Body + "</body></html>");
+        const QString pdf = Target(QStringLiteral("leaves%1.pdf").arg(n));
+        // A conversion that waits for the first document's load ends with
+        // the load time-out (exit 5) instead.
+        const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"),
+                                         QStringLiteral("url=http://docs.test") + QString::fromLatin1(path),
+                                         QStringLiteral("toFile=") + pdf, QStringLiteral("loadTimeout=20")});
+        if (c.ExitCode != 0) {
+            ExpectFailure(run, c.ExitCode, c.Says);
+            EXPECT_FALSE(QFileInfo::exists(pdf));
+            continue;
+        }
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+        const QString text = PdfText(pdf);
+        EXPECT_TRUE(text.contains(QLatin1String(c.Says))) << text.toStdString();
+    }
+    EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+}
+
 TEST_F(ConversionTest, RefusedConnectionFails)
 {
     const quint16 closed = ClosedPort();

@@ -24,7 +24,7 @@ TEST(GuardedConversionTest, PrintTimeRedirectAndWorkerRequestsNeverReachAListedH
     redirect.Headers = "Location: http://ads.blocked.test/redirected.png\r\n";
     good.SetResponse("/r/img", redirect);
     good.SetResponse("/worker.js", {200, "fetch('http://blocked.test/from-worker').catch(() => {});",
-                                    "text/javascript"});
+                                    "text/javascript", {}});
     good.SetPage("/print.html",
                  "<!DOCTYPE html><html><head><title>Druck</title></head><body><h1>Geschuetzt 2024</h1>"
                  "<video width=200 height=100 poster='http://print.blocked.test/poster.png'></video>"

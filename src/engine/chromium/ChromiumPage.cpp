@@ -193,6 +193,7 @@ void TChromiumPage::NavigationAnswered(const QJsonObject& result, const QString&
         return;
     }
     FLoaderId = result.value(QStringLiteral("loaderId")).toString();
+    FollowReplacement();
     CheckLoaded();
 }
 
@@ -201,7 +202,32 @@ void TChromiumPage::CheckLoaded()
     if (FDone || FLoadReported || FLoaderId.isEmpty() || !FLoadedLoaders.contains(FLoaderId))
         return;
     FLoadReported = true;
-    emit Loaded(FPendingUrl, true, FStatusByLoader.value(FLoaderId, 0), {});
+    emit Loaded(FDocumentUrl.isEmpty() ? FPendingUrl : FDocumentUrl, true, FStatusByLoader.value(FLoaderId, 0), {});
+}
+
+void TChromiumPage::FollowReplacement()
+{
+    // A script or form that navigates while the page loads replaces the
+    // document before its load event: the load that counts is the one of
+    // the document the main frame shows last, or the failure of its error
+    // page (a refused address, as a server's redirect there is).
+    if (FDone || FLoadReported || FLoaderId.isEmpty())
+        return;
+    qsizetype own = -1;
+    for (qsizetype i = 0; i < FCommits.size(); ++i)
+        if (FCommits[i].Loader == FLoaderId)
+            own = i;
+    if (own < 0 || own == FCommits.size() - 1)
+        return;
+    const TCommit last = FCommits.last();
+    FLoaderId = last.Loader;
+    FDocumentUrl = last.Url;
+    if (!last.Unreachable.isEmpty()) {
+        FLoadReported = true;
+        emit Loaded(last.Unreachable, false, 0, FDocumentErrors.value(last.Loader));
+        return;
+    }
+    CheckLoaded();
 }
 
 void TChromiumPage::SessionEvent(const QString& method, const QJsonObject& params)
@@ -214,6 +240,19 @@ void TChromiumPage::SessionEvent(const QString& method, const QJsonObject& param
             FLoadedLoaders.insert(params.value(QStringLiteral("loaderId")).toString());
             CheckLoaded();
         }
+    } else if (method == QLatin1String("Page.frameNavigated")) {
+        const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
+        if (frame.value(QStringLiteral("id")).toString() == FTargetId
+            && !frame.contains(QStringLiteral("parentId"))) {
+            FCommits.append({frame.value(QStringLiteral("loaderId")).toString(),
+                             frame.value(QStringLiteral("url")).toString(),
+                             frame.value(QStringLiteral("unreachableUrl")).toString()});
+            FollowReplacement();
+        }
+    } else if (method == QLatin1String("Network.loadingFailed")) {
+        if (params.value(QStringLiteral("type")).toString() == QLatin1String("Document"))
+            FDocumentErrors.insert(params.value(QStringLiteral("requestId")).toString(),
+                                   params.value(QStringLiteral("errorText")).toString());
     } else if (method == QLatin1String("Network.responseReceived")) {
         if (mainFrame && params.value(QStringLiteral("type")).toString() == QLatin1String("Document"))
             FStatusByLoader.insert(params.value(QStringLiteral("loaderId")).toString(),

@@ -4,7 +4,9 @@
 
 #include "engine/ConversionEngine.h"
 
+#include <QHash>
 #include <QJsonObject>
+#include <QList>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -38,6 +40,7 @@ private:
     void Navigate();
     void NavigationAnswered(const QJsonObject& result, const QString& error);
     void CheckLoaded();
+    void FollowReplacement();
     void Call(const QString& method, const QJsonObject& params,
               std::function<void(const QJsonObject&, const QString&)> reply = {});
 
@@ -49,7 +52,17 @@ private:
     bool FDone = false;       // failed, abandoned or gone: nothing more is reported
     QString FPendingUrl;
     bool FLoadAsked = false;
-    QString FLoaderId;
+    QString FLoaderId;        // the document whose load is awaited
+    QString FDocumentUrl;     // its address, once it is another than the one asked for
+    // Documents the main frame committed, in order: a page that sends itself
+    // elsewhere while it loads never fires its own load event.
+    struct TCommit {
+        QString Loader;
+        QString Url;
+        QString Unreachable; // the address an error page stands for
+    };
+    QList<TCommit> FCommits;
+    QHash<QString, QString> FDocumentErrors; // navigation (= its loader) -> the engine's error
     QSet<QString> FLoadedLoaders;
     int FStatus = 0;
     QHash<QString, int> FStatusByLoader;
