@@ -61,6 +61,10 @@ dep_names=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//')
 for dep in libqt6webenginecore6-bin libqt6webenginecore6 libqt6widgets6 libqt6core6 libc6 libstdc++6; do
   grep -qxF "$dep" <<<"$dep_names" || fail "Depends lacks $dep: $depends"
 done
+# Conversions prefer the distribution's maintained headless Chromium.
+recommends=$(field Recommends)
+grep -qxF chromium-headless-shell <<<"$(tr ',' '\n' <<<"$recommends" | sed -e 's/^ *//' -e 's/[ (].*//')" \
+  || fail "Recommends lacks chromium-headless-shell: $recommends"
 dpkg-deb -c "$deb" >"$work/contents"
 has() { grep -qE "$1" "$work/contents" || fail "package lacks $2"; }
 has '^-rwxr-xr-x root/root .* \./usr/lib/lanternview/lanternview$' "the program"
