@@ -145,14 +145,11 @@ void EndOnSignals(QObject* context, std::function<void(int exitCode, const QByte
         sigaction(number, &action, nullptr);
 }
 
-// Which engine converts: the one asked for, else the maintained Chromium
-// when it is installed. Empty program: Qt WebEngine. False with the reason
-// when the engine asked for is not there.
-bool ChooseConversionEngine(const TStartOptions& options, QString& program, QByteArray& error)
+// The maintained Chromium when it is installed (empty program: it is not).
+// False with the reason when the run asks for it and it is not there; a run
+// that falls back to Qt WebEngine says so once.
+bool FindHeadlessChromium(const TStartOptions& options, QString& program, QByteArray& error)
 {
-    program.clear();
-    if (options.Engine == TConversionEngineChoice::ecQtWebEngine)
-        return true;
     program = HeadlessChromiumPath();
     if (!program.isEmpty())
         return true;
@@ -161,9 +158,11 @@ bool ChooseConversionEngine(const TStartOptions& options, QString& program, QByt
                 "(apt-get install chromium-headless-shell)";
         return false;
     }
-    std::fprintf(stderr, "lanternview: chromium-headless-shell is not installed; converting with "
-                         "engine=qtwebengine\n");
-    std::fflush(stderr);
+    if (options.Engine == TConversionEngineChoice::ecDefault) {
+        std::fprintf(stderr, "lanternview: chromium-headless-shell is not installed; converting with "
+                             "engine=qtwebengine\n");
+        std::fflush(stderr);
+    }
     return true;
 }
 
@@ -174,7 +173,7 @@ int RunConversion(int argc, char** argv, const TStartOptions& options, const QBy
     // conversion shows nothing and must not depend on a display that happens
     // to be set (or is gone). The maintained Chromium needs no toolkit GUI.
     std::unique_ptr<QCoreApplication> app;
-    if (program.isEmpty()) {
+    if (ConversionNeedsQtWebEngine(options, program, jobsText)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         // Chromium logs on its own, also from its helper processes.
@@ -247,9 +246,11 @@ int main(int argc, char** argv)
     if (options.OutputMode == omPdfHidden) {
         qInstallMessageHandler(QuietMessages);
         QString program;
-        if (!ChooseConversionEngine(options, program, error))
+        if (!FindHeadlessChromium(options, program, error))
             return Refuse(ecEngineNotStarted, error);
-        if (!CheckEngineOptions(options, !program.isEmpty(), error))
+        const bool chromium =
+            ResolveConversionEngine(options.Engine, program) == TConversionEngineChoice::ecChromium;
+        if (!CheckEngineOptions(options, chromium, error))
             return Refuse(ecBadParameters, error);
         return RunConversion(argc, argv, options, jobsText, program);
     }

@@ -121,6 +121,7 @@ void TBatchConversion::StartJob(int index)
     }
     TRunning running;
     running.Index = index;
+    running.Options = options;
     running.Page = page;
     running.Clock.start();
     running.Tab = page->Settings().Tab;
@@ -141,7 +142,7 @@ void TBatchConversion::StartJob(int index)
                 done.Page->deleteLater();
             if (done.Conversion)
                 done.Conversion->deleteLater();
-            self->JobFinished(index, exitCode, message, done.Clock.elapsed(), done.Tab);
+            self->JobFinished(index, exitCode, message, done.Clock.elapsed(), done.Tab, &done.Options);
             break;
         }
         // The next job starts from the event loop, with this one's stack gone.
@@ -158,14 +159,16 @@ void TBatchConversion::StartJob(int index)
         conversion->AddressRefused("the address was refused: " + job.Url);
 }
 
-void TBatchConversion::JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms, int tab)
+void TBatchConversion::JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms, int tab,
+                                   const TStartOptions* ran)
 {
     const TBatchJob& job = FJobs[index];
     ++FDone;
     if (exitCode != ecOk)
         ++FFailures;
     if (OnJobLine) {
-        const auto [engine, version] = Engine ? Engine() : std::pair<QByteArray, QByteArray>();
+        // Only a job that got a page names the engine that ran it.
+        const auto [engine, version] = Engine && ran ? Engine(*ran) : std::pair<QByteArray, QByteArray>();
         OnJobLine(JsonLine(job.Line, job.Url, job.ToFile, exitCode, ms, reason, tab, engine, version));
     }
     ShowProgress(false);

@@ -41,10 +41,10 @@ public:
     // the batch ends, whatever its outcome: the log of every job, each under
     // the tab number its JSON line names.
     const TWebViewConfigRec* LogSource = nullptr;
-    // The engine that converts ("chromium", "qtwebengine") and its version,
-    // named in every job line; asked when a job ends, since the version is
-    // known only once the engine runs.
-    std::function<std::pair<QByteArray, QByteArray>()> Engine;
+    // The engine that converted a job with these options ("chromium",
+    // "qtwebengine") and its version, named in its job line; asked when the
+    // job ends, since the version is known only once the engine runs.
+    std::function<std::pair<QByteArray, QByteArray>(const TStartOptions& options)> Engine;
     // Receives each finished job's JSON line; default: standard output.
     std::function<void(const QByteArray& line)> OnJobLine;
     // Receives the end: the exit code and the summary for standard error
@@ -70,6 +70,7 @@ public:
 private:
     struct TRunning {
         int Index = 0;
+        TStartOptions Options;
         QPointer<TConversionPage> Page;
         QPointer<TPdfConversion> Conversion;
         QElapsedTimer Clock;
@@ -78,7 +79,10 @@ private:
 
     void StartNext();
     void StartJob(int index);
-    void JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms, int tab = 0);
+    // ran: the options of a job that got a page; none for one that failed
+    // before.
+    void JobFinished(int index, int exitCode, const QByteArray& reason, qint64 ms, int tab = 0,
+                     const TStartOptions* ran = nullptr);
     void ShowProgress(bool last);
     void FinishBatch();
 

@@ -31,6 +31,32 @@ QString EngineAddress(const QByteArray& target)
 
 } // namespace
 
+TConversionEngineChoice ResolveConversionEngine(TConversionEngineChoice asked, const QString& program)
+{
+    if (asked != TConversionEngineChoice::ecDefault)
+        return asked;
+    return program.isEmpty() ? TConversionEngineChoice::ecQtWebEngine : TConversionEngineChoice::ecChromium;
+}
+
+bool ConversionNeedsQtWebEngine(const TStartOptions& options, const QString& program, const QByteArray& jobsText)
+{
+    const TConversionEngineChoice own = ResolveConversionEngine(options.Engine, program);
+    if (own == TConversionEngineChoice::ecQtWebEngine)
+        return true;
+    if (options.JobsSource.isEmpty())
+        return false;
+    for (const TBatchJob& job : ParseBatchJobs(jobsText)) {
+        for (const auto& [name, value] : job.Options) {
+            TStartOptions jobOptions;
+            QByteArray ignored;
+            if (ReadJobOption(name, value, jobOptions, ignored)
+                && jobOptions.Engine == TConversionEngineChoice::ecQtWebEngine)
+                return true;
+        }
+    }
+    return false;
+}
+
 TConversionRunner::TConversionRunner(const TStartOptions& options, const QByteArray& jobsText,
                                      const QString& program, QObject* parent)
     : QObject(parent), FOptions(options), FJobsText(jobsText), FProgram(program)
@@ -43,8 +69,9 @@ TConversionRunner::TConversionRunner(const TStartOptions& options, const QByteAr
 
 TConversionRunner::~TConversionRunner()
 {
-    // The browser goes before its profile folder is emptied.
-    FEngine.reset();
+    // The browsers go before the profile folder is emptied.
+    FChromium.reset();
+    FQtWebEngine.reset();
     if (FProfile.IsAcquired())
         FProfile.Release(true);
 }
@@ -61,19 +88,43 @@ bool TConversionRunner::AllowConnection(const TWVConnectionRequest& request)
     return DecideConnection(FConfig, request);
 }
 
-bool TConversionRunner::PrepareEngine(QByteArray& error)
+TConversionEngineChoice TConversionRunner::ChoiceFor(const TStartOptions& options) const
 {
+    // A job's options start as the run's, so its engine is its own or the run's.
+    return ResolveConversionEngine(options.Engine, FProgram);
+}
+
+bool TConversionRunner::CheckJob(const TStartOptions& options, QByteArray& error) const
+{
+    const bool chromium = ChoiceFor(options) == TConversionEngineChoice::ecChromium;
+    if (chromium && FProgram.isEmpty()) {
+        error = "engine=chromium needs chromium-headless-shell, which is not installed";
+        return false;
+    }
+    return CheckEngineOptions(options, chromium, error);
+}
+
+TConversionEngine* TConversionRunner::EngineFor(const TStartOptions& options, QByteArray& error)
+{
+    const bool chromium = ChoiceFor(options) == TConversionEngineChoice::ecChromium;
+    std::unique_ptr<TConversionEngine>& engine = chromium ? FChromium : FQtWebEngine;
+    if (engine)
+        return engine.get();
     TConversionEngineSettings settings;
     // The engine speaks the language of the program's dialogs.
     const QByteArray language = LanguageTag(DialogLanguageId(LngEnvironment));
     settings.Language = QString::fromLatin1(language);
     settings.AcceptLanguage = QString::fromLatin1(AcceptLanguageFor(language));
     settings.Offline = FConfig.Offline;
-    if (FProgram.isEmpty()) {
+    if (!chromium) {
         // Qt WebEngine keeps a conversion's profiles in memory: nothing of
         // a page reaches the disk, and nothing needs wiping.
-        FEngine = NewBrowserEngine(*this, settings, this);
-        return true;
+        engine = NewBrowserEngine(*this, settings, this);
+        return engine.get();
+    }
+    if (FProgram.isEmpty()) {
+        error = "engine=chromium needs chromium-headless-shell, which is not installed";
+        return nullptr;
     }
     // Chromium keeps its profile on disk: in this run's own folder below
     // the user-data folder, wiped when the run ends (and by a later start,
@@ -89,23 +140,25 @@ bool TConversionRunner::PrepareEngine(QByteArray& error)
         FTemporaryProfile = std::make_unique<QTemporaryDir>();
         if (!FTemporaryProfile->isValid()) {
             error = "no folder for the browser's profile could be made";
-            return false;
+            return nullptr;
         }
         settings.UserDataFolder = FTemporaryProfile->path();
     }
-    FEngine = NewChromiumEngine(*this, FProgram, settings, this);
-    return true;
+    engine = NewChromiumEngine(*this, FProgram, settings, this);
+    return engine.get();
 }
 
-TConversionPage* TConversionRunner::NewPage(const TStartOptions&)
+TConversionPage* TConversionRunner::NewPage(const TStartOptions& options)
 {
-    if (!FEngine)
+    QByteArray error;
+    TConversionEngine* engine = EngineFor(options, error);
+    if (!engine)
         return nullptr;
     TConversionPageSettings settings;
     settings.JavaScript = !FConfig.ScriptDisabled;
     settings.Offline = FConfig.Offline;
     settings.Tab = NextTabNumber(FConfig);
-    return FEngine->NewPage(settings, this);
+    return engine->NewPage(settings, this);
 }
 
 bool TConversionRunner::OpenAddress(TConversionPage* page, const QByteArray& text)
@@ -134,11 +187,6 @@ bool TConversionRunner::OpenAddress(TConversionPage* page, const QByteArray& tex
 void TConversionRunner::Start()
 {
     QTimer::singleShot(0, this, [this] {
-        QByteArray error;
-        if (!PrepareEngine(error)) {
-            End(ecEngineNotStarted, error);
-            return;
-        }
         if (FOptions.JobsSource.isEmpty())
             StartSingle();
         else
@@ -177,26 +225,16 @@ void TConversionRunner::StartBatch()
 {
     FBatch = new TBatchConversion(ParseBatchJobs(FJobsText), FOptions, this);
     FBatch->LogSource = &FConfig;
-    FBatch->Engine = [this] {
-        return std::pair(FEngine->Name(), FEngine->VersionText().toUtf8());
+    FBatch->Engine = [this](const TStartOptions& options) {
+        QByteArray error;
+        const TConversionEngine* engine = EngineFor(options, error);
+        return engine ? std::pair(engine->Name(), engine->VersionText().toUtf8()) : std::pair<QByteArray, QByteArray>();
     };
     FBatch->NewPage = [this](const TStartOptions& options) { return NewPage(options); };
     FBatch->OpenAddress = [this](TConversionPage* page, const QByteArray& address) {
         return OpenAddress(page, address);
     };
-    const bool chromium = !FProgram.isEmpty();
-    FBatch->CheckJob = [chromium](const TStartOptions& options, QByteArray& error) {
-        // One engine serves the whole batch.
-        const TConversionEngineChoice other =
-            chromium ? TConversionEngineChoice::ecQtWebEngine : TConversionEngineChoice::ecChromium;
-        if (options.Engine == other) {
-            error = "engine=" + EngineChoiceName(options.Engine) + " cannot run in this batch, which runs on engine="
-                + EngineChoiceName(chromium ? TConversionEngineChoice::ecChromium : TConversionEngineChoice::ecQtWebEngine)
-                + "; convert such jobs in a batch of their own";
-            return false;
-        }
-        return CheckEngineOptions(options, chromium, error);
-    };
+    FBatch->CheckJob = [this](const TStartOptions& options, QByteArray& error) { return CheckJob(options, error); };
     FBatch->OnFinished = [this](int exitCode, const QByteArray& message) { End(exitCode, message); };
     FBatch->Start();
 }
@@ -221,8 +259,9 @@ void TConversionRunner::End(int exitCode, const QByteArray& message)
     FEnded = true;
     // Nothing of the run is left: the browser's processes end, then its
     // profile folder is emptied and removed.
-    if (FEngine)
-        FEngine->Shutdown();
+    for (TConversionEngine* engine : {FChromium.get(), FQtWebEngine.get()})
+        if (engine)
+            engine->Shutdown();
     if (FProfile.IsAcquired())
         FProfile.Release(true);
     FTemporaryProfile.reset();

@@ -19,14 +19,24 @@
 
 namespace lv {
 
+// The engine a conversion runs on: the one asked for, else the maintained
+// Chromium when it is installed (program not empty), else Qt WebEngine.
+TConversionEngineChoice ResolveConversionEngine(TConversionEngineChoice asked, const QString& program);
+
+// Whether a run needs Qt WebEngine (and so a QApplication): its own engine
+// resolves to it, or a job of its batch asks for it.
+bool ConversionNeedsQtWebEngine(const TStartOptions& options, const QString& program, const QByteArray& jobsText);
+
 class TBatchConversion;
 class TPdfConversion;
 
 class TConversionRunner final : public QObject, private TConversionPolicy {
     Q_OBJECT
 public:
-    // program: the headless Chromium to run, empty for Qt WebEngine (which
-    // needs a QApplication); jobsText: a batch's jobs (empty for one page).
+    // program: the headless Chromium, empty when it is not installed;
+    // jobsText: a batch's jobs (empty for one page). The options' engine
+    // must be one that can run (see ResolveConversionEngine); Qt WebEngine
+    // needs a QApplication (see ConversionNeedsQtWebEngine).
     TConversionRunner(const TStartOptions& options, const QByteArray& jobsText, const QString& program,
                       QObject* parent = nullptr);
     ~TConversionRunner() override;
@@ -50,7 +60,11 @@ private:
     bool RefuseRequest(const TConversionRequest& request) override;
     bool AllowConnection(const TWVConnectionRequest& request) override;
 
-    bool PrepareEngine(QByteArray& error);
+    // The engine a page with these options runs on, made at first use;
+    // none (with the reason) when it cannot be had.
+    TConversionEngine* EngineFor(const TStartOptions& options, QByteArray& error);
+    TConversionEngineChoice ChoiceFor(const TStartOptions& options) const;
+    bool CheckJob(const TStartOptions& options, QByteArray& error) const;
     TConversionPage* NewPage(const TStartOptions& options);
     bool OpenAddress(TConversionPage* page, const QByteArray& text);
     void StartSingle();
@@ -64,7 +78,8 @@ private:
     TWebViewConfigRec FConfig;
     TProcessProfileFolder FProfile;
     std::unique_ptr<QTemporaryDir> FTemporaryProfile;
-    std::unique_ptr<TConversionEngine> FEngine;
+    std::unique_ptr<TConversionEngine> FChromium;
+    std::unique_ptr<TConversionEngine> FQtWebEngine;
     QPointer<TPdfConversion> FConversion;
     QPointer<TBatchConversion> FBatch;
     bool FEnded = false;

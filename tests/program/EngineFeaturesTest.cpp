@@ -7,6 +7,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -259,6 +261,45 @@ TEST_F(EngineFeaturesTest, OptionsQtWebEngineCannotDoEndWithExitTwoBeforeLoading
     }
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_TRUE(Server->Requests().isEmpty());
+}
+
+TEST_F(EngineFeaturesTest, ABatchRunsEachJobOnTheEngineItAsksForAndNamesItInItsLine)
+{
+    const QString header = Target(QStringLiteral("head.html"));
+    ASSERT_TRUE(WriteFile(header, "<span class='title'></span>"));
+    const QString chromium = Target(QStringLiteral("job-chromium.pdf"));
+    const QString qt = Target(QStringLiteral("job-qt.pdf"));
+    const QString refused = Target(QStringLiteral("job-refused.pdf"));
+    TRunControl control;
+    control.Input = "http://docs.test/modern.html\t" + chromium.toUtf8() + "\n"
+                    "http://docs.test/modern.html\t" + qt.toUtf8() + "\tengine=qtwebengine\n"
+                    "http://docs.test/modern.html\t" + refused.toUtf8() + "\tengine=qtwebengine header="
+                    + header.toUtf8() + "\n";
+    const TProgramRun run = Convert({QStringLiteral("cmd=savetopdf"), QStringLiteral("jobs=-"),
+                                     QStringLiteral("parallel=2")},
+                                    control);
+    EXPECT_EQ(run.ExitCode, 8) << run.Stderr.toStdString();
+    QHash<int, QJsonObject> lines;
+    for (const QByteArray& line : run.Stdout.split('\n'))
+        if (!line.trimmed().isEmpty()) {
+            const QJsonObject job = QJsonDocument::fromJson(line).object();
+            lines.insert(job.value(QStringLiteral("line")).toInt(), job);
+        }
+    ASSERT_EQ(lines.size(), 3) << run.Stdout.toStdString();
+    EXPECT_EQ(lines[1].value(QStringLiteral("exit")).toInt(), 0);
+    EXPECT_EQ(lines[1].value(QStringLiteral("engine")).toString(), QStringLiteral("chromium"));
+    EXPECT_TRUE(lines[1].value(QStringLiteral("engineVersion")).toString().startsWith(QStringLiteral("Chromium ")));
+    EXPECT_EQ(lines[2].value(QStringLiteral("exit")).toInt(), 0);
+    EXPECT_EQ(lines[2].value(QStringLiteral("engine")).toString(), QStringLiteral("qtwebengine"));
+    EXPECT_TRUE(lines[2].value(QStringLiteral("engineVersion")).toString().startsWith(QStringLiteral("Qt WebEngine ")));
+    EXPECT_EQ(lines[3].value(QStringLiteral("exit")).toInt(), 2);
+    EXPECT_TRUE(lines[3].value(QStringLiteral("reason")).toString().contains(
+        QStringLiteral("not available with engine=qtwebengine")))
+        << lines[3].value(QStringLiteral("reason")).toString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(refused));
+    EXPECT_EQ(RenderedFeatures(chromium).size(), 5);
+    EXPECT_LT(RenderedFeatures(qt).size(), 5);
+    EXPECT_TRUE(LeftOverProcesses().isEmpty());
 }
 
 TEST_F(EngineFeaturesTest, WithoutTheHeadlessShellTheConversionFallsBackAndSaysSoOnce)
