@@ -146,7 +146,7 @@ wall() {
     start=$(date +%s%N)
     "$@" >/dev/null 2>&1 || return 1
     end=$(date +%s%N)
-    echo "scale=3; ($end - $start) / 1000000000" | bc
+    awk -v ns=$(( end - start )) 'BEGIN { printf "%.3f\n", ns / 1e9 }'
 }
 # the command's peak memory in KiB; fails when the command does
 peak_pss() { python3 "$work/peak-pss.py" "$@"; }
