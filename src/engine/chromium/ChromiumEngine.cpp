@@ -132,7 +132,7 @@ TConversionPage* TChromiumEngine::NewPage(const TConversionPageSettings& setting
     case TState::Idle: {
         QString error;
         if (!StartBrowser(error))
-            Fail(error);
+            Fail(QStringLiteral("the browser engine did not start: ") + error);
         break;
     }
     case TState::Running: {
@@ -162,6 +162,10 @@ TConversionPage* TChromiumEngine::NewPage(const TConversionPageSettings& setting
 bool TChromiumEngine::StartBrowser(QString& error)
 {
     FState = TState::Starting;
+    if (const QString refusal = SandboxRefusal(); !refusal.isEmpty()) {
+        error = refusal;
+        return false;
+    }
     FGuard = std::make_unique<net::TNetworkGuard>();
     FGuard->SetResolverRules(
         net::THostResolverRules::Parse(net::HostResolverRulesSwitch(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"))));
@@ -180,11 +184,14 @@ bool TChromiumEngine::StartBrowser(QString& error)
         return allowed && !request.Offline;
     });
 
-    if (const QString refusal = SandboxRefusal(); !refusal.isEmpty()) {
-        error = refusal;
-        return false;
-    }
     QStringList arguments = QuietEngineSwitches();
+    // Chromium keeps one --disable-features, the last: the shared list gets
+    // the spare renderer added, which it would start for its default
+    // profile, where no page of ours ever runs (each has a context of its
+    // own), so every one made would be work thrown away.
+    for (QString& s : arguments)
+        if (s.startsWith(QLatin1String("--disable-features=")))
+            s += QStringLiteral(",SpareRendererForSitePerProcess");
     for (const char* s : kHeadlessSwitches)
         arguments << QString::fromLatin1(s);
     arguments << QStringLiteral("--user-data-dir=") + FSettings.UserDataFolder;
@@ -195,7 +202,7 @@ bool TChromiumEngine::StartBrowser(QString& error)
     for (const QByteArray& s : FGuard->EngineSwitches().split(' '))
         if (!s.isEmpty())
             arguments << QString::fromLatin1(s);
-    // As root only with the user's QTWEBENGINE_DISABLE_SANDBOX=1 (see above).
+    // As root only with the user's QTWEBENGINE_DISABLE_SANDBOX=1 (SandboxRefusal).
     if (::geteuid() == 0)
         arguments << QStringLiteral("--no-sandbox");
     arguments << QStringLiteral("about:blank");
