@@ -199,6 +199,12 @@ void TConversionRunner::StartSingle()
     FConversion = new TPdfConversion(FOptions, this);
     FConversion->LogSource = &FConfig;
     FConversion->OnFinished = [this](int exitCode, const QByteArray& message) { End(exitCode, message); };
+    QByteArray error;
+    if (!EngineFor(FOptions, error)) {
+        // Why the engine cannot be had (no profile folder, say) is the reason.
+        FConversion->Fail(ecEngineNotStarted, "the browser engine did not start: " + error);
+        return;
+    }
     TConversionPage* page = NewPage(FOptions);
     FConversion->Start(page);
     if (FConversion->Finished())

@@ -226,11 +226,9 @@ void TPdfConversion::Finish(int exitCode, const QByteArray& message)
     // its renderer is ended first, and the end is reported once the engine
     // has let go of it (or after a bounded wait).
     if ((exitCode == ecTimeOut || FAbandon) && FPage) {
-        if (FPage) {
-            disconnect(FPage, nullptr, this, nullptr);
-            connect(FPage, &TConversionPage::Abandoned, this, report);
-            FPage->Abandon();
-        }
+        disconnect(FPage, nullptr, this, nullptr);
+        connect(FPage, &TConversionPage::Abandoned, this, report);
+        FPage->Abandon();
         if (FPage && FPage->MustOutliveEngine()) {
             FPageLeftRunning = true;
             GEngineLeftBusy = true;

@@ -64,7 +64,6 @@ private:
     QList<TCommit> FCommits;
     QHash<QString, QString> FDocumentErrors; // navigation (= its loader) -> the engine's error
     QSet<QString> FLoadedLoaders;
-    int FStatus = 0;
     QHash<QString, int> FStatusByLoader;
     bool FLoadReported = false;
 };
