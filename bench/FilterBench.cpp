@@ -131,18 +131,20 @@ void BM_LoadBlockList_File(benchmark::State& state)
     state.counters["heap_B/entry"] = double(heapBytes) / double(entries);
 }
 
-// The whole pure path of one request with the blocker on: host taken out of
-// the address, decided, logged. The log is cleared every 100,000 requests.
-void BM_LogAndFilterRequest(benchmark::State& state)
+// The whole pure path of one request with the blocker on, from the address
+// as the engine hands it over: host taken, decided, logged. The log is
+// cleared every 100,000 requests.
+void BM_LogAndDecideRequest(benchmark::State& state)
 {
     TListFixture& f = Fixture(100000);
-    std::vector<QByteArray> uris;
+    std::vector<QUrl> urls;
     for (const QByteArray& host : f.hosts)
-        uris.push_back("https://" + host + "/assets/app.js?v=3");
+        urls.push_back(QUrl(QString::fromLatin1("https://" + host + "/assets/app.js?v=3")));
     const QByteArray get("GET");
+    const TRequestContext context;
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(LogAndFilterRequest(f.config, get, uris[i & 1023]));
+        benchmark::DoNotOptimize(LogAndDecideRequest(f.config, urls[i & 1023], get, context));
         if (++i % 100000 == 0) {
             state.PauseTiming();
             f.config.RequestLog.reset();
@@ -172,7 +174,7 @@ BENCHMARK(BM_LoadBlockList_File)->Arg(100000)->Unit(benchmark::kMillisecond)
 // A user's own short list: the fixed costs of loading.
 BENCHMARK(BM_LoadBlockList_File)->Arg(100)->Unit(benchmark::kMicrosecond)
     ->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
-BENCHMARK(BM_LogAndFilterRequest)->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
+BENCHMARK(BM_LogAndDecideRequest)->Repetitions(Repetitions)->ReportAggregatesOnly(true)->ComputeStatistics("min", Min);
 
 } // namespace
 } // namespace lv::bench

@@ -76,11 +76,11 @@ TConversionRunner::~TConversionRunner()
         FProfile.Release(true);
 }
 
-bool TConversionRunner::RefuseRequest(const TConversionRequest& request)
+TRequestVerdict TConversionRunner::DecideRequest(const TWVRequest& request, TConversionPage* page)
 {
-    const std::uint16_t tab = request.Page ? std::uint16_t(request.Page->Settings().Tab) : NoTab;
-    return DecideRequest(FConfig, request.Method, request.Url, request.Kind, tab, FConfig.Offline)
-        != TRefusalReason::rrNone;
+    const std::uint16_t tab = page ? std::uint16_t(page->Settings().Tab) : NoTab;
+    const TRefusalReason reason = lv::DecideRequest(FConfig, request, tab, FConfig.Offline);
+    return reason == TRefusalReason::rrNone ? TRequestVerdict::Allow() : TRequestVerdict::Refuse(reason);
 }
 
 bool TConversionRunner::AllowConnection(const TWVConnectionRequest& request)

@@ -57,7 +57,7 @@ signals:
     void Finished(int exitCode, const QByteArray& message);
 
 private:
-    bool RefuseRequest(const TConversionRequest& request) override;
+    TRequestVerdict DecideRequest(const TWVRequest& request, TConversionPage* page) override;
     bool AllowConnection(const TWVConnectionRequest& request) override;
 
     // The engine a page with these options runs on, made at first use;

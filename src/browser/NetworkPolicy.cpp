@@ -6,11 +6,32 @@
 #include "core/RequestLog.h"
 #include "engine/EngineLoader.h"
 
+#include <memory>
+
 namespace lv {
 
 namespace {
 
-const TWebViewConfigRec* AttachedConfig = nullptr;
+// The window's answers to the engine's process-wide questions.
+class TWindowNetworkPolicy final : public TWVNetworkPolicy {
+public:
+    explicit TWindowNetworkPolicy(TWebViewConfigRec& config) : Config(config) {}
+
+    bool AllowConnection(const TWVConnectionRequest& request) override
+    {
+        return DecideConnection(Config, request);
+    }
+    void UnattributedRequest(const TWVRequest& request) override
+    {
+        // The request has started already: the log says what the guard does
+        // with its connection (refused for the list or for being offline).
+        DecideRequest(Config, request, NoTab, Config.Offline);
+    }
+
+    TWebViewConfigRec& Config;
+};
+
+std::unique_ptr<TWindowNetworkPolicy> Attached;
 
 } // namespace
 
@@ -23,42 +44,34 @@ bool DecideConnection(TWebViewConfigRec& Config, const TWVConnectionRequest& req
     return allowed;
 }
 
-TRefusalReason DecideRequest(TWebViewConfigRec& Config, const QByteArray& method, const QByteArray& uri,
-                             TWVResourceKind kind, std::uint16_t tab, bool offline)
+TRefusalReason DecideRequest(TWebViewConfigRec& Config, const TWVRequest& request, std::uint16_t tab,
+                             bool offline)
 {
     TRequestContext context;
-    context.Type = LogTypeOf(kind);
+    context.Type = LogTypeOf(request.Kind);
     context.Tab = tab;
     context.Offline = offline;
-    return LogAndDecideRequest(Config, method, uri, context);
+    return LogAndDecideRequest(Config, request.Url, request.Method, context);
 }
 
 void AttachNetworkPolicy(TWebViewConfigRec& Config)
 {
     TWVLoader* loader = WVEngine().Loader();
-    AttachedConfig = &Config;
-    TWebViewConfigRec* config = &Config;
+    auto policy = std::make_unique<TWindowNetworkPolicy>(Config);
     loader->SetNetworkOffline(Config.Offline);
-    loader->OnConnectionRequested = [config](const TWVConnectionRequest& request) {
-        return DecideConnection(*config, request);
-    };
+    loader->SetNetworkPolicy(policy.get());
+    Attached = std::move(policy);
     loader->ConnectionPolicyChanged();
-    loader->OnUnattributedRequest = [config](TWVWebResourceRequestedEventArgs& args) {
-        // The request has started already: the log says what the guard does
-        // with its connection (refused for the list or for being offline).
-        DecideRequest(*config, args.Method().toUtf8(), args.Uri().toUtf8(), args.ResourceKind(), NoTab,
-                      config->Offline);
-    };
 }
 
 void DetachNetworkPolicy(const TWebViewConfigRec& Config)
 {
-    if (AttachedConfig != &Config)
+    if (!Attached || &Attached->Config != &Config)
         return;
-    AttachedConfig = nullptr;
     TWVLoader* loader = WVEngine().Loader();
-    loader->OnConnectionRequested = nullptr;
-    loader->OnUnattributedRequest = nullptr;
+    if (loader->NetworkPolicy() == Attached.get())
+        loader->SetNetworkPolicy(nullptr);
+    Attached.reset();
 }
 
 } // namespace lv

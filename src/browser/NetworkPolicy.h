@@ -23,15 +23,16 @@ bool DecideConnection(TWebViewConfigRec& Config, const TWVConnectionRequest& req
 // One request of a page (tab), or of a worker no page claims (NoTab): logged
 // in Config's log with its type and tab, and decided by the block list and,
 // while offline, by whether it needs the network. rrNone lets it go.
-TRefusalReason DecideRequest(TWebViewConfigRec& Config, const QByteArray& method, const QByteArray& uri,
-                             TWVResourceKind kind, std::uint16_t tab, bool offline);
+TRefusalReason DecideRequest(TWebViewConfigRec& Config, const TWVRequest& request, std::uint16_t tab,
+                             bool offline);
 
-// Points the engine's network hooks at Config, which must outlive them (or be
-// detached first). The process has one window; a later call replaces the hooks.
+// Makes Config the engine loader's network policy; Config must outlive it
+// (or be detached first). The process has one window; a later call replaces
+// the policy.
 // A change of Config's block list or ad-blocker switch after this call must be
 // followed by the loader's ConnectionPolicyChanged.
 void AttachNetworkPolicy(TWebViewConfigRec& Config);
-// Removes the hooks when they are Config's.
+// Removes the policy when it is Config's.
 void DetachNetworkPolicy(const TWebViewConfigRec& Config);
 
 } // namespace lv

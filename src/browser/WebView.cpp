@@ -196,10 +196,7 @@ bool TWebView::ConnectBrowser()
     if (!WindowParent->Browser())
         WindowParent->SetBrowser(Browser);
 
-    Browser->OnWebResourceRequested = [self](TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args) {
-        if (self)
-            self->WebResourceRequested(sender, args);
-    };
+    Browser->SetRequestPolicy(this);
     if (Config) {
         // A cleared switch makes no call: the browser keeps the engine's default.
         if (Config->Offline)

@@ -66,7 +66,7 @@ using TFileWrittenEvent = std::function<void(bool ok, const QString& error)>;
 // after it.
 const QString& BrowserSwitches();
 
-class TWebView : public QObject {
+class TWebView : public QObject, public TWVRequestPolicy {
     Q_OBJECT
 
 public:
@@ -141,11 +141,12 @@ public:
     static bool CopyPngToClipboard(QIODevice* stream);
 
     // ---- Requests
-    // The browser's request handler: logs the request with its type and this
-    // control's tab number, and refuses it with 403 "Blocked" when the block
-    // list says so or the browser is offline. Other browsers' events are
-    // ignored.
-    void WebResourceRequested(TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args);
+    // The browser's request policy: logs each request of its page with its
+    // type and this control's tab number, and refuses it when the block list
+    // says so or the browser is offline; a refused main document gets the
+    // page that says why. Without a configuration or a browser every request
+    // goes and nothing is logged.
+    TRequestVerdict DecideRequest(const TWVRequest& request) override;
     // The number the log gives this control's requests; set when the control
     // takes a configuration.
     std::uint16_t TabNumber = 0;

@@ -30,26 +30,24 @@ TLogResourceType LogTypeOf(TWVResourceKind kind)
     return TLogResourceType::ltOther;
 }
 
-void TWebView::WebResourceRequested(TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args)
+TRequestVerdict TWebView::DecideRequest(const TWVRequest& request)
 {
-    if (!Config || !sender || sender != Browser)
-        return;
+    if (!Config || !Browser)
+        return TRequestVerdict::Allow();
     const int countBefore = FBlockedCount;
-    if (args.ResourceKind() == TWVResourceKind::rkDocument)
+    const bool document = request.Kind == TWVResourceKind::rkDocument;
+    if (document)
         FBlockedCount = 0;
-    const TRefusalReason reason = DecideRequest(*Config, args.Method().toUtf8(), args.Uri().toUtf8(),
-                                                args.ResourceKind(), TabNumber, sender->Offline());
-    // Should the engine not take the answer, the request goes on but stays
-    // logged as refused.
+    const TRefusalReason reason = lv::DecideRequest(*Config, request, TabNumber, Browser->Offline());
+    TRequestVerdict verdict = TRequestVerdict::Allow();
     if (reason != TRefusalReason::rrNone) {
-        args.SetResponse(403, QStringLiteral("Blocked"));
         // The page itself says why it did not load; its parts stay silent.
-        if (args.ResourceKind() == TWVResourceKind::rkDocument)
-            args.SetRefusalPage(BuildRefusalPage(reason, args.Uri().toUtf8()));
+        verdict = TRequestVerdict::Refuse(reason, document ? BuildRefusalPage(reason, request.Url) : QByteArray());
         ++FBlockedCount;
     }
     if (FBlockedCount != countBefore && OnBlockedCountChanged)
         OnBlockedCountChanged();
+    return verdict;
 }
 
 } // namespace lv

@@ -5,8 +5,9 @@
 
 namespace lv {
 
-QByteArray BuildRefusalPage(TRefusalReason reason, const QByteArray& address)
+QByteArray BuildRefusalPage(TRefusalReason reason, const QUrl& url)
 {
+    const QByteArray address = url.toEncoded();
     QByteArray title, heading, explanation;
     switch (reason) {
     case TRefusalReason::rrOffline:
@@ -18,7 +19,7 @@ QByteArray BuildRefusalPage(TRefusalReason reason, const QByteArray& address)
                       "einschalten.";
         break;
     case TRefusalReason::rrBlockList: {
-        const QByteArray host = HtmlEscaped(RequestHost(address));
+        const QByteArray host = HtmlEscaped(RequestHost(url));
         title = "Gesperrt: " + host;
         heading = "Vom Werbe-Blocker gesperrt: " + host;
         explanation = "Der Server steht auf der Sperrliste; die Seite wurde nicht geladen. Der "

@@ -3,6 +3,7 @@
 #include "core/RequestLog.h"
 
 #include <QByteArray>
+#include <QUrl>
 
 // The page a tab shows in place of a main document that was refused, so the
 // user reads why (offline, or the ad blocker's list) instead of the engine's
@@ -10,8 +11,8 @@
 
 namespace lv {
 
-// A German HTML page (UTF-8) naming the reason and the refused address; the
-// address and its host are HTML-escaped. rrNone gives an empty page.
-QByteArray BuildRefusalPage(TRefusalReason reason, const QByteArray& address);
+// A German HTML page (UTF-8) naming the reason and the refused address (as
+// the log writes it); the address and its host are HTML-escaped. rrNone gives an empty page.
+QByteArray BuildRefusalPage(TRefusalReason reason, const QUrl& url);
 
 } // namespace lv

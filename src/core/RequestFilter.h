@@ -3,40 +3,56 @@
 #include "core/RequestLog.h"
 
 #include <QByteArray>
-#include <QString>
+#include <QUrl>
 
 #include <cstdint>
+#include <utility>
 
 // What the request handling decides for one request of a page, without the
 // engine: the log entry, the host of the address and the block list's answer.
-// The browser control calls this from the engine's request event and answers
-// a refused request with 403 "Blocked".
+// Every engine hands its requests over with the address as a QUrl; the host
+// is the one QUrl parsed (lower case, international names in their ASCII
+// form), and the address becomes text once, for the log.
 
 namespace lv {
 
 struct TWebViewConfigRec;
 
-// The host of an address: without user information and port, percent-decoded,
-// lower-cased (LowerCaseFast). Empty when the address has no authority part.
-QByteArray RequestHost(const QByteArray& URI);
+// The answer to one request: it may go, or it is refused for a reason; a
+// refused main document may carry the page the tab shows instead.
+class TRequestVerdict {
+public:
+    static TRequestVerdict Allow() { return {}; }
+    static TRequestVerdict Refuse(TRefusalReason reason, QByteArray page = {})
+    {
+        TRequestVerdict verdict;
+        verdict.FReason = reason == TRefusalReason::rrNone ? TRefusalReason::rrBlockList : reason;
+        verdict.FPage = std::move(page);
+        return verdict;
+    }
+
+    bool Refused() const { return FReason != TRefusalReason::rrNone; }
+    TRefusalReason Reason() const { return FReason; }
+    const QByteArray& RefusalPage() const { return FPage; }
+
+private:
+    TRefusalReason FReason = TRefusalReason::rrNone;
+    QByteArray FPage;
+};
+
+// The host of an address as the block list is asked about it: lower case,
+// an international name in its ASCII (punycode) form, an IPv6 address
+// without brackets. Empty when the address has none (file:, data:, blob:).
+QByteArray RequestHost(const QUrl& url);
 
 // The filter's status for an address: BlockStatusPassed without an enforced
 // block list (the address is not looked at), else the host decision for its
 // host.
-int FilterRequestStatus(const TWebViewConfigRec& Config, const QByteArray& URI);
-
-// One request of a page: logs it, then filters it unless the address begins
-// with "file:" (exact bytes: a local file is never refused, "FILE:" is
-// filtered like any other address). Returns the status, which the log entry
-// carries too; BlockStatusBlocked means the request must be refused.
-int LogAndFilterRequest(TWebViewConfigRec& Config, const QByteArray& Method, const QByteArray& URI);
-// The same with the engine's UTF-16 texts.
-int LogAndFilterRequest(TWebViewConfigRec& Config, const QString& Method, const QString& URI);
+int FilterRequestStatus(const TWebViewConfigRec& Config, const QUrl& url);
 
 // True for addresses that never touch the network and so stay usable
-// offline: the schemes file:, data:, blob: and the program's lanternview:
-// (in any case).
-bool WorksOffline(const QByteArray& URI);
+// offline: the schemes file:, data:, blob: and the program's lanternview:.
+bool WorksOffline(const QUrl& url);
 
 // Where a request comes from, as the log keeps it.
 struct TRequestContext {
@@ -45,16 +61,17 @@ struct TRequestContext {
     bool Offline = false;  // the requesting browser is offline
 };
 
-// LogAndFilterRequest with the request's context: the entry records type and
-// tab, and while offline an address that needs the network is refused too
-// (the block list's verdict comes first). Returns why the request is refused,
-// rrNone when it may go; the entry carries the same.
-TRefusalReason LogAndDecideRequest(TWebViewConfigRec& Config, const QByteArray& Method,
-                                   const QByteArray& URI, const TRequestContext& Context);
+// One request of a page: logged with its type and tab, then decided. A local
+// file is never refused; any other address is refused when the block list
+// lists its host and, while offline, when it needs the network (the block
+// list's verdict comes first). Returns why the request is refused, rrNone
+// when it may go; the entry carries the same.
+TRefusalReason LogAndDecideRequest(TWebViewConfigRec& Config, const QUrl& url, const QByteArray& method,
+                                   const TRequestContext& Context);
 
 // The port a connection for the address goes to: the one it names, else the
 // scheme's own (80 for http and ws, 443 for https and wss); 0 when neither.
-quint16 RequestPort(const QByteArray& URI);
+quint16 RequestPort(const QUrl& url);
 
 // How long after a refused request a refused connection to the same host and
 // port counts as the same refusal: the engine may open the connection of a

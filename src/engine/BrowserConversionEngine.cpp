@@ -33,8 +33,20 @@ TBrowserConversionEngine::TBrowserConversionEngine(TConversionPolicy& policy,
 TBrowserConversionEngine::~TBrowserConversionEngine()
 {
     TWVLoader* loader = WVEngine().Loader();
-    loader->OnConnectionRequested = nullptr;
-    loader->OnUnattributedRequest = nullptr;
+    if (loader->NetworkPolicy() == this)
+        loader->SetNetworkPolicy(nullptr);
+}
+
+bool TBrowserConversionEngine::AllowConnection(const TWVConnectionRequest& request)
+{
+    return Policy().AllowConnection(request);
+}
+
+void TBrowserConversionEngine::UnattributedRequest(const TWVRequest& request)
+{
+    // Requests of workers, which no page claims: the guard decides their
+    // connections; the policy logs them.
+    Policy().DecideRequest(request, nullptr);
 }
 
 QString TBrowserConversionEngine::VersionText() const
@@ -56,19 +68,7 @@ bool TBrowserConversionEngine::StartEngine(QString& error)
     loader->Language = FSettings.Language;
     loader->AcceptLanguage = FSettings.AcceptLanguage;
     loader->SetNetworkOffline(FSettings.Offline);
-    TConversionPolicy* policy = &Policy();
-    loader->OnConnectionRequested = [policy](const TWVConnectionRequest& request) {
-        return policy->AllowConnection(request);
-    };
-    // Requests of workers, which no page claims: the guard decides their
-    // connections; the policy logs them.
-    loader->OnUnattributedRequest = [policy](TWVWebResourceRequestedEventArgs& args) {
-        TConversionRequest request;
-        request.Method = args.Method().toUtf8();
-        request.Url = args.Uri().toUtf8();
-        request.Kind = args.ResourceKind();
-        policy->RefuseRequest(request);
-    };
+    loader->SetNetworkPolicy(this);
     loader->ConnectionPolicyChanged();
     if (!loader->StartEngine()) {
         FFailure = QStringLiteral("the browser engine did not start");
@@ -105,10 +105,17 @@ TBrowserConversionPage::~TBrowserConversionPage()
 {
     // A page whose PDF is still in the making keeps its browser: the engine
     // does not survive losing it then, and the process ends around it.
+    if (FBrowser)
+        FBrowser->SetRequestPolicy(nullptr);
     if (FMustOutlive)
         return;
     delete FBrowser.data();
     delete FHost;
+}
+
+TRequestVerdict TBrowserConversionPage::DecideRequest(const TWVRequest& request)
+{
+    return FPolicy.DecideRequest(request, this);
 }
 
 bool TBrowserConversionPage::Create(QString& error)
@@ -134,17 +141,7 @@ bool TBrowserConversionPage::Create(QString& error)
 void TBrowserConversionPage::WatchBrowser()
 {
     QPointer<TBrowserConversionPage> self(this);
-    FBrowser->OnWebResourceRequested = [self](TWVBrowser*, TWVWebResourceRequestedEventArgs& args) {
-        if (!self)
-            return;
-        TConversionRequest request;
-        request.Method = args.Method().toUtf8();
-        request.Url = args.Uri().toUtf8();
-        request.Kind = args.ResourceKind();
-        request.Page = self;
-        if (self->FPolicy.RefuseRequest(request))
-            args.SetResponse(403, QStringLiteral("Blocked"));
-    };
+    FBrowser->SetRequestPolicy(this);
     FBrowser->OnNavigationCompleted = [self](TWVBrowser*, const TWVNavigationCompletedEventArgs& args) {
         if (self)
             emit self->Loaded(args.Uri, args.IsSuccess, args.HttpStatusCode, {});

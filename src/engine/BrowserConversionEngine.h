@@ -13,7 +13,7 @@ namespace lv {
 class TWVBrowser;
 class TWVWindowParent;
 
-class TBrowserConversionEngine final : public TConversionEngine {
+class TBrowserConversionEngine final : public TConversionEngine, private TWVNetworkPolicy {
     Q_OBJECT
 public:
     TBrowserConversionEngine(TConversionPolicy& policy, const TConversionEngineSettings& settings,
@@ -27,13 +27,15 @@ public:
 
 private:
     bool StartEngine(QString& error);
+    bool AllowConnection(const TWVConnectionRequest& request) override;
+    void UnattributedRequest(const TWVRequest& request) override;
 
     TConversionEngineSettings FSettings;
     bool FStarted = false;
     QString FFailure;
 };
 
-class TBrowserConversionPage final : public TConversionPage {
+class TBrowserConversionPage final : public TConversionPage, private TWVRequestPolicy {
     Q_OBJECT
 public:
     TBrowserConversionPage(TConversionPolicy& policy, const TConversionPageSettings& settings, QObject* parent);
@@ -50,6 +52,7 @@ public:
 
 private:
     void WatchBrowser();
+    TRequestVerdict DecideRequest(const TWVRequest& request) override;
 
     TConversionPolicy& FPolicy;
     TWVWindowParent* FHost = nullptr;

@@ -17,23 +17,14 @@ namespace lv {
 
 class TConversionPage;
 
-// A request of a page, of one of its frames or of one of its workers, before
-// it is sent.
-struct TConversionRequest {
-    QByteArray Method;
-    QByteArray Url;
-    TWVResourceKind Kind = TWVResourceKind::rkOther;
-    // The page it belongs to; none for a worker the engine cannot place.
-    TConversionPage* Page = nullptr;
-};
-
 // The conversion's side of the network: asked on the GUI thread, while the
 // engine waits.
 class TConversionPolicy {
 public:
     virtual ~TConversionPolicy() = default;
-    // True refuses the request: it is answered as failed and never sent.
-    virtual bool RefuseRequest(const TConversionRequest& request) = 0;
+    // The verdict on a request of page (none for a worker the engine cannot
+    // place); a refused request is answered as failed and never sent.
+    virtual TRequestVerdict DecideRequest(const TWVRequest& request, TConversionPage* page) = 0;
     // Every connection the engine opens (the network guard asks); false
     // refuses it. Connections are refused anyway while offline.
     virtual bool AllowConnection(const TWVConnectionRequest& request) = 0;

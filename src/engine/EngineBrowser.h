@@ -96,7 +96,7 @@ public:
     virtual bool CapturePreview(int imageFormat, QIODevice* stream) = 0;
 
     // Offline: every request except file:, data:, blob: and internal pages is
-    // refused (after OnWebResourceRequested). Reading gives what was last set.
+    // refused (after the request policy is asked). Reading gives what was last set.
     virtual bool Offline() const = 0;
     virtual bool SetOffline(bool offline) = 0;
     virtual bool IsScriptEnabled() const = 0;
@@ -132,14 +132,17 @@ public:
     virtual bool CanGoBack() const { return false; }
     virtual bool CanGoForward() const { return false; }
 
-    // Events. The request event runs synchronously while the engine waits;
-    // every request of this browser (document, resources, favicon, data: and
-    // internal pages too) raises it while it is set. Source and title events
+    // Who decides this browser's requests (see TWVRequestPolicy); none lets
+    // every request go (offline still refuses what needs the network). The
+    // policy must outlive the browser or be cleared first.
+    void SetRequestPolicy(TWVRequestPolicy* policy) { FRequestPolicy = policy; }
+    TWVRequestPolicy* RequestPolicy() const { return FRequestPolicy; }
+
+    // Events. Source and title events
     // come with every change; navigation completed once per main-document
     // navigation, also for refused or failed ones. New windows: Qt WebEngine
     // opens none by itself, handled or not. Keys: raised for key presses and
     // releases that reach the view, before the page gets them.
-    TWVWebResourceRequestedEvent OnWebResourceRequested;
     TWVExecuteScriptCompletedEvent OnExecuteScriptCompleted;
     TWVPrintToPdfStreamCompletedEvent OnPrintToPdfStreamCompleted;
     TWVCapturePreviewCompletedEvent OnCapturePreviewCompleted;
@@ -172,6 +175,16 @@ public:
     TWVBrowserNotifyEvent OnLoadingStateChanged;
     TWVLinkHoveredEvent OnLinkHovered;
     TWVFindTextCompletedEvent OnFindTextCompleted;
+
+protected:
+    // The policy's verdict on request; Allow without a policy.
+    TRequestVerdict DecideRequest(const TWVRequest& request) const
+    {
+        return FRequestPolicy ? FRequestPolicy->DecideRequest(request) : TRequestVerdict::Allow();
+    }
+
+private:
+    TWVRequestPolicy* FRequestPolicy = nullptr;
 };
 
 // The widget that shows a browser's view, filling its own area. Owned by the

@@ -3,10 +3,13 @@
 // control and its tests see the same types for the real engine and the fake.
 #pragma once
 
+#include "core/RequestFilter.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <Qt>
 
 #include <functional>
@@ -36,38 +39,24 @@ enum class TWVResourceKind {
     rkOther
 };
 
-// One request of a page, raised before the engine sends it. The handler reads
-// it and may refuse it; a refused request never reaches the network.
-class TWVWebResourceRequestedEventArgs {
+// One request of a page, of one of its frames or of a worker, handed over
+// before the engine sends it. The engine knows nothing of tabs or logs: the
+// browser control adds what it knows and answers with a verdict, which the
+// engine applies its own way (a refused request never reaches the network;
+// a refused main document shows the verdict's page when it has one, else
+// the engine's own error page).
+struct TWVRequest {
+    QUrl Url;            // the full address, as the engine has it
+    QByteArray Method;   // HTTP method, e.g. "GET"
+    TWVResourceKind Kind = TWVResourceKind::rkOther;
+};
+
+// Decides one browser's requests (document, resources, favicon, data: and
+// internal pages too), on the GUI thread while the engine waits.
+class TWVRequestPolicy {
 public:
-    TWVWebResourceRequestedEventArgs(QString uri, QString method, TWVResourceKind kind);
-
-    const QString& Uri() const { return FUri; }       // full address, as the engine has it
-    const QString& Method() const { return FMethod; } // HTTP method, e.g. "GET"
-    TWVResourceKind ResourceKind() const { return FKind; }
-
-    // Refuses the request inside the engine (e.g. 403 "Blocked") so it is never
-    // sent; true when taken (a status of 100 to 999). The page sees a failed
-    // request (the engine shows its own error page for a refused document),
-    // not the given status: the request does not leave the process.
-    bool SetResponse(int statusCode, const QString& reasonPhrase);
-    bool HasResponse() const { return FResponseStatus != 0; }
-    int ResponseStatusCode() const { return FResponseStatus; }      // 0 = none set
-    const QString& ResponseReasonPhrase() const { return FResponseReason; }
-    // With a refusal, for the main document only: the page (HTML, UTF-8) the
-    // tab shows instead of the engine's error page. The tab keeps the refused
-    // address, and the navigation still ends without success. Requests of
-    // frames and resources stay silently refused.
-    void SetRefusalPage(const QByteArray& html) { FRefusalPage = html; }
-    const QByteArray& RefusalPage() const { return FRefusalPage; }
-
-private:
-    QString FUri;
-    QString FMethod;
-    TWVResourceKind FKind;
-    int FResponseStatus = 0;
-    QString FResponseReason;
-    QByteArray FRefusalPage;
+    virtual ~TWVRequestPolicy() = default;
+    virtual TRequestVerdict DecideRequest(const TWVRequest& request) = 0;
 };
 
 // A connection the engine is about to open, as the network guard sees it:
@@ -76,6 +65,19 @@ struct TWVConnectionRequest {
     QByteArray Host;      // lower case, as the engine sent it (punycode for names)
     quint16 Port = 0;
     bool Offline = false; // refused whatever the handler says: the process is offline
+};
+
+// The process's network as the engine's loader asks about it, on the GUI
+// thread.
+class TWVNetworkPolicy {
+public:
+    virtual ~TWVNetworkPolicy() = default;
+    // Every connection the network guard is asked for; true lets it go on.
+    // Connections are refused anyway while the process is offline.
+    virtual bool AllowConnection(const TWVConnectionRequest& request) = 0;
+    // A request no browser claims (workers). It has started already: the
+    // guard stops what is refused, so this only records it.
+    virtual void UnattributedRequest(const TWVRequest& request) = 0;
 };
 
 // The end of a navigation of the main document.
@@ -207,8 +209,6 @@ struct TWVFindTextCompletedEventArgs {
 using TWVBrowserNotifyEvent = std::function<void(QObject* Sender, TWVBrowser* Browser)>;
 using TWVNewWindowRequestedEvent =
     std::function<void(QObject* Sender, TWVBrowser* Browser, TWVNewWindowRequestedEventArgs* Args)>;
-using TWVWebResourceRequestedEvent =
-    std::function<void(TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args)>;
 using TWVExecuteScriptCompletedEvent =
     std::function<void(TWVBrowser* sender, int errorCode, const QString& resultJson, int executionId)>;
 // The stream is readable from position 0 and valid during the call only.
@@ -234,11 +234,6 @@ using TWVDownloadStartingEvent =
     std::function<void(TWVBrowser* sender, TWVDownloadStartingEventArgs& args)>;
 using TWVDownloadChangedEvent =
     std::function<void(TWVBrowser* sender, const TWVDownloadChangedEventArgs& args)>;
-// True lets the connection go on.
-using TWVConnectionRequestedEvent = std::function<bool(const TWVConnectionRequest& request)>;
-// A request that no browser's page saw (workers); it has started already,
-// so a response set in args has no effect: the guard stops what is refused.
-using TWVUnattributedRequestEvent = std::function<void(TWVWebResourceRequestedEventArgs& args)>;
 using TWVFindTextCompletedEvent =
     std::function<void(TWVBrowser* sender, const TWVFindTextCompletedEventArgs& args)>;
 using TWVAcceleratorKeyPressedEvent =

@@ -51,20 +51,21 @@ public:
     virtual int BrowserCount() const = 0;
 
     // The network of the process. Every connection of the engine passes a
-    // guard that asks OnConnectionRequested (on the GUI thread; none = allowed
-    // while online) and refuses everything while offline; going offline also
-    // closes the connections open now. Requests of workers, which no
-    // browser's OnWebResourceRequested sees, come to OnUnattributedRequest.
-    // The guard remembers the hosts and ports it was allowed to connect to;
-    // whoever changes what OnConnectionRequested decides by (the block list,
-    // the ad-blocker switch) calls ConnectionPolicyChanged so that every
-    // connection is asked again.
-    TWVConnectionRequestedEvent OnConnectionRequested;
+    // guard that asks the network policy (none = allowed while online) and
+    // refuses everything while offline; going offline also closes the
+    // connections open now. Requests of workers, which no browser's request
+    // policy sees, go to the network policy as unattributed requests. The
+    // guard remembers the hosts and ports it was allowed to connect to;
+    // whoever changes what the policy decides by (the block list, the
+    // ad-blocker switch) calls ConnectionPolicyChanged so that every
+    // connection is asked again. The policy must outlive the engine or be
+    // cleared first.
+    void SetNetworkPolicy(TWVNetworkPolicy* policy) { FNetworkPolicy = policy; }
+    TWVNetworkPolicy* NetworkPolicy() const { return FNetworkPolicy; }
     virtual void ConnectionPolicyChanged() {}
     // Cleared only by the benchmark that measures what the guard costs; the
     // program never runs the engine without it. Read when the engine starts.
     bool UseNetworkGuard = true;
-    TWVUnattributedRequestEvent OnUnattributedRequest;
     virtual void SetNetworkOffline(bool offline) { FNetworkOffline = offline; }
     bool NetworkOffline() const { return FNetworkOffline; }
 
@@ -88,6 +89,7 @@ private:
     QHash<QString, QByteArray> FInternalPages;
     QHash<QString, TInternalPageSource> FInternalPageSources;
     bool FNetworkOffline = false;
+    TWVNetworkPolicy* FNetworkPolicy = nullptr;
 };
 
 // Gives the browser control its engine objects; one per process.

@@ -84,13 +84,7 @@ protected:
             EXPECT_EQ(sender, Browser.get());
             Completions.push_back(args);
         };
-        Browser->OnWebResourceRequested = [this](TWVBrowser* sender, TWVWebResourceRequestedEventArgs& args) {
-            EXPECT_EQ(sender, Browser.get());
-            Requests.push_back({args.Uri(), args.Method(), args.ResourceKind()});
-            if (Refuse && Refuse(args.Uri())) {
-                EXPECT_TRUE(args.SetResponse(403, QStringLiteral("Blocked")));
-            }
-        };
+        Browser->SetRequestPolicy(&Policy);
     }
 
     void TearDown() override
@@ -135,6 +129,21 @@ protected:
     std::vector<TWVNavigationCompletedEventArgs> Completions;
     std::vector<TRequestSeen> Requests;
     std::function<bool(const QString&)> Refuse;
+
+    // Records every request the browser asks about and refuses what Refuse names.
+    struct TRecordingPolicy final : TWVRequestPolicy {
+        explicit TRecordingPolicy(EngineContract& test) : Test(test) {}
+        TRequestVerdict DecideRequest(const TWVRequest& request) override
+        {
+            const QString uri = request.Url.toString(QUrl::FullyEncoded);
+            Test.Requests.push_back({uri, QString::fromLatin1(request.Method), request.Kind});
+            if (Test.Refuse && Test.Refuse(uri))
+                return TRequestVerdict::Refuse(TRefusalReason::rrBlockList);
+            return TRequestVerdict::Allow();
+        }
+        EngineContract& Test;
+    };
+    TRecordingPolicy Policy{*this};
 };
 
 TYPED_TEST_SUITE_P(EngineContract);

@@ -17,9 +17,7 @@ constexpr qsizetype MaxInlineHtmlBytes = 1024 * 1024; // as the real engine
 
 bool WorksOffline(const QString& uri)
 {
-    const QString scheme = QUrl(uri).scheme().toLower();
-    return scheme == QLatin1String("file") || scheme == QLatin1String("data")
-        || scheme == QLatin1String("blob") || scheme == QLatin1String(InternalScheme);
+    return lv::WorksOffline(QUrl(uri));
 }
 
 bool GoesToNetwork(const QString& uri)
@@ -238,7 +236,7 @@ void TFakeWVBrowser::RaiseLinkHovered(const QString& uri)
 void TFakeWVBrowser::LoadPage(const QString& uri)
 {
     const auto document = RaiseWebResourceRequested(uri, QStringLiteral("GET"), TWVResourceKind::rkDocument);
-    const bool refused = document.HasResponse() || (FOffline && !WorksOffline(uri));
+    const bool refused = document.Refused() || (FOffline && !WorksOffline(uri));
     RaiseSourceChanged(uri);
     FPageText.clear();
     if (refused) {
@@ -275,7 +273,7 @@ void TFakeWVBrowser::LoadPage(const QString& uri)
     }
     for (const QString& resource : page.Resources) {
         const auto args = RaiseWebResourceRequested(resource, QStringLiteral("GET"), KindOfResource(resource));
-        if (!args.HasResponse() && !(FOffline && !WorksOffline(resource)) && GoesToNetwork(resource))
+        if (!args.Refused() && !(FOffline && !WorksOffline(resource)) && GoesToNetwork(resource))
             FEngine.NetworkRequests.append({QStringLiteral("GET"), resource});
     }
     FPageText = page.Text;
@@ -489,14 +487,10 @@ bool TFakeWVBrowser::SetAllowExternalDrop(bool allow)
     return true;
 }
 
-TWVWebResourceRequestedEventArgs TFakeWVBrowser::RaiseWebResourceRequested(const QString& uri,
-                                                                           const QString& method,
-                                                                           TWVResourceKind kind)
+TRequestVerdict TFakeWVBrowser::RaiseWebResourceRequested(const QString& uri, const QString& method,
+                                                          TWVResourceKind kind)
 {
-    TWVWebResourceRequestedEventArgs args(uri, method, kind);
-    if (auto handler = OnWebResourceRequested)
-        handler(this, args);
-    return args;
+    return DecideRequest({QUrl(uri), method.toLatin1(), kind});
 }
 
 void TFakeWVBrowser::RaiseSourceChanged(const QString& uri)

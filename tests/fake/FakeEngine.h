@@ -112,8 +112,8 @@ public:
     QStringList FindCalls;            // every FindText: the text, "<" before it when backward
 
     // ---- Raising events as the engine would (synchronously, from the test).
-    // Returns the arguments after the handler ran (response, if any).
-    TWVWebResourceRequestedEventArgs RaiseWebResourceRequested(
+    // Asks the request policy; returns its verdict (Allow without one).
+    TRequestVerdict RaiseWebResourceRequested(
         const QString& uri, const QString& method = QStringLiteral("GET"),
         TWVResourceKind kind = TWVResourceKind::rkOther);
     void RaiseSourceChanged(const QString& uri);

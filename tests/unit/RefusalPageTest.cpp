@@ -20,23 +20,25 @@ TEST(RefusalPageTest, SaysWhyAndEscapesTheAddress)
          "https://x.test/"},
         {TRefusalReason::rrBlockList, "http://Ads.Blocked.test:8080/x",
          "<h1 id=\"reason\">Vom Werbe-Blocker gesperrt: ads.blocked.test</h1>",
-         "http://Ads.Blocked.test:8080/x"},
+         "http://ads.blocked.test:8080/x"},
         // Whatever the address holds stays text.
         {TRefusalReason::rrBlockList, "http://a.test/\"><script>alert('x')</script>",
          "Vom Werbe-Blocker gesperrt: a.test",
-         "http://a.test/&quot;&gt;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
-        {TRefusalReason::rrBlockList, "http://%3Cb%3E.test/", "gesperrt: &lt;b&gt;.test", "http://%3Cb%3E.test/"},
+         "http://a.test/%22%3E%3Cscript%3Ealert(&#39;x&#39;)%3C/script%3E"},
+        // An international name as the block list knows it.
+        {TRefusalReason::rrBlockList, "http://Ex\xC3\xA4mple.test/", "gesperrt: xn--exmple-cua.test",
+         "http://xn--exmple-cua.test/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
-        const QByteArray page = BuildRefusalPage(c.reason, c.address);
+        const QByteArray page = BuildRefusalPage(c.reason, QUrl(QString::fromUtf8(c.address)));
         EXPECT_TRUE(page.startsWith("<!DOCTYPE html>"));
         EXPECT_TRUE(page.contains("<meta charset=\"utf-8\">"));
         EXPECT_TRUE(page.contains(c.says)) << page.toStdString();
         EXPECT_TRUE(page.contains("<p id=\"address\">" + c.shows + "</p>")) << page.toStdString();
         EXPECT_FALSE(page.contains("<script>"));
     }
-    EXPECT_TRUE(BuildRefusalPage(TRefusalReason::rrNone, "http://a.test/").isEmpty());
+    EXPECT_TRUE(BuildRefusalPage(TRefusalReason::rrNone, QUrl("http://a.test/")).isEmpty());
 }
 
 } // namespace

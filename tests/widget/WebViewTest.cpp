@@ -764,23 +764,26 @@ TEST_F(WebViewTest, RequestsAreLoggedAndListedHostsRefusedWith403)
         {"http://fine.test/page", false},
         {"file://blocked.test/share/doc.html", false}, // a local file is never refused
         {"file:///home/user/blocked.test.html", false},
-        {"FILE://blocked.test/share/doc.html", true}, // only the exact lower-case prefix is exempt
+        {"FILE://blocked.test/share/doc.html", false}, // whatever the case of the scheme
     };
     for (const Case& c : cases) {
         const auto args = browser->RaiseWebResourceRequested(c.Uri, "POST");
-        EXPECT_EQ(args.HasResponse(), c.Refused) << c.Uri;
+        EXPECT_EQ(args.Refused(), c.Refused) << c.Uri;
         if (c.Refused) {
-            EXPECT_EQ(args.ResponseStatusCode(), 403);
-            EXPECT_EQ(args.ResponseReasonPhrase(), "Blocked");
+            EXPECT_EQ(args.Reason(), TRefusalReason::rrBlockList);
+            EXPECT_TRUE(args.RefusalPage().isEmpty()) << "a part of the page is refused silently";
         }
     }
     const auto entries = LogEntries(Config);
     ASSERT_EQ(entries.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        EXPECT_EQ(entries[i]->URI, QByteArray(cases[i].Uri));
+        EXPECT_EQ(entries[i]->URI, QUrl(cases[i].Uri).toEncoded());
         EXPECT_EQ(entries[i]->Method, QByteArray("POST"));
         EXPECT_EQ(entries[i]->Status, cases[i].Refused ? BlockStatusBlocked : BlockStatusPassed) << cases[i].Uri;
     }
+    // A refused page, unlike its parts, says why in the tab.
+    const auto document = browser->RaiseWebResourceRequested("http://blocked.test/", "GET", TWVResourceKind::rkDocument);
+    EXPECT_TRUE(document.RefusalPage().contains("Vom Werbe-Blocker gesperrt: blocked.test"));
 }
 
 TEST_F(WebViewTest, WithTheBlockerOffEverythingIsLoggedAndPasses)
@@ -789,7 +792,7 @@ TEST_F(WebViewTest, WithTheBlockerOffEverythingIsLoggedAndPasses)
     Config.AdBlockEnabled = false;
     auto view = NewView();
     const auto args = Fake(*view)->RaiseWebResourceRequested("http://blocked.test/ad.js");
-    EXPECT_FALSE(args.HasResponse());
+    EXPECT_FALSE(args.Refused());
     ASSERT_EQ(LogEntries(Config).size(), 1);
     EXPECT_EQ(LogEntries(Config)[0]->Status, BlockStatusPassed);
 }
@@ -833,19 +836,17 @@ TEST_F(WebViewTest, APageLoadKeepsBlockedResourcesOffTheNetwork)
     EXPECT_EQ(reached.filter("cdn.test").size(), 5);
 }
 
-TEST_F(WebViewTest, OtherBrowsersEventsAreIgnored)
+TEST_F(WebViewTest, EachBrowserAsksItsOwnControlAndAControlWithoutConfigurationLogsNothing)
 {
     BlockHosts("127.0.0.1 blocked.test\n");
     auto view = NewView();
     auto other = NewView();
-    TWVWebResourceRequestedEventArgs args("http://blocked.test/x", "GET", TWVResourceKind::rkImage);
-    view->WebResourceRequested(other->Browser, args);
-    view->WebResourceRequested(nullptr, args);
-    EXPECT_FALSE(args.HasResponse());
-    EXPECT_TRUE(LogEntries(Config).isEmpty());
+    EXPECT_EQ(view->Browser->RequestPolicy(), view.get());
+    EXPECT_EQ(other->Browser->RequestPolicy(), other.get());
 
     TWebView unconfigured;
-    unconfigured.WebResourceRequested(view->Browser, args);
+    const TWVRequest request{QUrl("http://blocked.test/x"), "GET", TWVResourceKind::rkImage};
+    EXPECT_FALSE(unconfigured.DecideRequest(request).Refused());
     EXPECT_TRUE(LogEntries(Config).isEmpty());
 }
 
@@ -854,9 +855,9 @@ TEST_F(WebViewTest, TheBlockerSwitchTakesEffectAtTheNextRequest)
     BlockHosts("127.0.0.1 blocked.test\n");
     auto view = NewView();
     auto other = NewView();
-    EXPECT_TRUE(Fake(*view)->RaiseWebResourceRequested("http://blocked.test/1").HasResponse());
+    EXPECT_TRUE(Fake(*view)->RaiseWebResourceRequested("http://blocked.test/1").Refused());
     Config.AdBlockEnabled = false;
-    EXPECT_FALSE(Fake(*other)->RaiseWebResourceRequested("http://blocked.test/2").HasResponse());
+    EXPECT_FALSE(Fake(*other)->RaiseWebResourceRequested("http://blocked.test/2").Refused());
     EXPECT_EQ(LogEntries(Config).size(), 2) << "both tabs write one log";
 }
 
@@ -875,9 +876,10 @@ TEST_F(WebViewTest, EntriesKnowTypeTabAndReason)
     Fake(*second)->SetOffline(true);
     const auto offline = Fake(*second)->RaiseWebResourceRequested("http://site.test/x.png", "GET",
                                                                   TWVResourceKind::rkImage);
-    EXPECT_TRUE(offline.HasResponse());
+    EXPECT_TRUE(offline.Refused());
+    EXPECT_EQ(offline.Reason(), TRefusalReason::rrOffline);
     EXPECT_FALSE(Fake(*second)->RaiseWebResourceRequested("data:text/plain,x", "GET",
-                                                          TWVResourceKind::rkOther).HasResponse());
+                                                          TWVResourceKind::rkOther).Refused());
 
     const auto entries = LogEntries(Config);
     ASSERT_EQ(entries.size(), 7);

@@ -400,20 +400,22 @@ void TChromiumEngine::RequestPaused(const QJsonObject& params, const QString& se
 {
     const QString requestId = params.value(QStringLiteral("requestId")).toString();
     const auto it = FSessions.constFind(session);
-    TConversionRequest request;
     const QJsonObject asked = params.value(QStringLiteral("request")).toObject();
-    request.Method = asked.value(QStringLiteral("method")).toString().toUtf8();
-    request.Url = asked.value(QStringLiteral("url")).toString().toUtf8();
+    QString address = asked.value(QStringLiteral("url")).toString();
     if (asked.value(QStringLiteral("urlFragment")).isString())
-        request.Url += asked.value(QStringLiteral("urlFragment")).toString().toUtf8();
+        address += asked.value(QStringLiteral("urlFragment")).toString();
+    TWVRequest request;
+    request.Url = QUrl(address);
+    request.Method = asked.value(QStringLiteral("method")).toString().toLatin1();
+    TConversionPage* page = nullptr;
     bool mainFrame = false;
     if (it != FSessions.constEnd() && it->Page) {
-        request.Page = it->Page;
+        page = it->Page;
         mainFrame = it->Type == QLatin1String("page")
             && params.value(QStringLiteral("frameId")).toString() == it->TargetId;
     }
     request.Kind = KindOf(params.value(QStringLiteral("resourceType")).toString(), mainFrame);
-    const bool refuse = Policy().RefuseRequest(request);
+    const bool refuse = Policy().DecideRequest(request, page).Refused();
     if (refuse)
         Call(QStringLiteral("Fetch.failRequest"),
              {{QStringLiteral("requestId"), requestId}, {QStringLiteral("errorReason"), QStringLiteral("BlockedByClient")}},

@@ -109,14 +109,6 @@ TWVResourceKind KindOf(QWebEngineUrlRequestInfo::ResourceType type)
     }
 }
 
-// Schemes that never touch the network and so stay usable offline.
-bool WorksOffline(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("file") || scheme == QLatin1String("data")
-        || scheme == QLatin1String("blob") || scheme == QLatin1String(InternalScheme);
-}
-
 // Schemes the engine shows itself; a navigation to any other goes to an
 // outside program unless refused.
 bool EngineShowsScheme(const QString& scheme)
@@ -636,21 +628,13 @@ void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
 {
     FLoader.ClaimRequest(info);
     const QUrl url = info.requestUrl();
-    bool refused = false;
-    QByteArray refusalPageOf;
-    if (auto handler = OnWebResourceRequested) {
-        TWVWebResourceRequestedEventArgs args(url.toString(QUrl::FullyEncoded),
-                                              QString::fromLatin1(info.requestMethod()),
-                                              KindOf(info.resourceType()));
-        handler(this, args);
-        // Qt WebEngine cannot answer a request with a made-up response; blocking
-        // it (or sending it to a page of the program) keeps it off the network.
-        refused = args.HasResponse();
-        refusalPageOf = args.RefusalPage();
-    }
+    const TRequestVerdict verdict = DecideRequest({url, info.requestMethod(), KindOf(info.resourceType())});
+    // Qt WebEngine cannot answer a request with a made-up response; blocking
+    // it (or sending it to a page of the program) keeps it off the network.
+    bool refused = verdict.Refused();
     QByteArray refusalPage;
     if (refused && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
-        refusalPage = refusalPageOf;
+        refusalPage = verdict.RefusalPage();
     if (!refused && FOffline && !WorksOffline(url))
         refused = true;
     if (!refused)

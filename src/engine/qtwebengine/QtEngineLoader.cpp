@@ -327,8 +327,8 @@ bool TQtWVLoader::StartGuard()
         args.Host = request.Host;
         args.Port = request.Port;
         args.Offline = request.Offline;
-        if (auto handler = OnConnectionRequested)
-            return handler(args);
+        if (TWVNetworkPolicy* policy = NetworkPolicy())
+            return policy->AllowConnection(args);
         return true;
     });
     return true;
@@ -355,18 +355,14 @@ void TQtWVLoader::ProfileRequest(QWebEngineUrlRequestInfo& info)
     auto claim = std::make_shared<bool>(false);
     FLastRequest = &info;
     FLastClaim = claim;
-    const QString uri = info.requestUrl().toString(QUrl::FullyEncoded);
-    const QString method = QString::fromLatin1(info.requestMethod());
-    const TWVResourceKind kind = KindOfRequest(info);
+    TWVRequest request{info.requestUrl(), info.requestMethod(), KindOfRequest(info)};
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [this, claim, uri, method, kind] {
+        [this, claim, request] {
             if (*claim)
                 return;
-            if (auto handler = OnUnattributedRequest) {
-                TWVWebResourceRequestedEventArgs args(uri, method, kind);
-                handler(args);
-            }
+            if (TWVNetworkPolicy* policy = NetworkPolicy())
+                policy->UnattributedRequest(request);
         },
         Qt::QueuedConnection);
 }

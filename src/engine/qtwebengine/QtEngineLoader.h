@@ -38,7 +38,7 @@ public:
 
     // Every request comes to the profile's interceptor first and then, when
     // it belongs to a page, to that page's; a page's interceptor claims it
-    // here, and what nobody claimed goes to OnUnattributedRequest.
+    // here, and what nobody claimed goes to the network policy as unattributed.
     void ProfileRequest(QWebEngineUrlRequestInfo& info);
     void ClaimRequest(QWebEngineUrlRequestInfo& info);
 
