@@ -79,7 +79,7 @@ url="http://127.0.0.1:$port/page1.html"
 
 export QT_QPA_PLATFORM=offscreen
 [[ $(id -u) -eq 0 ]] && export QTWEBENGINE_DISABLE_SANDBOX=1
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" LOCALAPPDATA="$work/home/appdata"
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data"
 mkdir -p "$HOME"
 
 # peak-pss.py COMMAND...: runs the command in a session of its own and, every

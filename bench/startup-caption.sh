@@ -43,7 +43,7 @@ for _ in $(seq 1 100); do DISPLAY="$display" xdotool getdisplaygeometry >/dev/nu
 
 export DISPLAY="$display" QT_QPA_PLATFORM=xcb
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-export LOCALAPPDATA="$work/appdata" HOME="$work/home"
+export XDG_DATA_HOME="$work/appdata" HOME="$work/home"
 mkdir -p "$HOME"
 
 # Milliseconds from the start of the command to a window named like the page.

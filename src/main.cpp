@@ -186,7 +186,6 @@ int RunConversion(int argc, char** argv, const TStartOptions& options, const QBy
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
     QCoreApplication::setApplicationName(QStringLiteral("Lanternview"));
-    InitLngEnvironment();
     int exitCode = 0;
     {
         TConversionRunner runner(options, jobsText, program);
@@ -272,9 +271,8 @@ int main(int argc, char** argv)
     // The platform shows every caption as "<title> — Lanternview".
     QApplication::setApplicationDisplayName(QStringLiteral("Lanternview"));
     TWebViewForm::SetApplicationTitle(QStringLiteral("Lanternview"));
-    InitLngEnvironment();
     // Qt's dialogs and the engine's pages speak the language of the program's.
-    InstallToolkitTranslations(DialogLanguageId(LngEnvironment));
+    InstallToolkitTranslations(ProgramLanguageTag());
 
     TMainWindow form;
     AdjustStartSize(&form);

@@ -135,7 +135,7 @@ int main(int argc, char** argv)
     QTemporaryDir data(QDir::tempPath() + QStringLiteral("/lv-bench-XXXXXX"));
     if (!data.isValid())
         return 2;
-    qputenv("LOCALAPPDATA", QFile::encodeName(data.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     qputenv("HOME", QFile::encodeName(data.path()));
     lv::PrepareWVEngine();
     QApplication app(argc, argv);

@@ -112,7 +112,7 @@ TConversionEngine* TConversionRunner::EngineFor(const TStartOptions& options, QB
         return engine.get();
     TConversionEngineSettings settings;
     // The engine speaks the language of the program's dialogs.
-    const QByteArray language = LanguageTag(DialogLanguageId(LngEnvironment));
+    const QByteArray language = ProgramLanguageTag();
     settings.Language = QString::fromLatin1(language);
     settings.AcceptLanguage = QString::fromLatin1(AcceptLanguageFor(language));
     settings.Offline = FConfig.Offline;

@@ -403,7 +403,7 @@ void TMainWindow::ExportLogMenuClick()
 
 bool TMainWindow::ExportLogTo(const QByteArray& FileName)
 {
-    const TObjectOwnerList* log = WebViewConfig.RequestLog.get();
+    const TRequestLog* log = WebViewConfig.RequestLog.get();
     const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LanternviewVersion) : BuildLogCsv(log);
     if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk) {
         ShowStatusMessage(WithReason("Das Log konnte nicht gespeichert werden: " + FileName));

@@ -244,7 +244,7 @@ void TPdfConversion::Finish(int exitCode, const QByteArray& message)
 
 bool WriteRequestLog(const TWebViewConfigRec* Source, const QByteArray& FileName)
 {
-    const TObjectOwnerList* log = Source ? Source->RequestLog.get() : nullptr;
+    const TRequestLog* log = Source ? Source->RequestLog.get() : nullptr;
     const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LV_PROGRAM_VERSION) : BuildLogCsv(log);
     return WriteStringToFile(DecodeUtf8(FileName), content) == rOk;
 }

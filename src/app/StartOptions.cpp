@@ -555,12 +555,9 @@ QString ProgramFolder()
     return folder;
 }
 
-QString UserDataFolderFor(const QString& localAppData, const QString& xdgDataHome,
-                          const QString& home)
+QString UserDataFolderFor(const QString& xdgDataHome, const QString& home)
 {
-    QString root = localAppData;
-    if (root.isEmpty())
-        root = xdgDataHome;
+    QString root = xdgDataHome;
     if (root.isEmpty() && !home.isEmpty())
         root = home + QLatin1String("/.local/share");
     if (root.isEmpty())
@@ -572,8 +569,7 @@ QString UserDataFolderFor(const QString& localAppData, const QString& xdgDataHom
 
 QString UserDataFolderFromEnvironment()
 {
-    return UserDataFolderFor(qEnvironmentVariable("LOCALAPPDATA"),
-                             qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+    return UserDataFolderFor(qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
 }
 
 } // namespace lv

@@ -142,13 +142,11 @@ bool CheckOutputTarget(const QString& path, QByteArray& error);
 // the application object exists.
 QString ProgramFolder();
 
-// The engine's user-data folder: below LOCALAPPDATA when that is set, else
-// below $XDG_DATA_HOME or ~/.local/share. Ends with "/"; empty when none of
-// them is known.
+// The engine's user-data folder: below $XDG_DATA_HOME, else below
+// ~/.local/share. Ends with "/"; empty when neither is known.
 QString UserDataFolderFromEnvironment();
 
 // The same folder rule with the environment values given.
-QString UserDataFolderFor(const QString& localAppData, const QString& xdgDataHome,
-                          const QString& home);
+QString UserDataFolderFor(const QString& xdgDataHome, const QString& home);
 
 } // namespace lv

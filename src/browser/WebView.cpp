@@ -136,7 +136,7 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
     if (!Config->LoaderDllPath.isEmpty())
         loader->LoaderDllPath = Config->LoaderDllPath;
     // The engine speaks the language of the program's dialogs.
-    const QByteArray language = LanguageTag(DialogLanguageId(LngEnvironment));
+    const QByteArray language = ProgramLanguageTag();
     loader->Language = QString::fromLatin1(language);
     loader->AcceptLanguage = QString::fromLatin1(AcceptLanguageFor(language));
     if (loader->StartEngine())

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/BlockList.h"
-#include "core/ObjectList.h"
 #include "core/RequestLog.h"
 
 #include <QString>
@@ -58,7 +57,7 @@ struct TWebViewConfigRec {
     bool ScriptDisabled = false;        // new browsers start with JavaScript off
     bool AdBlockEnabled = false;        // the block list is in force
     std::unique_ptr<TBlockList> BlockList;         // none, or a list with at least one entry
-    std::unique_ptr<TObjectOwnerList> RequestLog;  // entries are TLogObj; none until the first request
+    std::unique_ptr<TRequestLog> RequestLog;       // none until the first request
     std::uint16_t LastTabNumber = 0;    // the number the last browser control got (NextTabNumber)
     TWVBrowserNotifyEvent OnSourceChanged;
     TWVBrowserNotifyEvent OnDocumentTitleChanged;

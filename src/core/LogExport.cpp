@@ -33,11 +33,6 @@ QByteArray ValidUtf8(QByteArrayView text)
     return DecodeUtf8(text).toUtf8();
 }
 
-const TLogObj* EntryAt(const TObjectOwnerList& log, std::int32_t i)
-{
-    return static_cast<const TLogObj*>(log[i]);
-}
-
 } // namespace
 
 void PutJsonString(QByteArray& out, QByteArrayView text)
@@ -127,7 +122,7 @@ QByteArray CsvCell(QByteArrayView Text)
     return '"' + cell + '"';
 }
 
-QByteArray BuildLogCsv(const TObjectOwnerList* Log, const TUtcOffsetFunction& OffsetOf)
+QByteArray BuildLogCsv(const TRequestLog* Log, const TUtcOffsetFunction& OffsetOf)
 {
     QByteArray csv = "time,method,status,reason,type,tab,url\r\n";
     if (!Log)
@@ -135,9 +130,7 @@ QByteArray BuildLogCsv(const TObjectOwnerList* Log, const TUtcOffsetFunction& Of
     const std::int32_t count = Log->Count();
     csv.reserve(csv.size() + qsizetype(count) * 120);
     for (std::int32_t i = 0; i < count; ++i) {
-        const TLogObj* entry = EntryAt(*Log, i);
-        if (!entry)
-            continue;
+        const TLogObj* entry = &(*Log)[i];
         csv += FormatIsoTime(entry->Time, OffsetOf(entry->Time));
         csv += ',';
         csv += CsvCell(entry->Method);
@@ -155,7 +148,7 @@ QByteArray BuildLogCsv(const TObjectOwnerList* Log, const TUtcOffsetFunction& Of
     return csv;
 }
 
-QByteArray BuildLogHar(const TObjectOwnerList* Log, QByteArrayView CreatorVersion,
+QByteArray BuildLogHar(const TRequestLog* Log, QByteArrayView CreatorVersion,
                        const TUtcOffsetFunction& OffsetOf)
 {
     QByteArray har = "{\"log\":{\"version\":\"1.2\",\"creator\":{\"name\":\"Lanternview\",\"version\":";
@@ -165,9 +158,7 @@ QByteArray BuildLogHar(const TObjectOwnerList* Log, QByteArrayView CreatorVersio
     har.reserve(har.size() + qsizetype(count) * 560);
     bool first = true;
     for (std::int32_t i = 0; i < count; ++i) {
-        const TLogObj* entry = EntryAt(*Log, i);
-        if (!entry)
-            continue;
+        const TLogObj* entry = &(*Log)[i];
         har += first ? "\n{" : ",\n{";
         first = false;
         har += "\"startedDateTime\":\"" + FormatIsoTime(entry->Time, OffsetOf(entry->Time)) + "\"";

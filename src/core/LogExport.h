@@ -11,7 +11,7 @@
 
 namespace lv {
 
-class TObjectOwnerList;
+class TRequestLog;
 
 // The offset from UTC, in seconds, that held at a local date-time (a log
 // entry's Time).
@@ -40,7 +40,7 @@ QByteArray CsvCell(QByteArrayView Text);
 // status "passed" or "blocked", the reason ("blocklist", "offline", "guard",
 // empty when passed), the resource type, the tab number (empty for none) and
 // the address. Null Log gives the header alone.
-QByteArray BuildLogCsv(const TObjectOwnerList* Log,
+QByteArray BuildLogCsv(const TRequestLog* Log,
                        const TUtcOffsetFunction& OffsetOf = LocalUtcOffset);
 
 // The log as a HAR 1.2 document (JSON, UTF-8): one entry per request with its
@@ -48,7 +48,7 @@ QByteArray BuildLogCsv(const TObjectOwnerList* Log,
 // the log: every response has status 0; a refused request carries
 // "_blocked": true and "_reason", a passed one "_blocked": false. Each entry
 // also has "_resourceType" and "_tab" (null for none).
-QByteArray BuildLogHar(const TObjectOwnerList* Log, QByteArrayView CreatorVersion,
+QByteArray BuildLogHar(const TRequestLog* Log, QByteArrayView CreatorVersion,
                        const TUtcOffsetFunction& OffsetOf = LocalUtcOffset);
 
 // The file name the export proposes for a local date-time:

@@ -73,11 +73,9 @@ bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, qui
     const QByteArray connectAddress = (host.contains(':') ? '[' + host + ']' : host) + ':'
         + QByteArray::number(Port);
     if (Config.RequestLog) {
-        TObject* const* items = Config.RequestLog->Items();
-        for (std::int32_t i = Config.RequestLog->Count(); i-- > 0;) {
-            const auto* entry = static_cast<const TLogObj*>(items[i]);
-            if (!entry)
-                continue;
+        const TRequestLog& log = *Config.RequestLog;
+        for (std::int32_t i = log.Count(); i-- > 0;) {
+            const TLogObj* entry = &log[i];
             if (Now - entry->Time > RefusalEchoDays)
                 break;
             if (!entry->Refused())

@@ -228,19 +228,23 @@ TLogObj* AddLogEntry(TWebViewConfigRec& Config, const QByteArray& Method, const 
     static const QByteArray get("GET");
     static const QByteArray post("POST");
     if (!Config.RequestLog)
-        Config.RequestLog = std::make_unique<TObjectOwnerList>();
-    auto entry = std::make_unique<TLogObj>();
-    TLogObj* result = entry.get();
-    entry->Time = NowLocalDateTime();
-    entry->Method = Method == get ? get : Method == post ? post : Method;
-    entry->URI = URI;
-    entry->Status = Status;
-    entry->Type = Type;
-    entry->Reason = Reason;
-    entry->Tab = Tab;
-    if (Config.RequestLog->Add(std::move(entry)) < 0)
+        Config.RequestLog = std::make_unique<TRequestLog>();
+    TLogObj entry;
+    entry.Time = NowLocalDateTime();
+    entry.Method = Method == get ? get : Method == post ? post : Method;
+    entry.URI = URI;
+    entry.Status = Status;
+    entry.Type = Type;
+    entry.Reason = Reason;
+    entry.Tab = Tab;
+    return Config.RequestLog->Add(std::move(entry));
+}
+
+TLogObj* TRequestLog::Add(TLogObj entry)
+{
+    if (Count() >= MaxLogEntries)
         return nullptr;
-    return result;
+    return &FEntries.emplace_back(std::move(entry));
 }
 
 QByteArray BuildLogPage(const TWebViewConfigRec& Config)
@@ -263,7 +267,7 @@ QByteArray GermanNumber(std::int64_t n)
     return n < 0 ? "-" + out : out;
 }
 
-QByteArray BuildLogRows(const TObjectOwnerList& log, std::int32_t first, std::int32_t last,
+QByteArray BuildLogRows(const TRequestLog& log, std::int32_t first, std::int32_t last,
                         const QByteArray& navigation, QByteArrayView TimeSeparator);
 
 const char PagedBodyStart[] = "<body style=\"font-family:Arial; font-size:1.2em;\">\r\n";
@@ -337,14 +341,11 @@ std::int32_t LogPageCount(const TWebViewConfigRec& Config)
 TLogTotals CountLogEntries(const TWebViewConfigRec& Config)
 {
     TLogTotals totals;
-    if (const TObjectOwnerList* log = Config.RequestLog.get()) {
+    if (const TRequestLog* log = Config.RequestLog.get()) {
         const std::int32_t count = log->Count();
         for (std::int32_t i = 0; i < count; ++i) {
-            const auto* entry = static_cast<const TLogObj*>((*log)[i]);
-            if (!entry)
-                continue;
             ++totals.Entries;
-            totals.Refused += entry->Refused();
+            totals.Refused += (*log)[i].Refused();
         }
     }
     return totals;
@@ -369,7 +370,7 @@ QByteArray LogPageAddress(std::int32_t Page)
 
 QByteArray BuildLogPage(const TWebViewConfigRec& Config, QByteArrayView TimeSeparator)
 {
-    const TObjectOwnerList* log = Config.RequestLog.get();
+    const TRequestLog* log = Config.RequestLog.get();
     if (!log || log->Count() == 0)
         return QByteArray();
     return BuildLogRows(*log, 0, log->Count() - 1, QByteArray(), TimeSeparator);
@@ -377,7 +378,7 @@ QByteArray BuildLogPage(const TWebViewConfigRec& Config, QByteArrayView TimeSepa
 
 QByteArray BuildLogPage(const TWebViewConfigRec& Config, std::int32_t Page, QByteArrayView TimeSeparator)
 {
-    const TObjectOwnerList* log = Config.RequestLog.get();
+    const TRequestLog* log = Config.RequestLog.get();
     if (!log || log->Count() == 0)
         return QByteArray();
     const std::int32_t count = log->Count();
@@ -394,7 +395,7 @@ QByteArray BuildLogPage(const TWebViewConfigRec& Config, std::int32_t Page, QByt
 
 namespace {
 
-QByteArray BuildLogRows(const TObjectOwnerList& log, std::int32_t first, std::int32_t last,
+QByteArray BuildLogRows(const TRequestLog& log, std::int32_t first, std::int32_t last,
                         const QByteArray& navigation, QByteArrayView TimeSeparator)
 {
     const size_t rowBytes = RowFixedBytes + 2 * size_t(TimeSeparator.size());
@@ -403,8 +404,7 @@ QByteArray BuildLogRows(const TObjectOwnerList& log, std::int32_t first, std::in
     // character references; it grows only for addresses full of them.
     size_t addressBytes = 0;
     for (std::int32_t i = first; i <= last; ++i)
-        if (const auto* entry = static_cast<const TLogObj*>(log[i]))
-            addressBytes += size_t(entry->URI.size());
+        addressBytes += size_t(log[i].URI.size());
     const size_t estimate = sizeof(PageHead) + sizeof(PageFoot) + 2 * size_t(navigation.size())
         + sizeof(PagedBodyStart) + sizeof(TableStart) + size_t(last - first + 1) * rowBytes
         + addressBytes + addressBytes / 32;
@@ -424,9 +424,7 @@ QByteArray BuildLogRows(const TObjectOwnerList& log, std::int32_t first, std::in
         out = Put(out, TableStart);
     }
     for (std::int32_t i = last; i >= first; --i) {
-        const auto* entry = static_cast<const TLogObj*>(log[i]);
-        if (!entry)
-            continue;
+        const TLogObj* entry = &log[i];
         const size_t need = rowBytes + size_t(entry->URI.size()) * MaxEscapeBytes + sizeof(PageFoot)
             + size_t(navigation.size());
         if (size_t(limit - out) < need) {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/OwnedObject.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 
 #include <cstdint>
+#include <deque>
 
 // The request log: every request a page makes, with its time and the filter's
 // decision, kept in the window's browser configuration and shown as an HTML
@@ -49,9 +48,9 @@ const char* RefusalReasonName(TRefusalReason Reason);
 // Tab number of requests that belong to no tab (workers, the guard).
 inline constexpr std::uint16_t NoTab = 0;
 
-// One request seen by a page. The three small fields sit in what was the
-// padding after Status, so an entry is no bigger than one without them.
-class TLogObj : public TObject {
+// One request seen by a page. The three small fields sit in what would be
+// the padding after Status, so an entry is no bigger than one without them.
+class TLogObj {
 public:
     double Time = 0;          // local date-time: days since 1899-12-30
     QByteArray Method;        // HTTP method, such as GET
@@ -66,10 +65,27 @@ public:
     TRefusalReason ReportedReason() const;
 };
 
+// Most entries a log keeps; a request beyond them is not logged.
+inline constexpr std::int32_t MaxLogEntries = 0x0FFFFFFF;
+
+// The entries of a request log, oldest first. An entry stays where it is
+// while the log grows, so a pointer to it stays valid until the log goes.
+class TRequestLog {
+public:
+    // Appends an entry; null when the log holds MaxLogEntries already.
+    TLogObj* Add(TLogObj entry);
+    std::int32_t Count() const { return std::int32_t(FEntries.size()); }
+    const TLogObj& operator[](std::int32_t index) const { return FEntries[size_t(index)]; }
+    auto begin() const { return FEntries.cbegin(); }
+    auto end() const { return FEntries.cend(); }
+
+private:
+    std::deque<TLogObj> FEntries;
+};
+
 // Appends an entry stamped with the current local time, creating the log
 // with its first entry. The caller may change the entry's Status and Reason
-// afterwards. Null only when the log has reached the list's capacity limit
-// and cannot take another entry.
+// afterwards. Null only when the log holds MaxLogEntries already.
 TLogObj* AddLogEntry(TWebViewConfigRec& Config, const QByteArray& Method, const QByteArray& URI,
                      std::int32_t Status, TLogResourceType Type = TLogResourceType::ltOther,
                      std::uint16_t Tab = NoTab, TRefusalReason Reason = TRefusalReason::rrNone);

@@ -1,93 +1,30 @@
 #include "core/ResultCodes.h"
 
-#include <iterator>
-
 namespace lv {
 
 const char* StandardResultName(TStandardResult result)
 {
-    static const char* const names[] = {
-        "rNoErr",
-        "rFctCall",
-        "rNotStarted",
-        "rRunning",
-        "rPaused",
-        "rToTerminate",
-        "rOk_Terminated",
-        "rOk_Finished",
-        "rOk_NotChanged",
-        "rOk",
-        "rErr",
-        "rErr_Handled",
-        "rErr_seeOther",
-        "rParametersErr",
-        "rObjectNIL",
-        "rInternalErr",
-        "rUnknownName",
-        "rErrorTrackerMissing",
-        "rOutOfMemoryErr",
-        "rInvalidLength",
-        "rDataError",
-        "rNoData",
-        "rDataIncomplete",
-        "rDataContainsZeros",
-        "rEmptyString",
-        "rLineTooLong",
-        "rNoCrLfFound",
-        "rInvalidEncoding",
-        "rNotANumber",
-        "rNumberIsZero",
-        "rNumberIsZeroOrNegative",
-        "rNumberIsNegative",
-        "rNumberTooBig",
-        "rDateErr",
-        "rNoFilename",
-        "rInvalidFilename",
-        "rNoPath",
-        "rInvalidPath",
-        "rFileNotFound",
-        "rFileAlreadyExists",
-        "rCannotOpenFile",
-        "rCannotCreateFile",
-        "rFileNotOpen",
-        "rFileAlreadyOpen",
-        "rFileEmpty",
-        "rFileReadErr",
-        "rFileWriteErr",
-        "rPosOutsideFileSize",
-        "rFileTimeChanged",
-        "rFileTimeUnchanged",
-        "rCannotDeleteFile",
-        "rCannotRenameFile",
-        "rCannotReadFileAttributes",
-        "rCannotSetFileAttributes",
-        "rCannotCopyFile",
-        "rFolderNotFound",
-        "rCannotCreateFolder",
-        "rRegistryWriteErr",
-        "rDuplicateID",
-        "rDifferentID",
-        "rDatabaseNotFound",
-        "rDataTableNotFound",
-        "rDatasetNotFound",
-        "rWrongAffiliation",
-        "rWrongChecksum",
-        "rDLLNotFound",
-        "rDLLFunctionNotFound",
-        "rDLLError",
-        "rXmlTagMissing",
-        "rHtmlTagMissing",
-        "rBodyTagMissing",
-        "rStartTagMissing",
-        "rEndTagMissing",
-        "rStructureErr",
-        "rForbiddenTag",
-        "rUnknownStyle",
-        "rInvalidStyle",
-    };
-    static_assert(std::size(names) == 77);
-    const auto i = static_cast<std::size_t>(result);
-    return i < std::size(names) ? names[i] : "?";
+    switch (result) {
+    case rNoErr: return "rNoErr";
+    case rNotStarted: return "rNotStarted";
+    case rOk_NotChanged: return "rOk_NotChanged";
+    case rOk: return "rOk";
+    case rErr: return "rErr";
+    case rParametersErr: return "rParametersErr";
+    case rOutOfMemoryErr: return "rOutOfMemoryErr";
+    case rInvalidLength: return "rInvalidLength";
+    case rNoFilename: return "rNoFilename";
+    case rInvalidPath: return "rInvalidPath";
+    case rFileNotFound: return "rFileNotFound";
+    case rCannotOpenFile: return "rCannotOpenFile";
+    case rCannotCreateFile: return "rCannotCreateFile";
+    case rFileReadErr: return "rFileReadErr";
+    case rFileWriteErr: return "rFileWriteErr";
+    case rCannotDeleteFile: return "rCannotDeleteFile";
+    case rFolderNotFound: return "rFolderNotFound";
+    case rInvalidStyle: return "rInvalidStyle";
+    }
+    return "?";
 }
 
 } // namespace lv

@@ -1,6 +1,5 @@
 #include "ui/MessagePanel.h"
 
-#include "core/Localization.h"
 #include "core/Strings.h"
 
 #include <QMouseEvent>
@@ -74,10 +73,6 @@ void TTextArea::Clear()
     if (!Labels)
         return;
     const auto labels = std::move(Labels);
-    for (const auto& label : *labels) {
-        if (label)
-            ForgetComponent(LngEnvironment, label.data());
-    }
     for (const auto& label : *labels)
         delete label.data();
 }

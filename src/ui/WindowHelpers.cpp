@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/Localization.h"
+#include "core/PdfSaveDialogState.h"
 #include "core/Strings.h"
 
 #include <QCoreApplication>
@@ -130,9 +130,9 @@ QStringList NameFilters(const QByteArray& filter)
 
 } // namespace
 
-int InstallToolkitTranslations(quint8 language)
+int InstallToolkitTranslations(const QByteArray& language)
 {
-    const QString tag = QString::fromLatin1(LanguageTag(language));
+    const QString tag = QString::fromLatin1(language);
     if (tag.isEmpty() || tag == QLatin1String("en") || !QCoreApplication::instance())
         return 0;
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);

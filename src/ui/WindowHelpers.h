@@ -24,13 +24,13 @@ public:
     explicit TFrameBase(QWidget* parent = nullptr);
 };
 
-// Installs the toolkit's own translations for the language of the program's
-// dialogs (DialogLanguageId): the buttons of message boxes and the file and
+// Installs the toolkit's own translations for a language (a tag, "de"; the
+// program's is ProgramLanguageTag): the buttons of message boxes and the file and
 // print dialogs (qtbase) and the engine view's context menu (qtwebengine),
 // read from the toolkit's translations folder. Returns how many were
 // installed: none for English, the toolkit's own language, or when the
 // files are missing (then the toolkit stays English).
-int InstallToolkitTranslations(quint8 language);
+int InstallToolkitTranslations(const QByteArray& language);
 
 // Whether w is a form in the sense above.
 bool IsForm(const QWidget* w);

@@ -165,12 +165,12 @@ protected:
         return *Tabs.back();
     }
 
-    static QList<TLogObj*> Log()
+    static QList<const TLogObj*> Log()
     {
-        QList<TLogObj*> entries;
+        QList<const TLogObj*> entries;
         if (Config->RequestLog)
-            for (TObject* entry : *Config->RequestLog)
-                entries << static_cast<TLogObj*>(entry);
+            for (const TLogObj& entry : *Config->RequestLog)
+                entries << &entry;
         return entries;
     }
     static int ReceivedFromHostsEndingIn(const QByteArray& suffix)
@@ -236,7 +236,7 @@ TEST_F(BrowserControlE2E, ListedHostsAreLoggedAsBlockedAndNeverReachTheServer)
 
     int blocked = 0;
     QStringList passed;
-    for (TLogObj* entry : Log()) {
+    for (const TLogObj* entry : Log()) {
         const QByteArray host = QUrl(QString::fromUtf8(entry->URI)).host(QUrl::FullyEncoded).toUtf8();
         if (host.endsWith("blocked.test")) {
             EXPECT_EQ(entry->Status, BlockStatusBlocked) << entry->URI.constData();

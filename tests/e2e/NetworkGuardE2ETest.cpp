@@ -178,12 +178,12 @@ protected:
         WVEngine().Loader()->SetNetworkOffline(offline);
     }
 
-    static QList<TLogObj*> Log()
+    static QList<const TLogObj*> Log()
     {
-        QList<TLogObj*> entries;
+        QList<const TLogObj*> entries;
         if (Config->RequestLog)
-            for (TObject* entry : *Config->RequestLog)
-                entries << static_cast<TLogObj*>(entry);
+            for (const TLogObj& entry : *Config->RequestLog)
+                entries << &entry;
         return entries;
     }
 
@@ -313,7 +313,7 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
         const QString address = channel.Address.isEmpty() ? "http://www.good.test" + QString::fromLatin1(path)
                                                           : QString::fromLatin1(channel.Address);
         const auto listedInLog = [&] {
-            const QList<TLogObj*> log = Log();
+            const QList<const TLogObj*> log = Log();
             for (qsizetype i = logBefore; i < log.size(); ++i)
                 if (log[i]->URI.toLower().contains("blocked"))
                     return true;
@@ -345,7 +345,7 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
         EXPECT_EQ(GoodRequestsForListedHosts(), goodRequestsBefore);
         // The refusal is in the log, and nothing for a listed host is logged as passed.
         int refused = 0;
-        const QList<TLogObj*> log = Log();
+        const QList<const TLogObj*> log = Log();
         for (qsizetype i = logBefore; i < log.size(); ++i) {
             if (!log[i]->URI.toLower().contains("blocked"))
                 continue;

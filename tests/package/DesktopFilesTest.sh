@@ -81,7 +81,7 @@ text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$page" 2>"$work/man.err")
 [ ! -s "$work/man.err" ] || fail "man -l: $(cat "$work/man.err")"
 for word in NAME SYNOPSIS PARAMETERS CONVERSION 'EXIT STATUS' FILES ENVIRONMENT \
             Blocklist.htm StartPage.html StartPage-Template.html /etc/lanternview \
-            QTWEBENGINE_CHROMIUM_FLAGS QTWEBENGINE_DISABLE_SANDBOX LOCALAPPDATA XDG_DATA_HOME \
+            QTWEBENGINE_CHROMIUM_FLAGS QTWEBENGINE_DISABLE_SANDBOX XDG_DATA_HOME \
             --version; do
   grep -qF -- "$word" <<<"$text" || fail "manual page does not mention $word"
 done

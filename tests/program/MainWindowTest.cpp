@@ -95,7 +95,7 @@ protected:
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", Server->HostResolverRules());
         Root = new QTemporaryDir;
         qputenv("HOME", QFile::encodeName(Root->filePath(QStringLiteral("home"))));
-        qputenv("LOCALAPPDATA", QFile::encodeName(Root->filePath(QStringLiteral("appdata"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Root->filePath(QStringLiteral("appdata"))));
         SetMessageBoxHook([](const QString& text) { ADD_FAILURE() << text.toStdString(); });
     }
     static void TearDownTestSuite()

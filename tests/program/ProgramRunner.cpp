@@ -49,12 +49,11 @@ TProgramFolder::TProgramFolder(const QByteArray& blockList)
 QProcessEnvironment ProgramEnvironment(const QString& root, const QByteArray& chromiumFlags)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_DATA_HOME",
-                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "QTWEBENGINE_CHROMIUM_FLAGS"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "QTWEBENGINE_CHROMIUM_FLAGS"})
         env.remove(QString::fromLatin1(name));
     QDir().mkpath(root + QLatin1String("/home"));
     env.insert(QStringLiteral("HOME"), root + QLatin1String("/home"));
-    env.insert(QStringLiteral("LOCALAPPDATA"), root + QLatin1String("/appdata"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QLatin1String("/appdata"));
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     if (!chromiumFlags.isEmpty())
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromUtf8(chromiumFlags));

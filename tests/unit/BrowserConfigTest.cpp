@@ -30,28 +30,5 @@ TEST(WebViewConfigRec, StartsZeroed)
     EXPECT_FALSE(config.StartFailed);
 }
 
-// Counts its own destruction, to see that the record frees the log's entries.
-class TCountedLogObj : public TLogObj {
-public:
-    explicit TCountedLogObj(int& freed) : FFreed(freed) {}
-    ~TCountedLogObj() override { ++FFreed; }
-
-private:
-    int& FFreed;
-};
-
-TEST(WebViewConfigRec, FreesItsListAndLogWithItsEntries)
-{
-    int freed = 0;
-    {
-        TWebViewConfigRec config;
-        ASSERT_TRUE(LoadBlockListText(config, "127.0.0.1 a.test\n"));
-        config.RequestLog = std::make_unique<TObjectOwnerList>();
-        config.RequestLog->Add(std::make_unique<TCountedLogObj>(freed));
-        config.RequestLog->Add(std::make_unique<TCountedLogObj>(freed));
-    }
-    EXPECT_EQ(freed, 2);
-}
-
 } // namespace
 } // namespace lv

@@ -28,12 +28,6 @@ void PrintTo(TStandardResult r, std::ostream* os)
 
 using namespace lv;
 
-static_assert(int(rOk_NotChanged) == 8 && int(rOk) == 9 && int(rErr) == 10);
-static_assert(int(rParametersErr) == 13 && int(rOutOfMemoryErr) == 18 && int(rInvalidLength) == 19);
-static_assert(int(rNoFilename) == 34 && int(rFileNotFound) == 38 && int(rCannotOpenFile) == 40);
-static_assert(int(rCannotCreateFile) == 41 && int(rFileReadErr) == 45 && int(rFileWriteErr) == 46);
-static_assert(int(TStandardResult::rInvalidStyle) == 76);
-
 namespace {
 
 // A case label as a test name: gtest allows letters, digits and '_' only.
@@ -181,7 +175,8 @@ TEST(StandardResult, Names)
     EXPECT_STREQ(StandardResultName(rOk), "rOk");
     EXPECT_STREQ(StandardResultName(rNoErr), "rNoErr");
     EXPECT_STREQ(StandardResultName(TStandardResult::rInvalidStyle), "rInvalidStyle");
-    EXPECT_STREQ(StandardResultName(TStandardResult(77)), "?");
+    EXPECT_STREQ(StandardResultName(rCannotCreateFile), "rCannotCreateFile");
+    EXPECT_STREQ(StandardResultName(TStandardResult(200)), "?");
 }
 
 // --- Reading ------------------------------------------------------------------

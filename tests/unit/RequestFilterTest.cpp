@@ -52,7 +52,7 @@ protected:
     {
         return LogAndDecideRequest(config, Url(uri), "GET", context);
     }
-    const TLogObj* Entry(int i) const { return static_cast<const TLogObj*>((*config.RequestLog)[i]); }
+    const TLogObj* Entry(int i) const { return &(*config.RequestLog)[i]; }
     TWebViewConfigRec config;
 };
 

@@ -36,7 +36,7 @@ TEST(BuildLogPage, EmptyWithoutLogOrEntries)
 {
     TWebViewConfigRec config;
     EXPECT_EQ(BuildLogPage(config), QByteArray());
-    config.RequestLog = std::make_unique<TObjectOwnerList>();
+    config.RequestLog = std::make_unique<TRequestLog>();
     EXPECT_EQ(BuildLogPage(config), QByteArray());
     AddLogEntry(config, "GET", "https://a.test/", 0);
     EXPECT_FALSE(BuildLogPage(config).isEmpty());
@@ -127,8 +127,8 @@ TEST(AddLogEntry, AppendsWithTheCurrentLocalTime)
     TLogObj* b = AddLogEntry(config, "GET", "https://b.test/", 2);
     ASSERT_NE(config.RequestLog, nullptr);
     ASSERT_EQ(config.RequestLog->Count(), 2);
-    EXPECT_EQ((*config.RequestLog)[0], a);
-    EXPECT_EQ((*config.RequestLog)[1], b);
+    EXPECT_EQ(&(*config.RequestLog)[0], a);
+    EXPECT_EQ(&(*config.RequestLog)[1], b);
     EXPECT_EQ(a->Method, QByteArray("POST"));
     EXPECT_EQ(a->URI, QByteArray("https://a.test/form"));
     EXPECT_EQ(a->Status, 0);
@@ -153,7 +153,7 @@ TEST(BuildLogPage, LargeLogMatchesAPlainBuild)
         AddAt(config, EncodeDateTime(2025, 1, 1, 0, 0, 0, 0) + i / 86400.0, QByteArray::fromStdString(uri), status);
     }
     for (int i = 4999; i >= 0; --i) {
-        const auto* e = static_cast<const TLogObj*>((*config.RequestLog)[i]);
+        const TLogObj* e = &(*config.RequestLog)[i];
         std::string uri;
         for (char ch : e->URI.toStdString()) {
             switch (ch) {

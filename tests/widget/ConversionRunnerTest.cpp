@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Temp.isValid());
-        qputenv("LOCALAPPDATA", QFile::encodeName(Temp.filePath(QStringLiteral("appdata"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Temp.filePath(QStringLiteral("appdata"))));
         const QString helper = Temp.filePath(QStringLiteral("QtWebEngineProcess"));
         QFile file(helper);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

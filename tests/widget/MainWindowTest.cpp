@@ -100,7 +100,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Temp.isValid());
-        qputenv("LOCALAPPDATA", QFile::encodeName(Temp.filePath(QStringLiteral("appdata"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(Temp.filePath(QStringLiteral("appdata"))));
         Helper = Temp.filePath(QStringLiteral("QtWebEngineProcess"));
         QFile helper(Helper);
         ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
@@ -333,13 +333,13 @@ TEST(StartOptions, WindowSwitches)
 
 TEST(StartOptions, UserDataFolder)
 {
-    EXPECT_EQ(UserDataFolderFor(QStringLiteral("/l"), QStringLiteral("/x"), QStringLiteral("/h")),
-              QStringLiteral("/l/Bruvo Lanternview/WebView-UserData/"));
-    EXPECT_EQ(UserDataFolderFor({}, QStringLiteral("/x/"), QStringLiteral("/h")),
+    EXPECT_EQ(UserDataFolderFor(QStringLiteral("/x"), QStringLiteral("/h")),
               QStringLiteral("/x/Bruvo Lanternview/WebView-UserData/"));
-    EXPECT_EQ(UserDataFolderFor({}, {}, QStringLiteral("/h")),
+    EXPECT_EQ(UserDataFolderFor(QStringLiteral("/x/"), QStringLiteral("/h")),
+              QStringLiteral("/x/Bruvo Lanternview/WebView-UserData/"));
+    EXPECT_EQ(UserDataFolderFor({}, QStringLiteral("/h")),
               QStringLiteral("/h/.local/share/Bruvo Lanternview/WebView-UserData/"));
-    EXPECT_EQ(UserDataFolderFor({}, {}, {}), QString());
+    EXPECT_EQ(UserDataFolderFor({}, {}), QString());
 }
 
 TEST(StartOptions, WindowNeedsADisplayAndTheConversionAWritableTarget)

@@ -1,6 +1,5 @@
 #include "ui/MessagePanel.h"
 
-#include "core/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -238,23 +237,6 @@ TEST_F(TextPanelTest, OnlyTheLastRowHidesOnClick)
     EXPECT_TRUE(panel->isVisible());
     Click(rows[2], QPoint(1, 1));
     EXPECT_FALSE(panel->isVisible());
-}
-
-TEST_F(TextPanelTest, RowsAreWithdrawnFromTheLocalizationLayer)
-{
-    TLngEnvironment env;
-    auto* binding = new TLngComponentBinding(panel);
-    env.ComponentBindings.Add(binding);
-    TLngEnvironment* const saved = LngEnvironment;
-    LngEnvironment = &env;
-
-    panel->SetMessage("eins\nzwei", true);
-    for (TTextLabel* row : Rows())
-        binding->Components.push_back(row);
-    panel->SetMessage("drei", true);
-    EXPECT_TRUE(binding->Components.empty());
-
-    LngEnvironment = saved;
 }
 
 TEST(TextAreaTest, SplitFirstWordDropsOneBlank)

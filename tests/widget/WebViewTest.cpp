@@ -53,12 +53,12 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QList<TLogObj*> LogEntries(const TWebViewConfigRec& config)
+QList<const TLogObj*> LogEntries(const TWebViewConfigRec& config)
 {
-    QList<TLogObj*> entries;
+    QList<const TLogObj*> entries;
     if (config.RequestLog)
-        for (TObject* entry : *config.RequestLog)
-            entries << static_cast<TLogObj*>(entry);
+        for (const TLogObj& entry : *config.RequestLog)
+            entries << &entry;
     return entries;
 }
 
@@ -809,7 +809,7 @@ TEST_F(WebViewTest, TenBlockedAndFivePassedGiveFifteenEntries)
     const auto entries = LogEntries(Config);
     ASSERT_EQ(entries.size(), 15);
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
-                            [](TLogObj* e) { return e->Status == BlockStatusBlocked; }),
+                            [](const TLogObj* e) { return e->Status == BlockStatusBlocked; }),
               10);
 }
 

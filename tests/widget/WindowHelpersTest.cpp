@@ -302,8 +302,8 @@ TEST_F(PdfSaveDialogTest, FreedWhenTheApplicationQuits)
 // the buttons of a file dialog and of a message box.
 TEST(ToolkitTranslationsTest, QtDialogsSpeakGerman)
 {
-    EXPECT_EQ(InstallToolkitTranslations(LangEnglish), 0);
-    ASSERT_EQ(InstallToolkitTranslations(LangGerman), 2)
+    EXPECT_EQ(InstallToolkitTranslations("en"), 0);
+    ASSERT_EQ(InstallToolkitTranslations("de"), 2)
         << "qt6-translations-l10n missing (scripts/setup.sh installs it)";
 
     QFileDialog dialog;
