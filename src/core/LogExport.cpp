@@ -1,6 +1,5 @@
 #include "core/LogExport.h"
 
-#include "core/ObjectList.h"
 #include "core/RequestLog.h"
 #include "core/Strings.h"
 
@@ -16,51 +15,7 @@ namespace {
 
 constexpr double MSecsPerDay = 86400000.0;
 
-bool IsAscii(QByteArrayView text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
-// Text as valid UTF-8: bytes that are no UTF-8 become U+FFFD. The usual
-// address is ASCII and is taken as it is.
-QByteArray ValidUtf8(QByteArrayView text)
-{
-    if (IsAscii(text))
-        return text.toByteArray();
-    return DecodeUtf8(text).toUtf8();
-}
-
 } // namespace
-
-void PutJsonString(QByteArray& out, QByteArrayView text)
-{
-    static const char hex[] = "0123456789abcdef";
-    const QByteArray valid = ValidUtf8(text);
-    out += '"';
-    for (qsizetype i = 0; i < valid.size(); ++i) {
-        const char c = valid[i];
-        const auto u = static_cast<unsigned char>(c);
-        if (u == 0xEF && valid.mid(i, 3) == "\xEF\xBB\xBF") {
-            // U+FEFF written out: a reader that decodes strings piece by
-            // piece would take it for a byte-order mark and drop it.
-            out += "\\ufeff";
-            i += 2;
-        } else if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 int LocalUtcOffset(double LocalTime)
 {

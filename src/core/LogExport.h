@@ -23,12 +23,6 @@ int LocalUtcOffset(double LocalTime);
 // ISO 8601 with milliseconds and the offset: "2025-03-02T09:05:03.007+01:00".
 QByteArray FormatIsoTime(double LocalTime, int OffsetSeconds);
 
-// Appends text to out as a JSON string, quotes included. Control characters
-// are escaped, bytes that are no UTF-8 become U+FFFD, and U+FEFF is written
-// as \ufeff: a reader that decodes each string on its own (Qt's does) would
-// take a raw one at a string's start for a byte-order mark and drop it.
-void PutJsonString(QByteArray& out, QByteArrayView text);
-
 // One CSV cell: text that a spreadsheet would take for a formula (starting
 // with "=", "+", "-" or "@") gets a leading "'"; a cell with a comma, a double
 // quote, CR or LF is quoted with its quotes doubled (RFC 4180). Bytes that are

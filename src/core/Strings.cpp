@@ -292,4 +292,50 @@ QByteArray HtmlEscaped(const QByteArray& text)
     return out;
 }
 
+namespace {
+
+bool IsAscii(QByteArrayView text)
+{
+    unsigned char bits = 0;
+    for (const char c : text)
+        bits |= static_cast<unsigned char>(c);
+    return bits <= 127;
+}
+
+} // namespace
+
+QByteArray ValidUtf8(QByteArrayView text)
+{
+    if (IsAscii(text))
+        return text.toByteArray();
+    return DecodeUtf8(text).toUtf8();
+}
+
+void PutJsonString(QByteArray& out, QByteArrayView text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const QByteArray valid = ValidUtf8(text);
+    out += '"';
+    for (qsizetype i = 0; i < valid.size(); ++i) {
+        const char c = valid[i];
+        const auto u = static_cast<unsigned char>(c);
+        if (u == 0xEF && valid.mid(i, 3) == "\xEF\xBB\xBF") {
+            // U+FEFF written out: a reader that decodes strings piece by
+            // piece would take it for a byte-order mark and drop it.
+            out += "\\ufeff";
+            i += 2;
+        } else if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 } // namespace lv

@@ -83,4 +83,14 @@ QByteArray EscapeControlChars(const QByteArray& text);
 // & < > " ' become entities, every other byte stays.
 QByteArray HtmlEscaped(const QByteArray& text);
 
+// Text as valid UTF-8: bytes that are no UTF-8 become U+FFFD. ASCII text
+// is taken as it is.
+QByteArray ValidUtf8(QByteArrayView text);
+
+// Appends text to out as a JSON string, quotes included. Control characters
+// are escaped, bytes that are no UTF-8 become U+FFFD, and U+FEFF is written
+// as \ufeff: a reader that decodes each string on its own (Qt's does) would
+// take a raw one at a string's start for a byte-order mark and drop it.
+void PutJsonString(QByteArray& out, QByteArrayView text);
+
 } // namespace lv
