@@ -10,7 +10,7 @@
 #include "core/Strings.h"
 #include "engine/ConversionEngine.h"
 #include "engine/EngineLoader.h"
-#include "ui/WindowHelpers.h"
+#include "ui/ToolkitSetup.h"
 
 #include <QApplication>
 #include <QList>

@@ -10,7 +10,7 @@
 #include "core/LogExport.h"
 #include "core/RequestLog.h"
 #include "engine/EngineLoader.h"
-#include "ui/WindowHelpers.h"
+#include "ui/FrameBase.h"
 #include "ui/TabBar.h"
 #include "ui/BrowserFrame.h"
 #include "ui/RepaintHold.h"

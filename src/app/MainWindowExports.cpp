@@ -4,7 +4,7 @@
 #include "browser/WebView.h"
 #include "core/ExportNames.h"
 #include "core/Files.h"
-#include "ui/WindowHelpers.h"
+#include "ui/FileDialogs.h"
 #include "ui/SimpleBrowserFrame.h"
 #include "core/Strings.h"
 

@@ -8,7 +8,10 @@
 #include "core/AddressResolution.h"
 #include "core/Strings.h"
 #include "engine/EngineLoader.h"
-#include "ui/WindowHelpers.h"
+#include "ui/FrameBase.h"
+#include "ui/FileDialogs.h"
+#include "ui/ToolkitSetup.h"
+#include "app/RunProgram.h"
 #include "ui/TabBar.h"
 #include "ui/MessagePanel.h"
 #include "ui/BrowserFrame.h"
@@ -419,8 +422,7 @@ QString TMainWindow::SecondInstanceParameters() const
 
 bool TMainWindow::StartSecondInstance()
 {
-    return RunProgram(QCoreApplication::applicationFilePath(), SecondInstanceParameters(),
-                      1 /* shown normally */, false);
+    return RunProgram(QCoreApplication::applicationFilePath(), SecondInstanceParameters(), false);
 }
 
 QRect TMainWindow::PrimaryScreenRect() const

@@ -1,4 +1,5 @@
 #include "ui/BrowserFrame.h"
+#include "ui/FileDialogs.h"
 
 #include "browser/WebView.h"
 #include "core/ExportNames.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/WindowHelpers.h"
+#include "ui/FrameBase.h"
 
 #include <QByteArray>
 #include <QFrame>

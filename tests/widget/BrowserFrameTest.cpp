@@ -1,4 +1,5 @@
 #include "ui/BrowserFrame.h"
+#include "ui/FileDialogs.h"
 
 #include "FakeEngine.h"
 #include "browser/MessageBoxes.h"
