@@ -153,11 +153,6 @@ void TMainWindow::FormCreate()
         WebViewConfig.UserDataFolder = userData;
         WebViewConfig.UserDataFolderSet = true;
     }
-
-    WebViewConfig.OnNewWindowRequested = [this](QObject* Sender, TWVBrowser* Browser,
-                                                TWVNewWindowRequestedEventArgs* Args) {
-        BrowserNewWindowRequested(Sender, Browser, Args);
-    };
 }
 
 void TMainWindow::showEvent(QShowEvent* event)
@@ -278,7 +273,6 @@ void TMainWindow::EnsureTabBarAndFrame()
     if (!TabBar) {
         TabBar = new TTabBarFrame(this);
         TabBar->hide();
-        WebViewConfig.TabBar = TabBar;
     }
     if (TabBar->ActiveFrame)
         return;
@@ -301,7 +295,6 @@ bool TMainWindow::EnsureBrowser()
 {
     if (TWebViewSimpleFrame* frame = ActiveBrowserFrame(); frame && frame->Browser())
         return true;
-    WebViewConfig.Form = this;
     if (WebViewConfig.LoaderDllPath.isEmpty()) {
         const QString path = WVEngine().DefaultLoaderDllPath();
         if (!QFileInfo::exists(path)) {
@@ -315,12 +308,6 @@ bool TMainWindow::EnsureBrowser()
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     const bool created = frame && frame->CreateBrowser(&WebViewConfig);
     if (created && frame->Browser()) {
-        QPointer<TMainWindow> self(this);
-        frame->Browser()->OnAcceleratorKeyPressed = [self](TWVBrowser* sender,
-                                                           TWVAcceleratorKeyPressedEventArgs& args) {
-            if (self)
-                self->BrowserAcceleratorKeyPressed(sender, args);
-        };
         WatchBrowser(frame);
     } else if (!created) {
         ShowStatusMessage("WebView konnte nicht geladen werden.");
@@ -333,16 +320,16 @@ void TMainWindow::WatchBrowser(TWebViewSimpleFrame* Frame)
     TWVBrowser* browser = Frame ? Frame->Browser() : nullptr;
     if (!browser)
         return;
+    // The window is the receiver: a closed window hears nothing more.
+    connect(browser, &TWVBrowser::AcceleratorKeyPressed, this,
+            [this, browser](TWVAcceleratorKeyPressedEventArgs& args) { BrowserAcceleratorKeyPressed(browser, args); });
+    connect(browser, &TWVBrowser::NewWindowRequested, this,
+            [this, browser](TWVNewWindowRequestedEventArgs* args) { BrowserNewWindowRequested(browser, browser, args); });
     // Completed navigations of every tab make up the window's history.
-    QPointer<TMainWindow> self(this);
-    TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
-    browser->OnNavigationCompleted = [self, previous](TWVBrowser* sender,
-                                                      const TWVNavigationCompletedEventArgs& args) {
-        if (previous)
-            previous(sender, args);
-        if (self && args.IsSuccess)
-            self->VisitHistory.Add(args.Uri.toUtf8());
-    };
+    connect(browser, &TWVBrowser::NavigationCompleted, this, [this](const TWVNavigationCompletedEventArgs& args) {
+        if (args.IsSuccess)
+            VisitHistory.Add(args.Uri.toUtf8());
+    });
 }
 
 void TMainWindow::ShowStatusMessage(const QByteArray& Text)

@@ -48,8 +48,8 @@ void TWebView::WebResourceRequested(TWVBrowser* sender, TWVWebResourceRequestedE
             args.SetRefusalPage(BuildRefusalPage(reason, args.Uri().toUtf8()));
         ++FBlockedCount;
     }
-    if (FBlockedCount != countBefore && OnBlockedCountChanged)
-        OnBlockedCountChanged();
+    if (FBlockedCount != countBefore)
+        emit BlockedCountChanged();
 }
 
 } // namespace lv

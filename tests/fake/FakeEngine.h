@@ -112,7 +112,7 @@ public:
     QStringList FindCalls;            // every FindText: the text, "<" before it when backward
 
     // ---- Raising events as the engine would (synchronously, from the test).
-    // Returns the arguments after the handler ran (response, if any).
+    // Returns the arguments after the receivers ran (response, if any).
     TWVWebResourceRequestedEventArgs RaiseWebResourceRequested(
         const QString& uri, const QString& method = QStringLiteral("GET"),
         TWVResourceKind kind = TWVResourceKind::rkOther);
@@ -126,8 +126,9 @@ public:
     void RaisePdfCompleted(int errorCode, const QByteArray& pdf);
     void RaiseCaptureCompleted(int errorCode);
 
-    // Makes a browser that is not ready at once (ReadyAfterMs < 0: never) ready now.
-    void MakeReady() { FReady = true; }
+    // Makes a browser that is not ready at once (ReadyAfterMs < 0: never)
+    // ready now; Ready follows from the event loop.
+    void MakeReady();
 
 private:
     friend class TFakeWVEngine;
