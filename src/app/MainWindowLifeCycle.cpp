@@ -191,10 +191,9 @@ void TMainWindow::FormShow()
     // Start-up belongs to the first activation, but waits for none: the
     // engine starts on the first turn of the event loop after the window is
     // shown, also where no window manager ever activates a new window.
-    QPointer<TMainWindow> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->StartUpDone)
-            self->RunStartUp();
+    QTimer::singleShot(0, this, [this] {
+        if (!StartUpDone)
+            RunStartUp();
     });
 }
 
