@@ -27,7 +27,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <tuple>
 
 using namespace lv;
 using lv::fake::TFakeEngineScope;
@@ -61,12 +60,6 @@ QList<TLogObj*> LogEntries(const TWebViewConfigRec& config)
             entries << static_cast<TLogObj*>(entry);
     return entries;
 }
-
-// The arguments of an event, whether passed by pointer or by reference.
-template <class T>
-T& Deref(T* args) { return *args; }
-template <class T>
-T& Deref(T& args) { return args; }
 
 // A device that records the size of every read asked of it.
 class TCountingDevice : public QIODevice {
