@@ -71,9 +71,7 @@ int main(int argc, char** argv)
         return 3;
     }
     bool completed = false;
-    view.Browser->OnNavigationCompleted = [&](TWVBrowser*, const TWVNavigationCompletedEventArgs&) {
-        completed = true;
-    };
+    QObject::connect(view.Browser.data(), &TWVBrowser::NavigationCompleted, &view, [&] { completed = true; });
     // One load to warm the engine up, then the measured ones; every load
     // asks for new addresses, so nothing comes from the cache.
     for (int load = 0; load <= loads; ++load) {

@@ -34,6 +34,7 @@ class TWebViewSimpleFrame;
 class TWVBrowser;
 struct TScriptExecutionRec;
 struct TWVAcceleratorKeyPressedEventArgs;
+class TWVNewWindowRequestedEventArgs;
 
 class TMainWindow : public TWebViewForm {
     Q_OBJECT

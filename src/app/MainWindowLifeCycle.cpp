@@ -156,11 +156,6 @@ void TMainWindow::FormCreate()
         WebViewConfig.UserDataFolder = userData;
         WebViewConfig.UserDataFolderSet = true;
     }
-
-    WebViewConfig.OnNewWindowRequested = [this](QObject* Sender, TWVBrowser* Browser,
-                                                TWVNewWindowRequestedEventArgs* Args) {
-        BrowserNewWindowRequested(Sender, Browser, Args);
-    };
 }
 
 void TMainWindow::showEvent(QShowEvent* event)
@@ -199,10 +194,9 @@ void TMainWindow::FormShow()
     // Start-up belongs to the first activation, but waits for none: the
     // engine starts on the first turn of the event loop after the window is
     // shown, also where no window manager ever activates a new window.
-    QPointer<TMainWindow> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && !self->StartUpDone)
-            self->RunStartUp();
+    QTimer::singleShot(0, this, [this] {
+        if (!StartUpDone)
+            RunStartUp();
     });
 }
 
@@ -281,7 +275,6 @@ void TMainWindow::EnsureTabBarAndFrame()
     if (!TabBar) {
         TabBar = new TTabBarFrame(this);
         TabBar->hide();
-        WebViewConfig.TabBar = TabBar;
     }
     if (TabBar->ActiveFrame)
         return;
@@ -304,7 +297,6 @@ bool TMainWindow::EnsureBrowser()
 {
     if (TWebViewSimpleFrame* frame = ActiveBrowserFrame(); frame && frame->Browser())
         return true;
-    WebViewConfig.Form = this;
     if (WebViewConfig.LoaderDllPath.isEmpty()) {
         const QString path = WVEngine().DefaultLoaderDllPath();
         if (!QFileInfo::exists(path)) {
@@ -318,12 +310,6 @@ bool TMainWindow::EnsureBrowser()
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     const bool created = frame && frame->CreateBrowser(&WebViewConfig);
     if (created && frame->Browser()) {
-        QPointer<TMainWindow> self(this);
-        frame->Browser()->OnAcceleratorKeyPressed = [self](TWVBrowser* sender,
-                                                           TWVAcceleratorKeyPressedEventArgs& args) {
-            if (self)
-                self->BrowserAcceleratorKeyPressed(sender, args);
-        };
         WatchBrowser(frame);
     } else if (!created) {
         ShowStatusMessage("WebView konnte nicht geladen werden.");
@@ -336,16 +322,16 @@ void TMainWindow::WatchBrowser(TWebViewSimpleFrame* Frame)
     TWVBrowser* browser = Frame ? Frame->Browser() : nullptr;
     if (!browser)
         return;
+    // The window is the receiver: a closed window hears nothing more.
+    connect(browser, &TWVBrowser::AcceleratorKeyPressed, this,
+            [this, browser](TWVAcceleratorKeyPressedEventArgs& args) { BrowserAcceleratorKeyPressed(browser, args); });
+    connect(browser, &TWVBrowser::NewWindowRequested, this,
+            [this, browser](TWVNewWindowRequestedEventArgs* args) { BrowserNewWindowRequested(browser, browser, args); });
     // Completed navigations of every tab make up the window's history.
-    QPointer<TMainWindow> self(this);
-    TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
-    browser->OnNavigationCompleted = [self, previous](TWVBrowser* sender,
-                                                      const TWVNavigationCompletedEventArgs& args) {
-        if (previous)
-            previous(sender, args);
-        if (self && args.IsSuccess)
-            self->VisitHistory.Add(args.Uri.toUtf8());
-    };
+    connect(browser, &TWVBrowser::NavigationCompleted, this, [this](const TWVNavigationCompletedEventArgs& args) {
+        if (args.IsSuccess)
+            VisitHistory.Add(args.Uri.toUtf8());
+    });
 }
 
 void TMainWindow::ShowStatusMessage(const QByteArray& Text)

@@ -15,11 +15,7 @@ namespace {
 // navigation, never from inside the engine's own signal.
 void ShowLocalPage(TWVBrowser* browser, const QString& html)
 {
-    QPointer<TWVBrowser> target(browser);
-    QTimer::singleShot(0, browser, [target, html] {
-        if (target)
-            target->NavigateToString(html);
-    });
+    QTimer::singleShot(0, browser, [browser, html] { browser->NavigateToString(html); });
 }
 
 } // namespace
@@ -39,12 +35,14 @@ void WatchPageProblems(TWebView& view)
     TWVBrowser* browser = view.Browser.data();
     if (!browser)
         return;
-    browser->OnCertificateError = [](TWVBrowser* sender, const TWVCertificateErrorEventArgs& args) {
-        ShowLocalPage(sender, CertificateErrorPage(args.Host, args.Uri, args.ErrorCode));
-    };
-    browser->OnRenderProcessEnded = [](TWVBrowser* sender, const TWVRenderProcessEndedEventArgs& args) {
-        ShowLocalPage(sender, RendererEndedPage(args.Uri, RendererEndOf(args.Kind), args.ExitCode));
-    };
+    QObject::connect(browser, &TWVBrowser::CertificateError, browser,
+                     [browser](const TWVCertificateErrorEventArgs& args) {
+                         ShowLocalPage(browser, CertificateErrorPage(args.Host, args.Uri, args.ErrorCode));
+                     });
+    QObject::connect(browser, &TWVBrowser::RenderProcessEnded, browser,
+                     [browser](const TWVRenderProcessEndedEventArgs& args) {
+                         ShowLocalPage(browser, RendererEndedPage(args.Uri, RendererEndOf(args.Kind), args.ExitCode));
+                     });
 }
 
 } // namespace lv

@@ -11,9 +11,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QThread>
+#include <QTimer>
 
-#include <type_traits>
+#include <utility>
 
 namespace lv {
 
@@ -25,6 +25,7 @@ struct TProcessProfile {
     TProcessProfileFolder Folder;
     bool WipeOnRelease = false; // the configuration asked for the folder to be emptied
     bool Wiping = false;
+    int Generation = 0;         // counts acquisitions: a wipe under way belongs to one
 };
 
 TProcessProfile& ProcessProfile()
@@ -41,24 +42,54 @@ void ReleaseProcessProfileAtExit()
     profile.Folder.Release(profile.WipeOnRelease);
 }
 
-// Gives a browser event the configuration's handler; an empty one clears it.
-// A handler that only wants to hear of the event (sender and browser) also
-// serves an event that passes more.
-template <class Event, class Handler>
-void CopyHandler(Event& event, const Handler& handler)
-{
-    if (!handler)
-        event = nullptr;
-    else if constexpr (std::is_assignable_v<Event&, const Handler&>)
-        event = handler;
-    else
-        event = [handler](TWVBrowser* sender, const auto&...) { handler(sender, sender); };
-}
+// Time the engine takes to close the profile's files once it has let go of
+// the profile (a few close a moment later).
+constexpr int ProfileCloseMs = 400;
 
-void ProcessEventsAndSleep(int ms)
+// Empties the process's profile folder once no browser is left. Deleting a
+// file the engine still holds open would not stop the engine: it writes on
+// and the file reappears. So the views and pages go first (their deferred
+// deletions run in the next event round), then the profile, and the engine
+// gets time to close its files. Each step continues from the event loop; a
+// browser made meanwhile keeps the folder as it is. Should the program end
+// before the last step, the wipe at exit (ReleaseProcessProfileAtExit) does it.
+void ReleaseProcessProfile()
 {
-    QCoreApplication::processEvents();
-    QThread::msleep(ms);
+    TProcessProfile& profile = ProcessProfile();
+    if (!profile.Folder.IsAcquired() || profile.Wiping)
+        return;
+    TWVEngine* engine = &WVEngine();
+    if (engine->Loader()->BrowserCount() > 0)
+        return; // another tab's browser still works in the profile
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // Controls destroyed meanwhile leave the wipe to this sequence.
+    profile.Wiping = true;
+    // Only tests replace the engine and take the folder afresh; a sequence
+    // that sees either change stops.
+    const int generation = profile.Generation;
+    const auto usable = [engine, generation] {
+        return ProcessProfile().Generation == generation && &WVEngine() == engine
+            && engine->Loader()->BrowserCount() == 0;
+    };
+    const auto done = [generation] {
+        if (ProcessProfile().Generation == generation)
+            ProcessProfile().Wiping = false;
+    };
+    QTimer::singleShot(0, app, [usable, done, engine, app] {
+        if (!usable() || !engine->Loader()->ReleaseProfile()) {
+            done();
+            return;
+        }
+        // Wiping stays set: no second sequence starts before this one ends.
+        QTimer::singleShot(ProfileCloseMs, app, [usable, done] {
+            TProcessProfile& profile = ProcessProfile();
+            if (usable() && profile.Folder.IsAcquired())
+                profile.Folder.Wipe();
+            done();
+        });
+    });
 }
 
 } // namespace
@@ -77,25 +108,23 @@ TWebView::TWebView(QObject* owner) : QObject(owner)
 
 TWebView::~TWebView()
 {
+    // What the browser reports on its way out reaches no part of this control.
+    if (Browser)
+        Browser->disconnect(this);
     delete Browser.data();
     delete WindowParent.data();
     CaptureStream.reset();
     if (Config && Config->UserDataFolderSet && !Config->UserDataFolder.isEmpty())
         ReleaseProcessProfile();
-    if (Config && Config->Owner == this) {
-        Config->Owner = nullptr;
-        delete Config;
-    }
     Config = nullptr;
+    OwnedConfig.reset();
 }
 
 bool TWebView::StartLoader(TWebViewConfigRec* config)
 {
     if (config && config != Config) {
-        if (Config && Config->Owner == this) {
-            Config->Owner = nullptr;
-            delete Config;
-        }
+        if (OwnedConfig.get() != config)
+            OwnedConfig.reset();
         Config = config;
         TabNumber = NextTabNumber(*Config);
     }
@@ -113,6 +142,8 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
         const bool linked = IsLinkedFolder(Config->UserDataFolder);
         if (!linked)
             RemoveStaleProfileFolders(Config->UserDataFolder);
+        ++profile.Generation;
+        profile.Wiping = false;
         if (!linked && profile.Folder.Acquire(Config->UserDataFolder)) {
             static const bool registered = (qAddPostRoutine(ReleaseProcessProfileAtExit), true);
             Q_UNUSED(registered);
@@ -160,12 +191,20 @@ bool TWebView::CreateBrowserObjects(QWidget* parent)
         WindowParent->show();
     }
     if (!Browser) {
-        Browser = WVEngine().NewBrowser(parent);
-        QPointer<TWebView> self(this);
-        Browser->OnExecuteScriptCompleted = [self](TWVBrowser* sender, int errorCode, const QString& json, int id) {
-            if (self)
-                self->ScriptCompleted(sender, errorCode, json, id);
-        };
+        TWVBrowser* browser = WVEngine().NewBrowser(parent);
+        Browser = browser;
+        connect(browser, &TWVBrowser::ExecuteScriptCompleted, this,
+                [this, browser](int errorCode, const QString& json, int id) {
+                    ScriptCompleted(browser, errorCode, json, id);
+                });
+        connect(browser, &TWVBrowser::PrintToPdfStreamCompleted, this,
+                [this, browser](int errorCode, QIODevice* stream) { PdfStreamCompleted(browser, errorCode, stream); });
+        connect(browser, &TWVBrowser::CapturePreviewCompleted, this,
+                [this, browser](int errorCode) { CaptureCompleted(browser, errorCode); });
+        emit BrowserCreated(browser);
+        // A receiver may have freed the browser or the host.
+        if (!Browser || !WindowParent)
+            return false;
     }
     if (Browser->CreationStarted())
         return true;
@@ -178,24 +217,22 @@ bool TWebView::ConnectBrowser()
 {
     if (!WindowParent || !Browser)
         return false;
-    QPointer<TWebView> self(this);
-    int attempts = 0;
-    while (!Browser->Initialized()) {
-        QCoreApplication::processEvents();
-        // Events run here may close the tab and free the browser, or this
-        // control with it.
-        if (!self || QCoreApplication::closingDown() || !Browser || !WindowParent)
-            return false;
-        if (Browser->Initialized())
-            break;
-        if (++attempts > 100)
-            return false;
-        QThread::msleep(50);
-    }
+    if (Browser->Initialized())
+        WireBrowser();
+    else
+        connect(Browser.data(), &TWVBrowser::Ready, this, &TWebView::WireBrowser, Qt::UniqueConnection);
+    return true;
+}
 
+void TWebView::WireBrowser()
+{
+    if (!WindowParent || !Browser || !Browser->Initialized() || FWiredBrowser == Browser)
+        return;
+    FWiredBrowser = Browser;
     if (!WindowParent->Browser())
         WindowParent->SetBrowser(Browser);
 
+    QPointer<TWebView> self(this);
     Browser->SetRequestPolicy(this);
     if (Config) {
         // A cleared switch makes no call: the browser keeps the engine's default.
@@ -203,20 +240,25 @@ bool TWebView::ConnectBrowser()
             Browser->SetOffline(true);
         if (Config->ScriptDisabled)
             Browser->SetIsScriptEnabled(false);
-        CopyHandler(Browser->OnSourceChanged, Config->OnSourceChanged);
-        CopyHandler(Browser->OnDocumentTitleChanged, Config->OnDocumentTitleChanged);
-        CopyHandler(Browser->OnNavigationCompleted, Config->OnNavigationCompleted);
-        CopyHandler(Browser->OnNewWindowRequested, Config->OnNewWindowRequested);
-        CopyHandler(Browser->OnLoadingStateChanged, Config->OnLoadingStateChanged);
-        CopyHandler(Browser->OnLinkHovered, Config->OnLinkHovered);
     }
     WatchPageProblems(*this);
     // Files dropped on the page go to the frame, which decides what to open.
     Browser->SetAllowExternalDrop(false);
-    Browser->OnCapturePreviewCompleted = [self](TWVBrowser* sender, int errorCode) {
-        if (self)
-            self->CaptureCompleted(sender, errorCode);
-    };
+    emit BrowserConnected();
+    // A receiver may have closed the tab, and this control with it.
+    if (self && !FPendingNavigation.isEmpty() && Connected())
+        Browser->Navigate(std::exchange(FPendingNavigation, QString()));
+}
+
+bool TWebView::Navigate(const QString& uri)
+{
+    if (!Browser)
+        return false;
+    if (Connected())
+        return Browser->Navigate(uri);
+    if (uri.isEmpty() || !Browser->CreationStarted())
+        return false;
+    FPendingNavigation = uri;
     return true;
 }
 
@@ -228,35 +270,12 @@ void TWebView::FreeBrowser()
             slot.State = ssFree;
             slot.Callback = nullptr;
         }
+    FPendingNavigation.clear();
     delete Browser.data();
     delete WindowParent.data();
     // The browser that was to fill a pending capture is gone with its job.
     CaptureStream.reset();
     FCaptureFileName.clear();
-}
-
-void TWebView::ReleaseProcessProfile()
-{
-    TProcessProfile& profile = ProcessProfile();
-    if (!profile.Folder.IsAcquired() || profile.Wiping)
-        return;
-    TWVLoader* loader = WVEngine().Loader();
-    if (loader->BrowserCount() > 0)
-        return; // another tab's browser still works in the profile
-    // Events run below may destroy further controls; they leave the wipe to this one.
-    profile.Wiping = true;
-    // Deleting a file the engine still holds open would not stop the engine:
-    // it writes on and the file reappears. So the views and pages go first,
-    // then the profile, and the engine gets time to close its files.
-    QCoreApplication::processEvents();
-    if (loader->BrowserCount() == 0 && loader->ReleaseProfile()) {
-        ProcessEventsAndSleep(200);
-        ProcessEventsAndSleep(200);
-        QCoreApplication::processEvents();
-        if (loader->BrowserCount() == 0)
-            profile.Folder.Wipe();
-    }
-    profile.Wiping = false;
 }
 
 bool TWebView::OpenFile(const QByteArray& fileName)

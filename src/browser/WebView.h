@@ -79,8 +79,11 @@ public:
     QPointer<TWVWindowParent> WindowParent;
     QPointer<TWVBrowser> Browser;
     TWebViewConfigRec* Config = nullptr;   // the configuration in force
+    // A record this control owns (none for a window's shared one); freed
+    // with the control or when StartLoader takes another.
+    std::unique_ptr<TWebViewConfigRec> OwnedConfig;
 
-    // Takes config as the configuration (freeing a record this control owned)
+    // Takes config as the configuration (freeing OwnedConfig unless it is config)
     // and starts the process's engine once: the user-data folder becomes this
     // process's own sub-folder of Config->UserDataFolder. A failed start shows
     // "Error StartWebView2()" and is final for the process; later calls give
@@ -88,11 +91,20 @@ public:
     bool StartLoader(TWebViewConfigRec* config);
     // Creates window host and browser inside parent when missing and starts
     // the browser's creation with the switches. True when started (or earlier).
+    // A new browser is announced with BrowserCreated before its creation
+    // starts, so whoever shows it can connect to its signals.
     bool CreateBrowserObjects(QWidget* parent);
-    // Waits (processing events, up to 100 x 50 ms) until the browser is ready,
-    // then wires it: host, request handler, configuration, handlers, drops,
-    // capture. True when the browser became ready and was wired.
+    // Wires the browser (host, request handler, configuration, page problems,
+    // drops) once it is ready: at once when it is, else when the browser
+    // announces Ready. BrowserConnected follows the wiring, from inside this
+    // call or from the event loop. True when wired or waiting for the
+    // browser; false without window host and browser.
     bool ConnectBrowser();
+    // The browser is ready and wired.
+    bool Connected() const { return Browser && FWiredBrowser == Browser; }
+    // Navigates the browser to uri; before it is wired the address is kept
+    // (the last one wins) and opened once it is. True when accepted or kept.
+    bool Navigate(const QString& uri);
     // Frees browser and window host, and the slots of the scripts it ran
     // (their callbacks are not called); the configuration stays.
     void FreeBrowser();
@@ -118,12 +130,6 @@ public:
     TPdfHandler PdfHandler;          // receives each finished PDF; kept for later jobs
     QByteArray ScreenshotFileName;   // UTF-8; empty = the clipboard; cleared once written
     std::unique_ptr<QBuffer> CaptureStream; // exists only while a capture runs
-
-    // Called after each PDF job that SaveAsPdf started, and after each capture,
-    // with whether the file (or clipboard) got the result, unless the job was
-    // started with a handler of its own.
-    TFileWrittenEvent OnPdfWritten;
-    TFileWrittenEvent OnScreenshotWritten;
 
     // Prints the page into fileName. onWritten, when given, hears of this job
     // alone (its success or failure), so each caller reports its own file.
@@ -154,15 +160,26 @@ public:
     // navigation (a request for a main document starts the count afresh; a
     // frame inside the page does not).
     int BlockedCount() const { return FBlockedCount; }
-    // Called whenever BlockedCount changes, inside the request event: the
-    // handler may update what is shown, nothing more.
-    std::function<void()> OnBlockedCountChanged;
+
+signals:
+    // A new browser exists (not yet ready): connect to its signals here.
+    void BrowserCreated(TWVBrowser* browser);
+    // The browser is ready and wired (see ConnectBrowser).
+    void BrowserConnected();
+    // After each PDF job that SaveAsPdf started, and after each capture,
+    // whether the file (or clipboard) got the result, unless the job was
+    // started with a handler of its own.
+    void PdfWritten(bool ok, const QString& error);
+    void ScreenshotWritten(bool ok, const QString& error);
+    // BlockedCount changed, inside the request hook: a receiver may update
+    // what is shown, nothing more.
+    void BlockedCountChanged();
 
 private:
+    void WireBrowser();
     bool StartPdfJob(TPdfHandler handler, bool writesFile);
     void ReportPdf(bool ok, const QString& error);
     void ReportScreenshot(bool ok, const QString& error);
-    void ReleaseProcessProfile();
 
     int FBlockedCount = 0;
     bool FPdfHandlerWritesFile = false;   // PdfHandler is WritePdfFile
@@ -170,6 +187,8 @@ private:
     TFileWrittenEvent FCaptureWritten;    // the running capture's own handler
     QByteArray FCaptureFileName;          // target of the capture that runs
     QPointer<TWVBrowser> FCaptureBrowser; // browser that fills CaptureStream
+    QPointer<TWVBrowser> FWiredBrowser;   // the browser ConnectBrowser has wired
+    QString FPendingNavigation;           // asked for before the browser was wired
 };
 
 } // namespace lv

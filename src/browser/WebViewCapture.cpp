@@ -30,13 +30,8 @@ bool TWebView::SaveAsPdf(const QByteArray& fileName, TFileWrittenEvent onWritten
         return false;
     PdfFileName = fileName;
     FPdfJobWritten = std::move(onWritten);
-    QPointer<TWebView> self(this);
-    return StartPdfJob(
-        [self](QIODevice* stream) {
-            if (self)
-                self->WritePdfFile(stream);
-        },
-        true);
+    // Held by this control and called by it only.
+    return StartPdfJob([this](QIODevice* stream) { WritePdfFile(stream); }, true);
 }
 
 bool TWebView::PrintToPdf(TPdfHandler handler)
@@ -52,11 +47,6 @@ bool TWebView::StartPdfJob(TPdfHandler handler, bool writesFile)
     }
     if (!PdfHandler || !Browser || !Browser->Initialized())
         return false;
-    QPointer<TWebView> self(this);
-    Browser->OnPrintToPdfStreamCompleted = [self](TWVBrowser* sender, int errorCode, QIODevice* stream) {
-        if (self)
-            self->PdfStreamCompleted(sender, errorCode, stream);
-    };
     return Browser->PrintToPdfStream();
 }
 
@@ -104,10 +94,13 @@ void TWebView::WritePdfFile(QIODevice* stream)
 
 void TWebView::ReportPdf(bool ok, const QString& error)
 {
-    // The job's own handler is used once; a copy, since the call may free this control.
-    const TFileWrittenEvent handler = FPdfJobWritten ? std::exchange(FPdfJobWritten, {}) : OnPdfWritten;
-    if (handler)
+    // The job's own handler is used once; taken out, since the call may free this control.
+    if (FPdfJobWritten) {
+        const TFileWrittenEvent handler = std::exchange(FPdfJobWritten, {});
         handler(ok, error);
+        return;
+    }
+    emit PdfWritten(ok, error);
 }
 
 bool TWebView::CaptureScreenshot(int imageFormat, TFileWrittenEvent onWritten)
@@ -157,9 +150,12 @@ void TWebView::CaptureCompleted(TWVBrowser* /*sender*/, int errorCode)
 
 void TWebView::ReportScreenshot(bool ok, const QString& error)
 {
-    const TFileWrittenEvent handler = FCaptureWritten ? std::exchange(FCaptureWritten, {}) : OnScreenshotWritten;
-    if (handler)
+    if (FCaptureWritten) {
+        const TFileWrittenEvent handler = std::exchange(FCaptureWritten, {});
         handler(ok, error);
+        return;
+    }
+    emit ScreenshotWritten(ok, error);
 }
 
 bool TWebView::CopyPngToClipboard(QIODevice* stream)

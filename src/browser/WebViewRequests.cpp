@@ -45,8 +45,8 @@ TRequestVerdict TWebView::DecideRequest(const TWVRequest& request)
         verdict = TRequestVerdict::Refuse(reason, document ? BuildRefusalPage(reason, request.Url) : QByteArray());
         ++FBlockedCount;
     }
-    if (FBlockedCount != countBefore && OnBlockedCountChanged)
-        OnBlockedCountChanged();
+    if (FBlockedCount != countBefore)
+        emit BlockedCountChanged();
     return verdict;
 }
 

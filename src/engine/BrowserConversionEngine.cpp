@@ -5,6 +5,7 @@
 #include "engine/EngineLoader.h"
 #include "engine/EngineStart.h"
 
+#include <QMetaMethod>
 #include <QTimer>
 
 namespace lv {
@@ -140,40 +141,40 @@ bool TBrowserConversionPage::Create(QString& error)
 
 void TBrowserConversionPage::WatchBrowser()
 {
-    QPointer<TBrowserConversionPage> self(this);
     FBrowser->SetRequestPolicy(this);
-    FBrowser->OnNavigationCompleted = [self](TWVBrowser*, const TWVNavigationCompletedEventArgs& args) {
-        if (self)
-            emit self->Loaded(args.Uri, args.IsSuccess, args.HttpStatusCode, {});
-    };
-    FBrowser->OnExecuteScriptCompleted = [self](TWVBrowser*, int errorCode, const QString& json, int) {
-        if (self)
-            emit self->Evaluated(errorCode == wvOk && json == QLatin1String("true"));
-    };
+    connect(FBrowser, &TWVBrowser::NavigationCompleted, this, [this](const TWVNavigationCompletedEventArgs& args) {
+        emit Loaded(args.Uri, args.IsSuccess, args.HttpStatusCode, {});
+    });
+    connect(FBrowser, &TWVBrowser::ExecuteScriptCompleted, this, [this](int errorCode, const QString& json, int) {
+        emit Evaluated(errorCode == wvOk && json == QLatin1String("true"));
+    });
+    connect(FBrowser, &TWVBrowser::PrintToPdfStreamCompleted, this, [this](int errorCode, QIODevice* stream) {
+        const QByteArray pdf = errorCode == wvOk && stream ? stream->readAll() : QByteArray();
+        if (pdf.isEmpty())
+            emit PrintFailed(QStringLiteral("The browser could not create the PDF."));
+        else
+            emit Printed(pdf);
+    });
     // Nothing may wait for an answer while no one sees the page: an address
     // for another program is dropped, a log-in is cancelled (the server's
     // 401 page ends it), a download is not saved (no target: the engine
     // cancels it).
-    FBrowser->OnDownloadStarting = [self](TWVBrowser*, TWVDownloadStartingEventArgs& args) {
-        if (self)
-            emit self->DownloadStarted(args.Uri);
-    };
-    FBrowser->OnCertificateError = [self](TWVBrowser*, const TWVCertificateErrorEventArgs& args) {
-        if (self)
-            emit self->CertificateRefused(QStringLiteral("the certificate of ") + args.Host
-                                          + QStringLiteral(" was refused: ") + args.Description
-                                          + QStringLiteral(" (%1): ").arg(args.ErrorCode) + args.Uri);
-    };
-    FBrowser->OnRenderProcessEnded = [self](TWVBrowser*, const TWVRenderProcessEndedEventArgs& args) {
-        if (!self)
-            return;
+    connect(FBrowser, &TWVBrowser::DownloadStarting, this, [this](TWVDownloadStartingEventArgs& args) {
+        emit DownloadStarted(args.Uri);
+    });
+    connect(FBrowser, &TWVBrowser::CertificateError, this, [this](const TWVCertificateErrorEventArgs& args) {
+        emit CertificateRefused(QStringLiteral("the certificate of ") + args.Host
+                                + QStringLiteral(" was refused: ") + args.Description
+                                + QStringLiteral(" (%1): ").arg(args.ErrorCode) + args.Uri);
+    });
+    connect(FBrowser, &TWVBrowser::RenderProcessEnded, this, [this](const TWVRenderProcessEndedEventArgs& args) {
         TRendererEnd end = TRendererEnd::reAbnormal;
         if (args.Kind == TWVRendererEndKind::rekCrashed)
             end = TRendererEnd::reCrashed;
         else if (args.Kind == TWVRendererEndKind::rekKilled)
             end = TRendererEnd::reKilled;
-        emit self->RendererEnded(RendererEndReason(end, args.ExitCode) + QStringLiteral(": ") + args.Uri);
-    };
+        emit RendererEnded(RendererEndReason(end, args.ExitCode) + QStringLiteral(": ") + args.Uri);
+    });
 }
 
 void TBrowserConversionPage::Load(const QString& url)
@@ -194,16 +195,6 @@ void TBrowserConversionPage::Print(const TPdfPageOptions& options)
 {
     if (FBrowser) {
         FBrowser->PdfPageOptions = options;
-        QPointer<TBrowserConversionPage> self(this);
-        FBrowser->OnPrintToPdfStreamCompleted = [self](TWVBrowser*, int errorCode, QIODevice* stream) {
-            if (!self)
-                return;
-            const QByteArray pdf = errorCode == wvOk && stream ? stream->readAll() : QByteArray();
-            if (pdf.isEmpty())
-                emit self->PrintFailed(QStringLiteral("The browser could not create the PDF."));
-            else
-                emit self->Printed(pdf);
-        };
         if (FBrowser->PrintToPdfStream())
             return;
     }
@@ -218,9 +209,11 @@ void TBrowserConversionPage::Abandon()
             emit self->Abandoned();
     };
     if (FBrowser) {
-        FBrowser->OnPrintToPdfStreamCompleted = nullptr;
-        FBrowser->OnNavigationCompleted = nullptr;
-        FBrowser->OnExecuteScriptCompleted = nullptr;
+        // A page given up reports no result any more.
+        for (const QMetaMethod& answer : {QMetaMethod::fromSignal(&TWVBrowser::PrintToPdfStreamCompleted),
+                                          QMetaMethod::fromSignal(&TWVBrowser::NavigationCompleted),
+                                          QMetaMethod::fromSignal(&TWVBrowser::ExecuteScriptCompleted)})
+            disconnect(FBrowser, answer, this, QMetaMethod());
         // Ended once the engine has seen the renderer go. A page whose PDF
         // is in the making keeps its renderer (see MustOutliveEngine).
         if (FBrowser->EndRenderProcess(abandoned))

@@ -20,6 +20,8 @@ class TWVWindowParent;
 // deleting it deletes its page and view. Every operation does nothing and
 // reports false until Initialized() is true.
 class TWVBrowser : public QObject {
+    Q_OBJECT
+
 public:
     explicit TWVBrowser(QObject* owner) : QObject(owner) {}
     ~TWVBrowser() override = default;
@@ -60,17 +62,17 @@ public:
     virtual QString Source() const = 0;        // current address; empty before the first navigation
     virtual QString DocumentTitle() const = 0; // current title; empty when none
 
-    // Runs script in the main frame; OnExecuteScriptCompleted follows later
+    // Runs script in the main frame; ExecuteScriptCompleted follows later
     // with the same executionId and the value as JSON text ("null" for none,
     // also when the script throws). Runs even with the page's JavaScript off,
     // then seeing only the DOM, not the page's own variables. False for an
-    // empty script or an uninitialized browser (then no event).
+    // empty script or an uninitialized browser (then no signal).
     virtual bool ExecuteScript(const QString& script, int executionId) = 0;
     // Page of the PDFs PrintToPdfStream makes; the default is A4 portrait,
     // 10 mm margins, every page, backgrounds printed.
     TPdfPageOptions PdfPageOptions;
     // Prints the page into memory with PdfPageOptions;
-    // OnPrintToPdfStreamCompleted follows with the PDF as a readable stream,
+    // PrintToPdfStreamCompleted follows with the PDF as a readable stream,
     // or a failure code and no stream. False when not started.
     virtual bool PrintToPdfStream() = 0;
     // Ends the page's renderer process at once: a page whose script never
@@ -90,9 +92,9 @@ public:
     // Shows the print dialog for the page and prints what the user confirms.
     virtual bool ShowPrintUI() = 0;
     // Grabs the visible part of the view as PNG (format 0, the only one) into
-    // stream, which must stay alive until OnCapturePreviewCompleted; that event
+    // stream, which must stay alive until CapturePreviewCompleted; that signal
     // always comes from the event loop, never inside this call. False when not
-    // started (then no event follows).
+    // started (then no signal follows).
     virtual bool CapturePreview(int imageFormat, QIODevice* stream) = 0;
 
     // Offline: every request except file:, data:, blob: and internal pages is
@@ -114,10 +116,10 @@ public:
     virtual qint64 RenderProcessId() const { return 0; }
     // Searches the page for text, letter case ignored: every match is marked
     // and the one after the selected one (backward: before it) is selected,
-    // wrapping around; the same text again moves on. OnFindTextCompleted
+    // wrapping around; the same text again moves on. FindTextCompleted
     // follows from the event loop, for the last search only when a later one
     // came before its answer. Empty text ends the search and removes the
-    // marks (no event). False (no event) until Initialized().
+    // marks (no signal). False (no signal) until Initialized().
     virtual bool FindText(const QString& text, bool backward) = 0;
     // The page's zoom, 1.0 for 100 %; kept across the browser's navigations
     // and independent of every other browser. Values outside MinZoomFactor ..
@@ -138,43 +140,62 @@ public:
     void SetRequestPolicy(TWVRequestPolicy* policy) { FRequestPolicy = policy; }
     TWVRequestPolicy* RequestPolicy() const { return FRequestPolicy; }
 
-    // Events. Source and title events
-    // come with every change; navigation completed once per main-document
-    // navigation, also for refused or failed ones. New windows: Qt WebEngine
-    // opens none by itself, handled or not. Keys: raised for key presses and
-    // releases that reach the view, before the page gets them.
-    TWVExecuteScriptCompletedEvent OnExecuteScriptCompleted;
-    TWVPrintToPdfStreamCompletedEvent OnPrintToPdfStreamCompleted;
-    TWVCapturePreviewCompletedEvent OnCapturePreviewCompleted;
-    TWVBrowserNotifyEvent OnSourceChanged;
-    TWVBrowserNotifyEvent OnDocumentTitleChanged;
-    TWVNavigationCompletedEvent OnNavigationCompleted;
-    TWVNewWindowRequestedEvent OnNewWindowRequested;
-    TWVAcceleratorKeyPressedEvent OnAcceleratorKeyPressed;
-    // A refused certificate (raised before the failed navigation completes)
-    // and a renderer that ended abnormally (crash, killed, out of memory).
-    TWVCertificateErrorEvent OnCertificateError;
-    TWVRenderProcessEndedEvent OnRenderProcessEnded;
-    // A refused permission, once per request of the page (the page may ask
-    // again). A full-screen request is granted without an event; Escape leaves.
-    TWVPermissionRequestedEvent OnPermissionRequested;
-    // A refused navigation to a scheme the engine does not show.
-    TWVExternalSchemeRequestedEvent OnExternalSchemeRequested;
-    // Runs while the engine waits (the handler may show a dialog); without a
-    // handler the request is cancelled.
-    TWVAuthenticationRequestedEvent OnAuthenticationRequested;
-    // Downloads of this browser's page: starting runs while the engine waits
-    // (the handler may show the save dialog); changes follow with progress
-    // and once with the end (completed, cancelled or failed).
-    TWVDownloadStartingEvent OnDownloadStarting;
-    TWVDownloadChangedEvent OnDownloadChanged;
     // Stops a running download; its file is removed. False when unknown.
     virtual bool CancelDownload(int id) { Q_UNUSED(id); return false; }
+
+signals:
+    // Every signal is emitted on the GUI thread, never from inside the call
+    // that started the job. Signals whose argument is a pointer or a non-const
+    // reference ask for an answer: the engine reads it as soon as emit
+    // returns, so only direct connections (the default between objects of one
+    // thread) can give one; a queued receiver sees a copy too late.
+
+    // Emitted once, from the event loop, after Initialized() has become true
+    // (also for a browser that is ready when CreateBrowser returns). Whoever
+    // finds Initialized() true already does not wait for it.
+    void Ready();
+    // Source and title change with every change; navigation completed comes
+    // once per main-document navigation, also for refused or failed ones.
+    void SourceChanged();
+    void DocumentTitleChanged();
+    void NavigationCompleted(const TWVNavigationCompletedEventArgs& args);
+    // The answer to ExecuteScript with its executionId.
+    void ExecuteScriptCompleted(int errorCode, const QString& resultJson, int executionId);
+    // The answer to PrintToPdfStream: the stream is readable from position 0
+    // and valid during the emit only (none on failure).
+    void PrintToPdfStreamCompleted(int errorCode, QIODevice* stream);
+    // The answer to CapturePreview.
+    void CapturePreviewCompleted(int errorCode);
+    // A page asks for a new window; a receiver that takes it sets Handled.
+    // Qt WebEngine opens no window by itself, handled or not.
+    void NewWindowRequested(TWVNewWindowRequestedEventArgs* args);
+    // Key presses and releases that reach the view, before the page gets
+    // them; a receiver sets Handled to keep the key from the page.
+    void AcceleratorKeyPressed(TWVAcceleratorKeyPressedEventArgs& args);
+    // A refused certificate (raised before the failed navigation completes)
+    // and a renderer that ended abnormally (crash, killed, out of memory).
+    void CertificateError(const TWVCertificateErrorEventArgs& args);
+    void RenderProcessEnded(const TWVRenderProcessEndedEventArgs& args);
+    // A refused permission, once per request of the page (the page may ask
+    // again). A full-screen request is granted without a signal; Escape leaves.
+    void PermissionRequested(const TWVPermissionRequestedEventArgs& args);
+    // A refused navigation to a scheme the engine does not show.
+    void ExternalSchemeRequested(const TWVExternalSchemeRequestedEventArgs& args);
+    // Runs while the engine waits (the receiver may show a dialog); unless a
+    // receiver sets Accept, the request is cancelled.
+    void AuthenticationRequested(TWVAuthenticationRequestedEventArgs& args);
+    // Downloads of this browser's page: starting runs while the engine waits
+    // (the receiver may show the save dialog and sets TargetPath); changes
+    // follow with progress and once with the end (completed, cancelled or
+    // failed).
+    void DownloadStarting(TWVDownloadStartingEventArgs& args);
+    void DownloadChanged(const TWVDownloadChangedEventArgs& args);
     // A load started or ended, or the history changed: IsLoading, CanGoBack
     // and CanGoForward may say something else now.
-    TWVBrowserNotifyEvent OnLoadingStateChanged;
-    TWVLinkHoveredEvent OnLinkHovered;
-    TWVFindTextCompletedEvent OnFindTextCompleted;
+    void LoadingStateChanged();
+    // The pointer is over a link (its address) or has left it (empty).
+    void LinkHovered(const QString& uri);
+    void FindTextCompleted(const TWVFindTextCompletedEventArgs& args);
 
 protected:
     // The policy's verdict on request; Allow without a policy.

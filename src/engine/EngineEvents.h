@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QObject>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 #include <Qt>
@@ -201,42 +202,14 @@ struct TWVFindTextCompletedEventArgs {
     int NumberOfMatches = 0;
 };
 
-// Event handlers; an empty function means none. All are called on the GUI
-// thread, never from inside the call that started the job.
-// The two handler types the window's configuration record stores (and
-// declares the same way, so the record needs no engine header) pass the
-// sending object and the browser; both are the browser itself.
-using TWVBrowserNotifyEvent = std::function<void(QObject* Sender, TWVBrowser* Browser)>;
-using TWVNewWindowRequestedEvent =
-    std::function<void(QObject* Sender, TWVBrowser* Browser, TWVNewWindowRequestedEventArgs* Args)>;
-using TWVExecuteScriptCompletedEvent =
-    std::function<void(TWVBrowser* sender, int errorCode, const QString& resultJson, int executionId)>;
-// The stream is readable from position 0 and valid during the call only.
-using TWVPrintToPdfStreamCompletedEvent =
-    std::function<void(TWVBrowser* sender, int errorCode, QIODevice* stream)>;
-using TWVCapturePreviewCompletedEvent = std::function<void(TWVBrowser* sender, int errorCode)>;
-// The pointer is over a link (its address) or has left it (empty). Declared
-// the same way in the configuration record.
-using TWVLinkHoveredEvent = std::function<void(TWVBrowser* Browser, const QString& Uri)>;
-using TWVNavigationCompletedEvent =
-    std::function<void(TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args)>;
-using TWVCertificateErrorEvent =
-    std::function<void(TWVBrowser* sender, const TWVCertificateErrorEventArgs& args)>;
-using TWVRenderProcessEndedEvent =
-    std::function<void(TWVBrowser* sender, const TWVRenderProcessEndedEventArgs& args)>;
-using TWVPermissionRequestedEvent =
-    std::function<void(TWVBrowser* sender, const TWVPermissionRequestedEventArgs& args)>;
-using TWVExternalSchemeRequestedEvent =
-    std::function<void(TWVBrowser* sender, const TWVExternalSchemeRequestedEventArgs& args)>;
-using TWVAuthenticationRequestedEvent =
-    std::function<void(TWVBrowser* sender, TWVAuthenticationRequestedEventArgs& args)>;
-using TWVDownloadStartingEvent =
-    std::function<void(TWVBrowser* sender, TWVDownloadStartingEventArgs& args)>;
-using TWVDownloadChangedEvent =
-    std::function<void(TWVBrowser* sender, const TWVDownloadChangedEventArgs& args)>;
-using TWVFindTextCompletedEvent =
-    std::function<void(TWVBrowser* sender, const TWVFindTextCompletedEventArgs& args)>;
-using TWVAcceleratorKeyPressedEvent =
-    std::function<void(TWVBrowser* sender, TWVAcceleratorKeyPressedEventArgs& args)>;
 
 } // namespace lv
+
+// The value-type arguments of the browser's signals, for queued connections.
+Q_DECLARE_METATYPE(lv::TWVNavigationCompletedEventArgs)
+Q_DECLARE_METATYPE(lv::TWVCertificateErrorEventArgs)
+Q_DECLARE_METATYPE(lv::TWVRenderProcessEndedEventArgs)
+Q_DECLARE_METATYPE(lv::TWVPermissionRequestedEventArgs)
+Q_DECLARE_METATYPE(lv::TWVExternalSchemeRequestedEventArgs)
+Q_DECLARE_METATYPE(lv::TWVDownloadChangedEventArgs)
+Q_DECLARE_METATYPE(lv::TWVFindTextCompletedEventArgs)

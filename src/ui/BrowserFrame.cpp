@@ -11,6 +11,7 @@
 #include "ui/TabBar.h"
 #include "ui/BrowserWindow.h"
 #include "ui/MessagePanel.h"
+#include "ui/PageRequests.h"
 #include "ui/RepaintHold.h"
 #include "core/Strings.h"
 
@@ -184,7 +185,12 @@ TWebViewFrame::TWebViewFrame(QWidget* parent) : TWebViewSimpleFrame(parent)
     AlignControls();
 }
 
-TWebViewFrame::~TWebViewFrame() = default;
+TWebViewFrame::~TWebViewFrame()
+{
+    // This frame's parts go first; the browser reports nothing to them on its way out.
+    if (TWVBrowser* browser = Browser())
+        browser->disconnect(this);
+}
 
 void TWebViewFrame::CreateTopPanel()
 {
@@ -399,11 +405,6 @@ void TWebViewFrame::StartFind(bool Backward)
     TWVBrowser* browser = Browser();
     if (!browser)
         return;
-    QPointer<TWebViewFrame> self(this);
-    browser->OnFindTextCompleted = [self](TWVBrowser*, const TWVFindTextCompletedEventArgs& args) {
-        if (self)
-            self->FindTextCompleted(args);
-    };
     browser->FindText(text, Backward);
 }
 
@@ -455,11 +456,7 @@ bool TWebViewFrame::CreateBrowser(TWebViewConfigRec* Config)
     if (Browser())
         return true;
     bool connectTried = false;
-    // Connecting runs the event loop: the tab may be closed and freed meanwhile.
-    QPointer<TWebViewFrame> self(this);
     const bool ok = StartBrowser(Config, connectTried);
-    if (!self)
-        return false;
     if (connectTried) {
         TopPanel->setEnabled(true);
         ScriptPanel->setEnabled(true);
@@ -467,29 +464,17 @@ bool TWebViewFrame::CreateBrowser(TWebViewConfigRec* Config)
     return ok;
 }
 
-void TWebViewFrame::StoreBrowserHandlers(TWebViewConfigRec* Config)
+void TWebViewFrame::ConnectBrowserSignals(TWVBrowser* browser)
 {
-    QPointer<TWebViewFrame> self(this);
-    Config->OnSourceChanged = [self](QObject* Sender, TWVBrowser*) {
-        if (self)
-            self->FrameSourceChanged(Sender);
-    };
-    Config->OnDocumentTitleChanged = [self](QObject* Sender, TWVBrowser*) {
-        if (self)
-            self->FrameTitleChanged(Sender);
-    };
-    Config->OnNavigationCompleted = [self](QObject* Sender, TWVBrowser*) {
-        if (self)
-            self->BrowserNavigationCompleted(Sender);
-    };
-    Config->OnLoadingStateChanged = [self](QObject*, TWVBrowser*) {
-        if (self)
-            self->FrameLoadingStateChanged();
-    };
-    Config->OnLinkHovered = [self](TWVBrowser*, const QString& uri) {
-        if (self)
-            self->FrameLinkHovered(uri);
-    };
+    // This frame's own handlers for source and title replace the simple frame's.
+    connect(browser, &TWVBrowser::SourceChanged, this, [this, browser] { FrameSourceChanged(browser); });
+    connect(browser, &TWVBrowser::DocumentTitleChanged, this, [this, browser] { FrameTitleChanged(browser); });
+    connect(browser, &TWVBrowser::NavigationCompleted, this,
+            [this, browser] { BrowserNavigationCompleted(browser); });
+    connect(browser, &TWVBrowser::LoadingStateChanged, this, &TWebViewFrame::FrameLoadingStateChanged);
+    connect(browser, &TWVBrowser::LinkHovered, this, &TWebViewFrame::FrameLinkHovered);
+    connect(browser, &TWVBrowser::FindTextCompleted, this, &TWebViewFrame::FindTextCompleted);
+    WatchPageRequests(*browser, this, [this](const QByteArray& text) { ShowFrameMessage(text); });
 }
 
 void TWebViewFrame::FrameLoadingStateChanged()

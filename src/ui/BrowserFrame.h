@@ -149,7 +149,7 @@ public:
     QPlainTextEdit* ScriptResultMemo = nullptr;
 
 protected:
-    void StoreBrowserHandlers(TWebViewConfigRec* Config) override;
+    void ConnectBrowserSignals(TWVBrowser* browser) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

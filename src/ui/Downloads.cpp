@@ -47,7 +47,9 @@ void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport repo
 {
     QPointer<QWidget> parent(dialogParent);
     auto running = std::make_shared<QHash<int, TRunning>>();
-    browser.OnDownloadStarting = [parent, running](TWVBrowser*, TWVDownloadStartingEventArgs& args) {
+    QObject* context = dialogParent ? static_cast<QObject*>(dialogParent) : &browser;
+    QObject::connect(&browser, &TWVBrowser::DownloadStarting, context,
+                     [parent, running](TWVDownloadStartingEventArgs& args) {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         if (folder.isEmpty())
             folder = QDir::homePath();
@@ -60,8 +62,9 @@ void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport repo
         entry.Name = QFileInfo(chosen).fileName();
         entry.Started.start();
         running->insert(args.Id, entry);
-    };
-    browser.OnDownloadChanged = [running, report](TWVBrowser*, const TWVDownloadChangedEventArgs& args) {
+    });
+    QObject::connect(&browser, &TWVBrowser::DownloadChanged, context,
+                     [running, report](const TWVDownloadChangedEventArgs& args) {
         auto it = running->find(args.Id);
         if (it == running->end())
             return;
@@ -90,7 +93,7 @@ void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport repo
             running->erase(it);
         if (report)
             report(text.toUtf8());
-    };
+    });
 }
 
 TSaveDialogHook SetSaveDialogHook(TSaveDialogHook hook)

@@ -134,9 +134,12 @@ QString PermissionName(TWVPermissionKind kind)
 void WatchPageRequests(TWVBrowser& browser, QWidget* dialogParent, TPageReport report)
 {
     QPointer<QWidget> parent(dialogParent);
+    // The dialogs' widget is the receiver: once it is gone, nothing is asked or reported.
+    QObject* context = dialogParent ? static_cast<QObject*>(dialogParent) : &browser;
+    TWVBrowser* sender = &browser;
     auto reported = std::make_shared<TReported>();
-    browser.OnPermissionRequested = [reported, report](TWVBrowser* sender,
-                                                       const TWVPermissionRequestedEventArgs& args) {
+    QObject::connect(&browser, &TWVBrowser::PermissionRequested, context,
+                     [reported, report, sender](const TWVPermissionRequestedEventArgs& args) {
         // Once per page: a page that asks again and again is not reported again.
         const QString page = sender->Source();
         if (page != reported->Page) {
@@ -148,8 +151,9 @@ void WatchPageRequests(TWVBrowser& browser, QWidget* dialogParent, TPageReport r
         reported->Kinds.insert(int(args.Kind));
         if (report)
             report((QStringLiteral("Zugriff auf ") + PermissionName(args.Kind) + QStringLiteral(" verweigert")).toUtf8());
-    };
-    browser.OnExternalSchemeRequested = [parent](TWVBrowser*, const TWVExternalSchemeRequestedEventArgs& args) {
+    });
+    QObject::connect(&browser, &TWVBrowser::ExternalSchemeRequested, context,
+                     [parent](const TWVExternalSchemeRequestedEventArgs& args) {
         // Only what the page itself navigates to; a frame of it asks nothing.
         if (!args.MainFrame)
             return;
@@ -166,8 +170,9 @@ void WatchPageRequests(TWVBrowser& browser, QWidget* dialogParent, TPageReport r
         asking = false;
         if (open)
             LaunchExternal(QUrl(args.Uri, QUrl::StrictMode));
-    };
-    browser.OnAuthenticationRequested = [parent](TWVBrowser*, TWVAuthenticationRequestedEventArgs& args) {
+    });
+    QObject::connect(&browser, &TWVBrowser::AuthenticationRequested, context,
+                     [parent](TWVAuthenticationRequestedEventArgs& args) {
         QString user;
         QString password;
         if (!AskLogin(parent.data(), args.Host, args.Realm, args.Proxy, user, password))
@@ -175,7 +180,7 @@ void WatchPageRequests(TWVBrowser& browser, QWidget* dialogParent, TPageReport r
         args.UserName = std::move(user);
         args.Password = std::move(password);
         args.Accept = true;
-    };
+    });
     WatchDownloads(browser, dialogParent, report);
 }
 

@@ -31,8 +31,7 @@ namespace {
 
 TWVBrowser* SenderBrowser(QObject* Sender)
 {
-    // The engine browser carries no meta-object of its own.
-    return dynamic_cast<TWVBrowser*>(Sender);
+    return qobject_cast<TWVBrowser*>(Sender);
 }
 
 } // namespace
@@ -54,14 +53,10 @@ TWebViewSimpleFrame::~TWebViewSimpleFrame()
 {
     // The browser goes with the browser panel after this frame's own parts
     // are gone; whatever it reports on its way out must not reach them.
-    if (TWVBrowser* browser = Browser()) {
-        browser->OnSourceChanged = nullptr;
-        browser->OnDocumentTitleChanged = nullptr;
-        browser->OnNavigationCompleted = nullptr;
-        browser->OnLoadingStateChanged = nullptr;
-        browser->OnLinkHovered = nullptr;
-        browser->OnFindTextCompleted = nullptr;
-    }
+    if (TWVBrowser* browser = Browser())
+        browser->disconnect(this);
+    if (WebView)
+        WebView->disconnect(this);
 }
 
 TWebViewForm* TWebViewSimpleFrame::ParentForm() const
@@ -83,8 +78,6 @@ TWVBrowser* TWebViewSimpleFrame::Browser() const
 
 TWebViewForm* TWebViewSimpleFrame::OwnerWindow() const
 {
-    if (WebView && WebView->Config && WebView->Config->Form)
-        return WebView->Config->Form;
     return ParentForm();
 }
 
@@ -172,11 +165,9 @@ bool TWebViewSimpleFrame::StartBrowser(TWebViewConfigRec* Config, bool& ConnectT
     AlignBrowserPanel();
     if (!WebView) {
         WebView = new TWebView(this);
-        QPointer<TWebViewSimpleFrame> self(this);
-        WebView->OnBlockedCountChanged = [self] {
-            if (self)
-                self->ShowFrameState();
-        };
+        connect(WebView, &TWebView::BlockedCountChanged, this, &TWebViewSimpleFrame::ShowFrameState);
+        // Each new browser of this frame is connected once, as soon as it exists.
+        connect(WebView, &TWebView::BrowserCreated, this, &TWebViewSimpleFrame::ConnectBrowserSignals);
     }
     if (!WebView->StartLoader(Config))
         return false;
@@ -189,38 +180,23 @@ bool TWebViewSimpleFrame::StartBrowser(TWebViewConfigRec* Config, bool& ConnectT
         if (panelLayout->indexOf(host) < 0)
             panelLayout->addWidget(host);
     }
-    // The record is shared by the window's frames; ConnectBrowser copies the
-    // handlers into this browser, so it keeps this frame's handlers later on.
-    if (WebView->Config)
-        StoreBrowserHandlers(WebView->Config);
     ConnectTried = true;
+    // A browser that is not ready yet is wired when it is; a navigation
+    // asked for meanwhile waits for it (TWebView::Navigate).
     if (!WebView->ConnectBrowser())
         return false;
-    QPointer<TWebViewSimpleFrame> self(this);
-    WatchPageRequests(*WebView->Browser, this, [self](const QByteArray& text) {
-        if (self)
-            self->ShowFrameMessage(text);
-    });
     ShowFrameState();
     return true;
 }
 
-void TWebViewSimpleFrame::StoreBrowserHandlers(TWebViewConfigRec* Config)
+void TWebViewSimpleFrame::ConnectBrowserSignals(TWVBrowser* browser)
 {
-    // Bound weakly: the record outlives the frame that stored them last.
-    QPointer<TWebViewSimpleFrame> self(this);
-    Config->OnSourceChanged = [self](QObject* Sender, TWVBrowser*) {
-        if (self)
-            self->BrowserSourceChanged(Sender);
-    };
-    Config->OnDocumentTitleChanged = [self](QObject* Sender, TWVBrowser*) {
-        if (self)
-            self->BrowserTitleChanged(Sender);
-    };
-    Config->OnNavigationCompleted = [self](QObject* Sender, TWVBrowser*) {
-        if (self)
-            self->BrowserNavigationCompleted(Sender);
-    };
+    // The frame is the receiver: once it is gone, its browser reaches nothing of it.
+    connect(browser, &TWVBrowser::SourceChanged, this, [this, browser] { BrowserSourceChanged(browser); });
+    connect(browser, &TWVBrowser::DocumentTitleChanged, this, [this, browser] { BrowserTitleChanged(browser); });
+    connect(browser, &TWVBrowser::NavigationCompleted, this,
+            [this, browser] { BrowserNavigationCompleted(browser); });
+    WatchPageRequests(*browser, this, [this](const QByteArray& text) { ShowFrameMessage(text); });
 }
 
 bool TWebViewSimpleFrame::CreateBrowser(TWebViewConfigRec* Config)
@@ -249,8 +225,7 @@ bool TWebViewSimpleFrame::Navigate(const QByteArray& Address)
             return false;
     }
     // The window makes its active frame's browser; this frame may not be it.
-    TWVBrowser* browser = Browser();
-    if (browser && browser->Navigate(DecodeUtf8(Address))) {
+    if (Browser() && WebView->Navigate(DecodeUtf8(Address))) {
         TRepaintHold::HoldForLoadStart(this);
         FocusBrowserControl();
         return true;

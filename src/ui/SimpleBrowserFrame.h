@@ -30,8 +30,8 @@ public:
     ~TWebViewSimpleFrame() override;
 
     // Starts this frame's browser with the window's shared configuration; true
-    // when the browser already existed or became ready. Stores this frame's
-    // event handlers in Config first, so the new browser gets them.
+    // when the browser already existed or was made (it is wired once ready).
+    // The frame connects to a new browser's signals as soon as it exists.
     virtual bool CreateBrowser(TWebViewConfigRec* Config);
     // Frees the engine browser; the frame, its browser control and the page's
     // last address and title stay.
@@ -42,8 +42,8 @@ public:
 
     // The engine browser of WebView, or null.
     TWVBrowser* Browser() const;
-    // The window responsible for this frame: the configuration's window, else
-    // the window the frame sits in; null when neither is a browser window.
+    // The window responsible for this frame: the window the frame sits in;
+    // null when that is no browser window.
     TWebViewForm* OwnerWindow() const;
     // Shows a local file or folder; an empty name counts as done.
     bool OpenFileInBrowser(const QByteArray& FileName);
@@ -66,9 +66,9 @@ public:
     // when it flips a switch; the browser control whenever its count changes.
     virtual void ShowFrameState();
 
-    // Engine events, installed through the configuration by CreateBrowser.
-    // Sender is the engine browser that raised the event; the events' other
-    // arguments are not needed.
+    // Engine events, connected when the frame's browser is made. Sender is
+    // the engine browser that raised the event; the events' other arguments
+    // are not needed.
     void BrowserSourceChanged(QObject* Sender);
     void BrowserTitleChanged(QObject* Sender);
     void BrowserNavigationCompleted(QObject* Sender);
@@ -91,8 +91,8 @@ public:
 protected:
     // The window the frame is placed in, when it is a browser window.
     TWebViewForm* ParentForm() const;
-    // Writes the handlers a new browser of this frame gets into Config.
-    virtual void StoreBrowserHandlers(TWebViewConfigRec* Config);
+    // Connects the frame to a new browser of its control (TWebView::BrowserCreated).
+    virtual void ConnectBrowserSignals(TWVBrowser* browser);
     // The steps of CreateBrowser; ConnectTried tells whether the browser's
     // connection was attempted (the browser objects could be created).
     bool StartBrowser(TWebViewConfigRec* Config, bool& ConnectTried);

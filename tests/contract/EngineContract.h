@@ -67,23 +67,26 @@ protected:
         Browser.reset(engine.NewBrowser(nullptr));
         Browser->AdditionalBrowserArguments = QStringLiteral(" --no-pings  --disable-background-networking ");
         ASSERT_FALSE(Browser->Initialized());
+        // Ready comes once, from the event loop, when the browser works.
+        int readies = 0;
+        QObject::connect(Browser.get(), &TWVBrowser::Ready, &Receiver, [&] {
+            EXPECT_TRUE(Browser->Initialized());
+            ++readies;
+        });
         ASSERT_TRUE(Browser->CreateBrowser(Host.get()));
-        ASSERT_TRUE(WaitFor([this] { return Browser->Initialized(); }));
+        EXPECT_EQ(readies, 0) << "Ready announced inside CreateBrowser";
+        ASSERT_TRUE(WaitFor([&] { return readies > 0; }));
+        ASSERT_TRUE(Browser->Initialized());
+        Settle(50);
+        EXPECT_EQ(readies, 1);
+        QObject::disconnect(Browser.get(), &TWVBrowser::Ready, &Receiver, nullptr);
         Host->SetBrowser(Browser.get());
-        Browser->OnSourceChanged = [this](QObject* sender, TWVBrowser* browser) {
-            EXPECT_EQ(sender, Browser.get());
-            EXPECT_EQ(browser, Browser.get());
-            Sources << browser->Source();
-        };
-        Browser->OnDocumentTitleChanged = [this](QObject* sender, TWVBrowser* browser) {
-            EXPECT_EQ(sender, Browser.get());
-            EXPECT_EQ(browser, Browser.get());
-            Titles << browser->DocumentTitle();
-        };
-        Browser->OnNavigationCompleted = [this](TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args) {
-            EXPECT_EQ(sender, Browser.get());
-            Completions.push_back(args);
-        };
+        QObject::connect(Browser.get(), &TWVBrowser::SourceChanged, &Receiver,
+                         [this] { Sources << Browser->Source(); });
+        QObject::connect(Browser.get(), &TWVBrowser::DocumentTitleChanged, &Receiver,
+                         [this] { Titles << Browser->DocumentTitle(); });
+        QObject::connect(Browser.get(), &TWVBrowser::NavigationCompleted, &Receiver,
+                         [this](const TWVNavigationCompletedEventArgs& args) { Completions.push_back(args); });
         Browser->SetRequestPolicy(&Policy);
     }
 
@@ -124,6 +127,7 @@ protected:
 
     std::unique_ptr<TWVWindowParent> Host;
     std::unique_ptr<TWVBrowser> Browser;
+    QObject Receiver; // context of the fixture's connections
     QStringList Sources;
     QStringList Titles;
     std::vector<TWVNavigationCompletedEventArgs> Completions;
@@ -269,11 +273,12 @@ TYPED_TEST_P(EngineContract, ScriptResultArrivesAsJsonWithItsId)
     struct Result { int Error; QString Json; int Id; };
     std::vector<Result> results;
     bool insideCall = false;
-    this->Browser->OnExecuteScriptCompleted = [&](TWVBrowser* sender, int error, const QString& json, int id) {
-        EXPECT_EQ(sender, this->Browser.get());
-        EXPECT_FALSE(insideCall) << "completion raised inside ExecuteScript";
-        results.push_back({error, json, id});
-    };
+    QObject receiver;
+    QObject::connect(this->Browser.get(), &TWVBrowser::ExecuteScriptCompleted, &receiver,
+                     [&](int error, const QString& json, int id) {
+                         EXPECT_FALSE(insideCall) << "completion raised inside ExecuteScript";
+                         results.push_back({error, json, id});
+                     });
     insideCall = true;
     ASSERT_TRUE(this->Browser->ExecuteScript(QStringLiteral("document.title"), 7));
     ASSERT_TRUE(this->Browser->ExecuteScript(QStringLiteral("var unused = 1;"), 8));
@@ -299,14 +304,15 @@ TYPED_TEST_P(EngineContract, PdfArrivesAsReadableStream)
     QByteArray pdf;
     int error = -1;
     bool insideCall = true;
-    this->Browser->OnPrintToPdfStreamCompleted = [&](TWVBrowser* sender, int code, QIODevice* stream) {
-        EXPECT_EQ(sender, this->Browser.get());
-        EXPECT_FALSE(insideCall);
-        error = code;
-        ASSERT_NE(stream, nullptr);
-        EXPECT_TRUE(stream->isReadable());
-        pdf = stream->readAll();
-    };
+    QObject receiver;
+    QObject::connect(this->Browser.get(), &TWVBrowser::PrintToPdfStreamCompleted, &receiver,
+                     [&](int code, QIODevice* stream) {
+                         EXPECT_FALSE(insideCall);
+                         error = code;
+                         ASSERT_NE(stream, nullptr);
+                         EXPECT_TRUE(stream->isReadable());
+                         pdf = stream->readAll();
+                     });
     ASSERT_TRUE(this->Browser->PrintToPdfStream());
     insideCall = false;
     ASSERT_TRUE(WaitFor([&] { return error != -1; }));
@@ -323,10 +329,9 @@ TYPED_TEST_P(EngineContract, CaptureWritesPngOfTheViewAfterTheCall)
     QBuffer png;
     png.open(QIODevice::ReadWrite);
     int error = -1;
-    this->Browser->OnCapturePreviewCompleted = [&](TWVBrowser* sender, int code) {
-        EXPECT_EQ(sender, this->Browser.get());
-        error = code;
-    };
+    QObject receiver;
+    QObject::connect(this->Browser.get(), &TWVBrowser::CapturePreviewCompleted, &receiver,
+                     [&](int code) { error = code; });
     EXPECT_FALSE(this->Browser->CapturePreview(1, &png)); // only PNG
     EXPECT_FALSE(this->Browser->CapturePreview(0, nullptr));
     ASSERT_TRUE(this->Browser->CapturePreview(0, &png));
@@ -445,10 +450,9 @@ TYPED_TEST_P(EngineContract, FindCountsMatchesAndZoomStaysWithTheBrowser)
 {
     ASSERT_TRUE(this->LoadString(QStringLiteral("<title>Farben</title><p>Rot und gelb</p><p>noch rot</p><div>ROT</div>")));
     std::vector<TWVFindTextCompletedEventArgs> found;
-    this->Browser->OnFindTextCompleted = [&](TWVBrowser* sender, const TWVFindTextCompletedEventArgs& args) {
-        EXPECT_EQ(sender, this->Browser.get());
-        found.push_back(args);
-    };
+    QObject receiver;
+    QObject::connect(this->Browser.get(), &TWVBrowser::FindTextCompleted, &receiver,
+                     [&](const TWVFindTextCompletedEventArgs& args) { found.push_back(args); });
     const auto find = [&](const QString& text, bool backward) -> std::optional<TWVFindTextCompletedEventArgs> {
         const size_t before = found.size();
         if (!this->Browser->FindText(text, backward))
@@ -485,7 +489,6 @@ TYPED_TEST_P(EngineContract, FindCountsMatchesAndZoomStaysWithTheBrowser)
     EXPECT_DOUBLE_EQ(this->Browser->ZoomFactor(), 1.5);
     ASSERT_TRUE(this->LoadString(QStringLiteral("<title>Weiter</title><p>x</p>")));
     EXPECT_DOUBLE_EQ(this->Browser->ZoomFactor(), 1.5);
-    this->Browser->OnFindTextCompleted = nullptr;
 }
 
 TYPED_TEST_P(EngineContract, HostMayGoBeforeItsBrowser)

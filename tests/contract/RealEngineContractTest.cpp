@@ -91,7 +91,9 @@ TEST_F(RealEngine, JavaScriptOffStopsPageScripts)
 
     // The program's own scripts still run (the page's HTML can still be saved).
     QString result;
-    Browser->OnExecuteScriptCompleted = [&](TWVBrowser*, int, const QString& json, int) { result = json; };
+    QObject receiver;
+    QObject::connect(Browser.get(), &TWVBrowser::ExecuteScriptCompleted, &receiver,
+                     [&](int, const QString& json, int) { result = json; });
     ASSERT_TRUE(Browser->ExecuteScript(QStringLiteral("document.title"), 1));
     ASSERT_TRUE(WaitFor([&] { return !result.isEmpty(); }));
     EXPECT_EQ(result, QStringLiteral("\"Static\""));
@@ -101,7 +103,9 @@ TEST_F(RealEngine, ScriptValuesKeepTheirJsonForm)
 {
     ASSERT_TRUE(LoadString(QStringLiteral("<html><head><title>t</title></head><body></body></html>")));
     QHash<int, QString> results;
-    Browser->OnExecuteScriptCompleted = [&](TWVBrowser*, int, const QString& json, int id) { results[id] = json; };
+    QObject receiver;
+    QObject::connect(Browser.get(), &TWVBrowser::ExecuteScriptCompleted, &receiver,
+                     [&](int, const QString& json, int id) { results[id] = json; });
     const QList<std::pair<QString, QString>> cases = {
         {"42", "42"},
         {"'line\\nbreak \\u00e4'", "\"line\\nbreak \u00e4\""},
@@ -121,12 +125,12 @@ TEST_F(RealEngine, NewWindowRequestReportsTheAddressAndOpensNothing)
 {
     ASSERT_TRUE(LoadString(QStringLiteral("<html><head><title>opener</title></head><body></body></html>")));
     QStringList asked;
-    Browser->OnNewWindowRequested = [&](QObject* sender, TWVBrowser* browser, TWVNewWindowRequestedEventArgs* args) {
-        EXPECT_EQ(sender, Browser.get());
-        EXPECT_EQ(browser, Browser.get());
-        asked << args->Uri;
-        args->Handled = true;
-    };
+    QObject receiver;
+    QObject::connect(Browser.get(), &TWVBrowser::NewWindowRequested, &receiver,
+                     [&](TWVNewWindowRequestedEventArgs* args) {
+                         asked << args->Uri;
+                         args->Handled = true;
+                     });
     ASSERT_TRUE(Browser->ExecuteScript(QStringLiteral("window.open('http://popup.test/new.html')"), 1));
     ASSERT_TRUE(WaitFor([&] { return !asked.isEmpty(); }));
     EXPECT_EQ(asked.first(), QStringLiteral("http://popup.test/new.html"));
@@ -142,11 +146,12 @@ TEST_F(RealEngine, KeysReachTheHandlerAndHandledKeysStayFromThePage)
         "document.addEventListener('keydown', e => { document.title = 'key:' + e.key; });"
         "</script></body></html>")));
     std::vector<TWVAcceleratorKeyPressedEventArgs> seen;
-    Browser->OnAcceleratorKeyPressed = [&](TWVBrowser* sender, TWVAcceleratorKeyPressedEventArgs& args) {
-        EXPECT_EQ(sender, Browser.get());
-        seen.push_back(args);
-        args.Handled = args.Key == Qt::Key_L && args.Modifiers.testFlag(Qt::ControlModifier);
-    };
+    QObject receiver;
+    QObject::connect(Browser.get(), &TWVBrowser::AcceleratorKeyPressed, &receiver,
+                     [&](TWVAcceleratorKeyPressedEventArgs& args) {
+                         seen.push_back(args);
+                         args.Handled = args.Key == Qt::Key_L && args.Modifiers.testFlag(Qt::ControlModifier);
+                     });
     ASSERT_TRUE(Browser->MoveFocus());
 
     SendKey(QEvent::KeyPress, Qt::Key_L, Qt::ControlModifier);
@@ -222,7 +227,9 @@ TEST_F(RealEngine, FolderListingOfALocalFolderOpens)
     ASSERT_TRUE(done);
     EXPECT_TRUE(done->IsSuccess);
     QString html;
-    Browser->OnExecuteScriptCompleted = [&](TWVBrowser*, int, const QString& json, int) { html = json; };
+    QObject receiver;
+    QObject::connect(Browser.get(), &TWVBrowser::ExecuteScriptCompleted, &receiver,
+                     [&](int, const QString& json, int) { html = json; });
     ASSERT_TRUE(Browser->ExecuteScript(QStringLiteral("document.body.innerText"), 1));
     ASSERT_TRUE(WaitFor([&] { return !html.isEmpty(); }));
     EXPECT_TRUE(html.contains(QLatin1String("listed.txt"))) << qPrintable(html);
@@ -271,9 +278,8 @@ TEST_F(RealEngine, ProfileKeepsToTheUserDataFolder)
     Browser.reset(RealBackend::Engine().NewBrowser(nullptr));
     ASSERT_TRUE(Browser->CreateBrowser(Host.get()));
     Host->SetBrowser(Browser.get());
-    Browser->OnNavigationCompleted = [this](TWVBrowser*, const TWVNavigationCompletedEventArgs& args) {
-        Completions.push_back(args);
-    };
+    QObject::connect(Browser.get(), &TWVBrowser::NavigationCompleted, &Receiver,
+                     [this](const TWVNavigationCompletedEventArgs& args) { Completions.push_back(args); });
     const auto done = Load(QStringLiteral("http://pages.test/storage.html"));
     ASSERT_TRUE(done);
     EXPECT_TRUE(done->IsSuccess);

@@ -157,9 +157,8 @@ protected:
         EXPECT_TRUE(view.ConnectBrowser());
         if (view.Browser) {
             TTab* raw = tab.get();
-            view.Browser->OnNavigationCompleted = [raw](TWVBrowser*, const TWVNavigationCompletedEventArgs& args) {
-                raw->Completions.push_back(args);
-            };
+            QObject::connect(view.Browser.data(), &TWVBrowser::NavigationCompleted, &view,
+                             [raw](const TWVNavigationCompletedEventArgs& args) { raw->Completions.push_back(args); });
         }
         Tabs.push_back(std::move(tab));
         return *Tabs.back();
@@ -321,10 +320,10 @@ TEST_F(BrowserControlE2E, SaveAsPdfWritesThePagesText)
     TTab& tab = NewTab();
     ASSERT_TRUE(tab.Load("http://pages.test/print.html"));
     std::optional<bool> written;
-    tab.View->OnPdfWritten = [&](bool ok, const QString& error) {
+    QObject::connect(tab.View.get(), &TWebView::PdfWritten, [&](bool ok, const QString& error) {
         written = ok;
         EXPECT_TRUE(ok) << qPrintable(error);
-    };
+    });
     const QString file = Temp->filePath("out/page.pdf");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
 
@@ -344,10 +343,10 @@ TEST_F(BrowserControlE2E, CaptureScreenshotWritesAPngOfTheViewsSize)
     TTab& tab = NewTab();
     ASSERT_TRUE(tab.Load("http://pages.test/shot.html"));
     std::optional<bool> written;
-    tab.View->OnScreenshotWritten = [&](bool ok, const QString& error) {
+    QObject::connect(tab.View.get(), &TWebView::ScreenshotWritten, [&](bool ok, const QString& error) {
         written = ok;
         EXPECT_TRUE(ok) << qPrintable(error);
-    };
+    });
     const QString file = Temp->filePath("shot.png");
     tab.View->ScreenshotFileName = file.toUtf8();
 
@@ -402,6 +401,8 @@ TEST_F(BrowserControlE2E, TheProfileIsWipedAfterTheLastControlButNothingOutsideI
 
     Tabs.clear();
     EXPECT_EQ(WVEngine().Loader()->BrowserCount(), 0);
+    // Wiped from the event loop, once the engine has let go of the profile.
+    EXPECT_TRUE(WaitFor([&] { return Entries(profile).isEmpty(); }));
     EXPECT_TRUE(QFileInfo(profile).isDir());
     EXPECT_EQ(Entries(profile), QStringList());
     Settle(1000);

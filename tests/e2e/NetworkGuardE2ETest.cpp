@@ -162,9 +162,8 @@ protected:
             view.WindowParent->setGeometry(Panel->rect());
         EXPECT_TRUE(view.ConnectBrowser());
         TTab* raw = tab.get();
-        view.Browser->OnNavigationCompleted = [raw](TWVBrowser*, const TWVNavigationCompletedEventArgs& args) {
-            raw->Completions.push_back(args);
-        };
+        QObject::connect(view.Browser.data(), &TWVBrowser::NavigationCompleted, &view,
+                         [raw](const TWVNavigationCompletedEventArgs& args) { raw->Completions.push_back(args); });
         Tabs.push_back(std::move(tab));
         return *Tabs.back();
     }
@@ -331,10 +330,11 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
         if (channel.Print) {
             Settle(1500);
             bool printed = false;
-            tab.View->Browser->OnPrintToPdfStreamCompleted = [&](TWVBrowser*, int, QIODevice*) { printed = true; };
+            QObject receiver;
+            QObject::connect(tab.View->Browser.data(), &TWVBrowser::PrintToPdfStreamCompleted, &receiver,
+                             [&] { printed = true; });
             ASSERT_TRUE(tab.View->Browser->PrintToPdfStream());
             EXPECT_TRUE(WaitFor([&] { return printed; }));
-            tab.View->Browser->OnPrintToPdfStreamCompleted = nullptr;
         }
         // Workers start and install at their own pace, on a busy machine well
         // after the page has loaded. Once the refusal is logged, any late

@@ -235,9 +235,8 @@ protected:
         EXPECT_TRUE(view.ConnectBrowser());
         if (view.Browser) {
             TTab* raw = tab.get();
-            view.Browser->OnNavigationCompleted = [raw](TWVBrowser*, const TWVNavigationCompletedEventArgs& args) {
-                raw->Completions.push_back(args);
-            };
+            QObject::connect(view.Browser.data(), &TWVBrowser::NavigationCompleted, &view,
+                             [raw](const TWVNavigationCompletedEventArgs& args) { raw->Completions.push_back(args); });
         }
         Tabs.push_back(std::move(tab));
         return *Tabs.back();

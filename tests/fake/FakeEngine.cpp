@@ -144,10 +144,19 @@ bool TFakeWVBrowser::CreateBrowser(TWVWindowParent* host)
     FView = new QWidget(host);
     FView->hide();
     if (FEngine.ReadyAfterMs == 0)
-        FReady = true;
+        MakeReady();
     else if (FEngine.ReadyAfterMs > 0)
-        QTimer::singleShot(FEngine.ReadyAfterMs, this, [this] { FReady = true; });
+        QTimer::singleShot(FEngine.ReadyAfterMs, this, [this] { MakeReady(); });
     return true;
+}
+
+void TFakeWVBrowser::MakeReady()
+{
+    if (FReady)
+        return;
+    FReady = true;
+    // As the real engine: announced from the event loop, never inside the call.
+    QMetaObject::invokeMethod(this, &TWVBrowser::Ready, Qt::QueuedConnection);
 }
 
 void TFakeWVBrowser::Post(std::function<void()> job)
@@ -223,14 +232,12 @@ void TFakeWVBrowser::StartLoad(const QString& uri)
 void TFakeWVBrowser::SetLoading(bool loading)
 {
     FLoading = loading;
-    if (auto handler = OnLoadingStateChanged)
-        handler(this, this);
+    emit LoadingStateChanged();
 }
 
 void TFakeWVBrowser::RaiseLinkHovered(const QString& uri)
 {
-    if (auto handler = OnLinkHovered)
-        handler(this, uri);
+    emit LinkHovered(uri);
 }
 
 void TFakeWVBrowser::LoadPage(const QString& uri)
@@ -463,8 +470,7 @@ bool TFakeWVBrowser::FindText(const QString& text, bool backward)
     Post([this, serial, args] {
         if (serial != FFindSerial)
             return;
-        if (auto handler = OnFindTextCompleted)
-            handler(this, args);
+        emit FindTextCompleted(args);
     });
     return true;
 }
@@ -498,8 +504,7 @@ void TFakeWVBrowser::RaiseSourceChanged(const QString& uri)
     if (FSource == uri)
         return;
     FSource = uri;
-    if (auto handler = OnSourceChanged)
-        handler(this, this);
+    emit SourceChanged();
 }
 
 void TFakeWVBrowser::RaiseDocumentTitleChanged(const QString& title)
@@ -507,8 +512,7 @@ void TFakeWVBrowser::RaiseDocumentTitleChanged(const QString& title)
     if (FTitle == title)
         return;
     FTitle = title;
-    if (auto handler = OnDocumentTitleChanged)
-        handler(this, this);
+    emit DocumentTitleChanged();
 }
 
 void TFakeWVBrowser::RaiseNavigationCompleted(bool success, int httpStatus)
@@ -517,16 +521,14 @@ void TFakeWVBrowser::RaiseNavigationCompleted(bool success, int httpStatus)
     args.IsSuccess = success;
     args.HttpStatusCode = httpStatus;
     args.Uri = Source();
-    if (auto handler = OnNavigationCompleted)
-        handler(this, args);
+    emit NavigationCompleted(args);
 }
 
 bool TFakeWVBrowser::RaiseNewWindowRequested(const QString& uri)
 {
     TWVNewWindowRequestedEventArgs args;
     args.Uri = uri;
-    if (auto handler = OnNewWindowRequested)
-        handler(this, this, &args);
+    emit NewWindowRequested(&args);
     return args.Handled;
 }
 
@@ -536,36 +538,30 @@ bool TFakeWVBrowser::RaiseKey(TWVKeyEventKind kind, int key, Qt::KeyboardModifie
     args.KeyEventKind = kind;
     args.Key = key;
     args.Modifiers = modifiers;
-    if (auto handler = OnAcceleratorKeyPressed)
-        handler(this, args);
+    emit AcceleratorKeyPressed(args);
     return args.Handled;
 }
 
 void TFakeWVBrowser::RaiseScriptCompleted(int errorCode, const QString& resultJson, int executionId)
 {
-    if (auto handler = OnExecuteScriptCompleted)
-        handler(this, errorCode, resultJson, executionId);
+    emit ExecuteScriptCompleted(errorCode, resultJson, executionId);
 }
 
 void TFakeWVBrowser::RaisePdfCompleted(int errorCode, const QByteArray& pdf)
 {
-    auto handler = OnPrintToPdfStreamCompleted;
-    if (!handler)
-        return;
     if (errorCode != wvOk) {
-        handler(this, errorCode, nullptr);
+        emit PrintToPdfStreamCompleted(errorCode, nullptr);
         return;
     }
     QBuffer stream;
     stream.setData(pdf);
     stream.open(QIODevice::ReadOnly);
-    handler(this, errorCode, &stream);
+    emit PrintToPdfStreamCompleted(errorCode, &stream);
 }
 
 void TFakeWVBrowser::RaiseCaptureCompleted(int errorCode)
 {
-    if (auto handler = OnCapturePreviewCompleted)
-        handler(this, errorCode);
+    emit CapturePreviewCompleted(errorCode);
 }
 
 // ---------------------------------------------------------------- engine

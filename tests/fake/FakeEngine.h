@@ -126,8 +126,9 @@ public:
     void RaisePdfCompleted(int errorCode, const QByteArray& pdf);
     void RaiseCaptureCompleted(int errorCode);
 
-    // Makes a browser that is not ready at once (ReadyAfterMs < 0: never) ready now.
-    void MakeReady() { FReady = true; }
+    // Makes a browser that is not ready at once (ReadyAfterMs < 0: never)
+    // ready now; Ready follows from the event loop.
+    void MakeReady();
 
 private:
     friend class TFakeWVEngine;

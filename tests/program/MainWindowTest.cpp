@@ -128,15 +128,10 @@ protected:
         TWebViewFrame* frame = Frame();
         bool done = false;
         TWVBrowser* browser = frame->Browser();
-        const TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
-        browser->OnNavigationCompleted = [&, previous](TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args) {
-            if (previous)
-                previous(sender, args);
-            done = true;
-        };
+        QObject receiver;
+        QObject::connect(browser, &TWVBrowser::NavigationCompleted, &receiver, [&] { done = true; });
         Form->GoToAddress(address);
         const bool loaded = WaitFor([&] { return done; });
-        browser->OnNavigationCompleted = previous;
         return loaded;
     }
 
@@ -332,15 +327,10 @@ TEST_F(MainWindowTest, ALongLogPagesThroughItsLinks)
     // The link to the older entries, clicked in the page.
     bool done = false;
     TWVBrowser* browser = Frame()->Browser();
-    const TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
-    browser->OnNavigationCompleted = [&, previous](TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args) {
-        if (previous)
-            previous(sender, args);
-        done = true;
-    };
+    QObject receiver;
+    QObject::connect(browser, &TWVBrowser::NavigationCompleted, &receiver, [&] { done = true; });
     Evaluate(QStringLiteral("document.querySelector('a[href$=\"page=2\"]').click(); 1"));
     EXPECT_TRUE(WaitFor([&] { return done; }));
-    browser->OnNavigationCompleted = previous;
     EXPECT_EQ(Frame()->Address, "lanternview:log?page=2");
     const QString first = EvaluateString(QStringLiteral("document.querySelector('#LogTable td:last-child').textContent"));
     // Page 2 starts with the 1,001st newest entry; the log page's own
@@ -568,15 +558,10 @@ TEST_F(MainWindowTest, RefusedPagesSayWhyInstead)
     Form->OnlineEnabledMenuClick();
     bool done = false;
     TWVBrowser* browser = Frame()->Browser();
-    const TWVNavigationCompletedEvent previous = browser->OnNavigationCompleted;
-    browser->OnNavigationCompleted = [&, previous](TWVBrowser* sender, const TWVNavigationCompletedEventArgs& args) {
-        if (previous)
-            previous(sender, args);
-        done = true;
-    };
+    QObject receiver;
+    QObject::connect(browser, &TWVBrowser::NavigationCompleted, &receiver, [&] { done = true; });
     ASSERT_TRUE(browser->ReloadBypassingCache());
     ASSERT_TRUE(WaitFor([&] { return done; }));
-    browser->OnNavigationCompleted = previous;
     EXPECT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Erreichbar"; })) << Frame()->DocumentTitle.toStdString();
     EXPECT_EQ(Server->CountFor("docs.test", "/page.html"), 1);
     EXPECT_EQ(Server->CountFor("blocked.test"), 0);

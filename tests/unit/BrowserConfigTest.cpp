@@ -12,9 +12,6 @@ static_assert(!std::is_copy_constructible_v<TWebViewConfigRec>, "the record is s
 TEST(WebViewConfigRec, StartsZeroed)
 {
     const TWebViewConfigRec config;
-    EXPECT_EQ(config.Owner, nullptr);
-    EXPECT_EQ(config.Form, nullptr);
-    EXPECT_EQ(config.TabBar, nullptr);
     EXPECT_TRUE(config.LoaderDllPath.isEmpty());
     EXPECT_TRUE(config.UserDataFolder.isEmpty());
     EXPECT_FALSE(config.Offline);
@@ -22,10 +19,6 @@ TEST(WebViewConfigRec, StartsZeroed)
     EXPECT_FALSE(config.AdBlockEnabled);
     EXPECT_EQ(config.BlockList, nullptr);
     EXPECT_EQ(config.RequestLog, nullptr);
-    EXPECT_FALSE(config.OnSourceChanged);
-    EXPECT_FALSE(config.OnDocumentTitleChanged);
-    EXPECT_FALSE(config.OnNavigationCompleted);
-    EXPECT_FALSE(config.OnNewWindowRequested);
     EXPECT_FALSE(config.UserDataFolderSet);
     EXPECT_FALSE(config.StartFailed);
 }

@@ -78,7 +78,6 @@ protected:
     {
         previousHook = SetMessageBoxHook([this](const QString& text) { messages << text; });
         FreePdfSaveDialog();
-        config.Form = form.get();
         form->resize(1058, 700);
         form->setCentralWidget(frame);
     }
@@ -191,21 +190,43 @@ TEST_F(FrameTest, CreateBrowserEnablesTheToolbarAndASecondCallChangesNothing)
 
     auto* other = new TWebViewFrame(form.get());
     StartBrowser(other);
-    // Again on the first frame: no new browser, and the record keeps the
-    // handlers of the frame that started a browser last.
+    // Again on the first frame: no new browser; each frame hears its own
+    // browser only.
     EXPECT_TRUE(frame->CreateBrowser(&config));
     EXPECT_EQ(frame->WebView, control);
     EXPECT_EQ(BrowserOf(frame), browser);
     EXPECT_EQ(engine.Engine().Browsers().size(), 2);
-    // A browser wired from the record now reports to the other frame.
+    BrowserOf(other)->RaiseDocumentTitleChanged("Zweiter");
+    EXPECT_EQ(other->DocumentTitle, "Zweiter");
+    EXPECT_TRUE(frame->DocumentTitle.isEmpty());
+    browser->RaiseDocumentTitleChanged("Erster");
+    EXPECT_EQ(frame->DocumentTitle, "Erster");
+    EXPECT_EQ(other->DocumentTitle, "Zweiter");
+    // A browser wired with the same record reports to no frame: the record
+    // carries no handlers.
     QWidget panel;
     TWebView extra;
     ASSERT_TRUE(extra.StartLoader(&config));
     ASSERT_TRUE(extra.CreateBrowserObjects(&panel));
     ASSERT_TRUE(extra.ConnectBrowser());
     static_cast<TFakeWVBrowser*>(extra.Browser.data())->RaiseDocumentTitleChanged("Dritter");
-    EXPECT_EQ(other->DocumentTitle, "Dritter");
-    EXPECT_TRUE(frame->DocumentTitle.isEmpty());
+    EXPECT_EQ(other->DocumentTitle, "Zweiter");
+    EXPECT_EQ(frame->DocumentTitle, "Erster");
+}
+
+TEST_F(FrameTest, ABrowserReadyLaterGetsTheAddressAskedForMeanwhileAndReportsToTheFrame)
+{
+    engine.Engine().ReadyAfterMs = 100;
+    engine.Engine().AddPage("http://spaet.test/", fake::TFakePage{200, "Spät", "x", {}});
+    TFakeWVBrowser* browser = StartBrowser(frame);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->Initialized());
+    EXPECT_TRUE(frame->TopPanel->isEnabled());
+    EXPECT_TRUE(frame->Navigate("http://spaet.test/"));
+    EXPECT_TRUE(browser->Navigations.isEmpty());
+    ASSERT_TRUE(test::WaitFor([&] { return frame->DocumentTitle == "Spät"; }, 3000));
+    EXPECT_EQ(browser->Navigations, QStringList{"http://spaet.test/"});
+    EXPECT_EQ(frame->Address, "http://spaet.test/");
 }
 
 TEST_F(FrameTest, FailedEngineStartLeavesTheToolbarDisabled)
@@ -668,16 +689,18 @@ TEST_F(FrameTest, CloseButtonOfARegisteredFrameAsksTheWindow)
     EXPECT_NE(frame->Browser(), nullptr);
 }
 
-TEST_F(FrameTest, OwnerWindowPrefersTheConfigurationsWindow)
+TEST_F(FrameTest, OwnerWindowIsTheWindowTheFrameSitsIn)
 {
     EXPECT_EQ(frame->OwnerWindow(), form.get());
     TWebViewSimpleFrame loose;
     EXPECT_EQ(loose.OwnerWindow(), nullptr);
-    TRecordingForm other;
     TWebViewConfigRec otherConfig;
-    otherConfig.Form = &other;
     ASSERT_TRUE(loose.CreateBrowser(&otherConfig));
+    EXPECT_EQ(loose.OwnerWindow(), nullptr) << "the configuration names no window";
+    TRecordingForm other;
+    other.setCentralWidget(&loose);
     EXPECT_EQ(loose.OwnerWindow(), &other);
+    other.takeCentralWidget();
 }
 
 // ---- PDF --------------------------------------------------------------------------------
@@ -758,7 +781,8 @@ TEST_F(PdfButtonTest, AFailedWriteIsReportedWithItsOwnName)
     frame->TopPanel->setEnabled(true);
     StartBrowser(frame);
     // What an earlier save through the window's menu leaves on the control.
-    frame->WebView->OnPdfWritten = [this](bool, const QString&) { frame->ShowFrameMessage("earlier.pdf"); };
+    QObject::connect(frame->WebView, &TWebView::PdfWritten, frame,
+                     [this](bool, const QString&) { frame->ShowFrameMessage("earlier.pdf"); });
     ClickPdf([&](QFileDialog* dialog) {
         dialog->selectFile(target);
         static_cast<QDialog*>(dialog)->accept();

@@ -27,7 +27,6 @@
 #include <QWidget>
 
 #include <memory>
-#include <tuple>
 
 using namespace lv;
 using lv::fake::TFakeEngineScope;
@@ -61,12 +60,6 @@ QList<const TLogObj*> LogEntries(const TWebViewConfigRec& config)
             entries << &entry;
     return entries;
 }
-
-// The arguments of an event, whether passed by pointer or by reference.
-template <class T>
-T& Deref(T* args) { return *args; }
-template <class T>
-T& Deref(T& args) { return args; }
 
 // A device that records the size of every read asked of it.
 class TCountingDevice : public QIODevice {
@@ -160,16 +153,28 @@ TEST_F(WebViewTest, SwitchesAreThe13InOrderEachWithBlanksAround)
 
 TEST_F(WebViewTest, CreatesConnectsAndWiresTheBrowser)
 {
-    int sourceChanges = 0, titleChanges = 0, completions = 0, newWindows = 0;
-    Config.OnSourceChanged = [&](auto&&...) { ++sourceChanges; };
-    Config.OnDocumentTitleChanged = [&](auto&&...) { ++titleChanges; };
-    Config.OnNavigationCompleted = [&](auto&&...) { ++completions; };
-    Config.OnNewWindowRequested = [&](auto&&... args) {
-        ++newWindows;
-        Deref(std::get<sizeof...(args) - 1>(std::forward_as_tuple(args...))).Handled = true;
-    };
+    int sourceChanges = 0, titleChanges = 0, completions = 0, newWindows = 0, created = 0, connected = 0;
     Engine().AddPage("http://site.test/", TFakePage{200, "Site", "Hello", {}});
-    auto view = NewView();
+    // Whoever shows the browser connects to it when it is made.
+    auto view = std::make_unique<TWebView>();
+    QObject::connect(view.get(), &TWebView::BrowserCreated, [&](TWVBrowser* made) {
+        ++created;
+        EXPECT_FALSE(made->CreationStarted()) << "announced before its creation starts";
+        QObject::connect(made, &TWVBrowser::SourceChanged, [&] { ++sourceChanges; });
+        QObject::connect(made, &TWVBrowser::DocumentTitleChanged, [&] { ++titleChanges; });
+        QObject::connect(made, &TWVBrowser::NavigationCompleted, [&] { ++completions; });
+        QObject::connect(made, &TWVBrowser::NewWindowRequested, [&](TWVNewWindowRequestedEventArgs* args) {
+            ++newWindows;
+            args->Handled = true;
+        });
+    });
+    QObject::connect(view.get(), &TWebView::BrowserConnected, [&] { ++connected; });
+    ASSERT_TRUE(view->StartLoader(&Config));
+    ASSERT_TRUE(view->CreateBrowserObjects(Panel.get()));
+    ASSERT_TRUE(view->ConnectBrowser());
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(connected, 1) << "a ready browser is wired at once";
+    EXPECT_TRUE(view->Connected());
 
     TFakeWVBrowser* browser = Fake(*view);
     ASSERT_NE(browser, nullptr);
@@ -223,14 +228,14 @@ TEST_F(WebViewTest, StartLoaderNeedsAConfigurationAndFreesOneItOwns)
     EXPECT_FALSE(view.StartLoader(nullptr));
 
     auto* owned = new TWebViewConfigRec;
-    owned->Owner = &view;
+    view.OwnedConfig.reset(owned);
     ASSERT_TRUE(view.StartLoader(owned));
     EXPECT_EQ(view.Config, owned);
     EXPECT_TRUE(view.StartLoader(nullptr)) << "keeps the current one";
     EXPECT_EQ(view.Config, owned);
     EXPECT_TRUE(view.StartLoader(&Config)); // frees the owned record (checked by sanitizer builds)
     EXPECT_EQ(view.Config, &Config);
-    EXPECT_EQ(Config.Owner, nullptr);
+    EXPECT_EQ(view.OwnedConfig, nullptr);
 }
 
 struct SwitchCase {
@@ -256,45 +261,77 @@ INSTANTIATE_TEST_SUITE_P(Switches, WebViewSwitchTest,
                          ::testing::Values(SwitchCase{false, false}, SwitchCase{true, false},
                                            SwitchCase{false, true}, SwitchCase{true, true}));
 
-TEST_F(WebViewTest, ConnectWaitsForABrowserThatBecomesReadyLater)
+TEST_F(WebViewTest, ConnectWiresABrowserThatBecomesReadyLaterAndKeepsItsNavigation)
 {
     Engine().ReadyAfterMs = 150;
+    Engine().AddPage("http://site.test/", TFakePage{200, "Site", "Hello", {}});
+    Config.Offline = true;
     TWebView view;
+    int connected = 0;
+    QObject::connect(&view, &TWebView::BrowserConnected, [&] { ++connected; });
     ASSERT_TRUE(view.StartLoader(&Config));
     ASSERT_TRUE(view.CreateBrowserObjects(Panel.get()));
     EXPECT_FALSE(view.Browser->Initialized());
-    EXPECT_TRUE(view.ConnectBrowser());
+    EXPECT_TRUE(view.ConnectBrowser()) << "waits for the browser, without an event loop of its own";
+    EXPECT_TRUE(view.ConnectBrowser()) << "asking twice wires once";
+    EXPECT_FALSE(view.Connected());
+    EXPECT_EQ(view.WindowParent->Browser(), nullptr);
+    EXPECT_TRUE(view.Navigate("http://site.test/")) << "kept until the browser is ready";
+    EXPECT_TRUE(Fake(view)->Navigations.isEmpty());
+
+    ASSERT_TRUE(WaitFor([&] { return connected > 0; }));
     EXPECT_TRUE(view.Browser->Initialized());
+    EXPECT_TRUE(view.Connected());
     EXPECT_EQ(view.WindowParent->Browser(), view.Browser);
+    EXPECT_TRUE(view.Browser->Offline()) << "the configuration is applied when wired";
+    EXPECT_EQ(Fake(view)->Navigations, QStringList{"http://site.test/"});
+    Settle();
+    EXPECT_EQ(connected, 1);
 }
 
-TEST_F(WebViewTest, ConnectGivesUpWhenTheBrowserIsFreedWhileWaiting)
+TEST_F(WebViewTest, ABrowserFreedBeforeItIsReadyIsNeverWired)
 {
     Engine().ReadyAfterMs = -1;
     TWebView view;
+    int connected = 0;
+    QObject::connect(&view, &TWebView::BrowserConnected, [&] { ++connected; });
     ASSERT_TRUE(view.StartLoader(&Config));
     ASSERT_TRUE(view.CreateBrowserObjects(Panel.get()));
-    QTimer::singleShot(60, &view, [&] { view.FreeBrowser(); });
-    EXPECT_FALSE(view.ConnectBrowser());
+    EXPECT_TRUE(view.ConnectBrowser());
+    EXPECT_TRUE(view.Navigate("http://site.test/"));
+    view.FreeBrowser();
     EXPECT_EQ(view.Browser, nullptr);
+    EXPECT_FALSE(view.ConnectBrowser());
+    EXPECT_FALSE(view.Navigate("http://site.test/"));
+
+    // A new browser does not inherit the old one's navigation.
+    Engine().ReadyAfterMs = 0;
+    ASSERT_TRUE(view.CreateBrowserObjects(Panel.get()));
+    ASSERT_TRUE(view.ConnectBrowser());
+    EXPECT_EQ(connected, 1);
+    Settle();
+    EXPECT_TRUE(Fake(view)->Navigations.isEmpty());
 }
 
-TEST_F(WebViewTest, ConnectGivesUpWhenTheControlItselfIsFreedWhileWaiting)
+TEST_F(WebViewTest, AControlFreedBeforeItsBrowserIsReadyHearsNothing)
 {
-    // Closing the tab while its browser starts frees the control in one of
-    // the waits' event rounds; the wait must not touch it afterwards
-    // (a sanitizer or valgrind run shows the access).
+    // Closing the tab while its browser starts frees the control; the
+    // browser that becomes ready afterwards must not reach it (a sanitizer
+    // or valgrind run shows the access).
     Engine().ReadyAfterMs = -1;
-    auto* view = new TWebView;
+    auto view = std::make_unique<TWebView>();
     ASSERT_TRUE(view->StartLoader(&Config));
     ASSERT_TRUE(view->CreateBrowserObjects(Panel.get()));
-    bool destroyed = false;
-    QObject::connect(view, &QObject::destroyed, [&] { destroyed = true; });
-    QTimer::singleShot(60, view, [view] { view->deleteLater(); });
-    EXPECT_FALSE(view->ConnectBrowser());
-    EXPECT_TRUE(destroyed);
-    if (!destroyed)
-        delete view;
+    EXPECT_TRUE(view->ConnectBrowser());
+    // The browser belongs to the panel; take it out of the control's hands.
+    QPointer<TWVBrowser> browser = view->Browser.data();
+    view->Browser = nullptr;
+    view.reset();
+    ASSERT_FALSE(browser.isNull());
+    static_cast<TFakeWVBrowser*>(browser.data())->MakeReady();
+    Settle();
+    EXPECT_EQ(static_cast<TFakeWVBrowser*>(browser.data())->AllowExternalDrop, true) << "never wired";
+    delete browser.data();
 }
 
 TEST_F(WebViewTest, ConnectWithoutObjectsFails)
@@ -564,7 +601,7 @@ TEST_F(WebViewTest, SaveAsPdfWritesTheWholeFileAndClearsTheName)
     Engine().PdfBytes = pdf;
     auto view = NewView();
     TWritten written;
-    view->OnPdfWritten = written.Handler();
+    QObject::connect(&*view, &TWebView::PdfWritten, written.Handler());
     const QString file = Temp.filePath("page.pdf");
 
     ASSERT_TRUE(view->SaveAsPdf(file.toUtf8()));
@@ -601,7 +638,7 @@ TEST_F(WebViewTest, AnUnwritablePdfTargetLeavesNoFileAndIsReported)
 {
     auto view = NewView();
     TWritten written;
-    view->OnPdfWritten = written.Handler();
+    QObject::connect(&*view, &TWebView::PdfWritten, written.Handler());
     QFile plain(Temp.filePath("plain.txt"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
@@ -620,7 +657,7 @@ TEST_F(WebViewTest, AFailedPdfJobWritesNothingKeepsTheNameAndIsReported)
     Engine().PdfFails = true;
     auto view = NewView();
     TWritten written;
-    view->OnPdfWritten = written.Handler();
+    QObject::connect(&*view, &TWebView::PdfWritten, written.Handler());
     const QString file = Temp.filePath("page.pdf");
     ASSERT_TRUE(view->SaveAsPdf(file.toUtf8()));
     ASSERT_TRUE(WaitFor([&] { return written.Calls == 1; }));
@@ -651,7 +688,7 @@ TEST_F(WebViewTest, CaptureWritesAPngOfTheViewsSize)
     view->WindowParent->resize(300, 200);
     ASSERT_EQ(view->Browser->View()->size(), QSize(300, 200));
     TWritten written;
-    view->OnScreenshotWritten = written.Handler();
+    QObject::connect(&*view, &TWebView::ScreenshotWritten, written.Handler());
     const QString file = Temp.filePath("shot.png");
     view->ScreenshotFileName = file.toUtf8();
 
@@ -673,7 +710,7 @@ TEST_F(WebViewTest, CaptureWithoutFileNameGoesToTheClipboard)
     ASSERT_EQ(view->Browser->View()->size(), QSize(64, 48));
     QGuiApplication::clipboard()->clear();
     TWritten written;
-    view->OnScreenshotWritten = written.Handler();
+    QObject::connect(&*view, &TWebView::ScreenshotWritten, written.Handler());
 
     ASSERT_TRUE(view->CaptureScreenshot(0));
     ASSERT_TRUE(WaitFor([&] { return written.Calls == 1; }));
@@ -710,7 +747,7 @@ TEST_F(WebViewTest, AFailedCaptureWritesNothing)
     Engine().CaptureFails = true;
     auto view = NewView();
     TWritten written;
-    view->OnScreenshotWritten = written.Handler();
+    QObject::connect(&*view, &TWebView::ScreenshotWritten, written.Handler());
     const QString file = Temp.filePath("shot.png");
     view->ScreenshotFileName = file.toUtf8();
     ASSERT_TRUE(view->CaptureScreenshot(0));
@@ -824,7 +861,7 @@ TEST_F(WebViewTest, APageLoadKeepsBlockedResourcesOffTheNetwork)
     Engine().AddPage("http://site.test/", page);
     auto view = NewView();
     bool done = false;
-    Fake(*view)->OnNavigationCompleted = [&](auto&&...) { done = true; };
+    QObject::connect(Fake(*view), &TWVBrowser::NavigationCompleted, [&] { done = true; });
     ASSERT_TRUE(view->Browser->Navigate("http://site.test/"));
     ASSERT_TRUE(WaitFor([&] { return done; }));
 
@@ -909,7 +946,7 @@ TEST_F(WebViewTest, EachTabCountsItsOwnRefusalsUntilItsNextTopLevelNavigation)
     auto view = NewView();
     auto other = NewView();
     int changes = 0;
-    view->OnBlockedCountChanged = [&] { ++changes; };
+    QObject::connect(&*view, &TWebView::BlockedCountChanged, [&] { ++changes; });
     TFakeWVBrowser* browser = Fake(*view);
 
     browser->RaiseWebResourceRequested("http://site.test/", "GET", TWVResourceKind::rkDocument);
@@ -1006,6 +1043,9 @@ TEST_F(WebViewUserDataTest, TheProfileLivesInAFolderOfThisProcessAndIsWipedAfter
     EXPECT_EQ(Engine().FakeLoader().ReleaseCount, 0);
 
     second.reset();
+    EXPECT_TRUE(QFileInfo::exists(profile + "/Cookies")) << "the engine gets time to let go of its files";
+    // The profile is released from the event loop and wiped a moment later.
+    ASSERT_TRUE(WaitFor([&] { return !QFileInfo::exists(profile + "/Cookies"); }));
     EXPECT_EQ(Engine().FakeLoader().ReleaseCount, 1);
     EXPECT_TRUE(QFileInfo(profile).isDir());
     EXPECT_TRUE(QDir(profile).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
@@ -1022,6 +1062,7 @@ TEST_F(WebViewUserDataTest, WithoutTheWipeSwitchTheProfileStaysAfterTheLastContr
     ASSERT_TRUE(cookies.open(QIODevice::WriteOnly));
     cookies.close();
     view.reset();
+    WaitFor([] { return false; }, 600);
     EXPECT_TRUE(QFileInfo::exists(profile + "/Cookies"));
     EXPECT_EQ(Engine().FakeLoader().ReleaseCount, 0);
 }

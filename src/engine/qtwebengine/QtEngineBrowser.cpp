@@ -5,6 +5,7 @@
 
 #include <QAuthenticator>
 #include <QBuffer>
+#include <QMetaMethod>
 #include <QChildEvent>
 #include <QDir>
 #include <QFile>
@@ -226,40 +227,29 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
         WatchViewChild(child);
     FView->setPage(FPage);
 
-    connect(FPage, &QWebEnginePage::urlChanged, this, [this] {
-        if (auto handler = OnSourceChanged)
-            handler(this, this);
-    });
-    connect(FPage, &QWebEnginePage::titleChanged, this, [this] {
-        if (auto handler = OnDocumentTitleChanged)
-            handler(this, this);
-    });
+    connect(FPage, &QWebEnginePage::urlChanged, this, &TWVBrowser::SourceChanged);
+    connect(FPage, &QWebEnginePage::titleChanged, this, &TWVBrowser::DocumentTitleChanged);
     connect(FPage, &QWebEnginePage::loadingChanged, this, &TQtWVBrowser::LoadingChanged);
     connect(FPage, &QWebEnginePage::loadStarted, this, [this] { SetLoading(true); });
     connect(FPage, &QWebEnginePage::loadFinished, this, [this] { SetLoading(false); });
-    connect(FPage, &QWebEnginePage::linkHovered, this, [this](const QString& url) {
-        if (auto handler = OnLinkHovered)
-            handler(this, url);
-    });
-    connect(FPage, &QWebEnginePage::newWindowRequested, this, &TQtWVBrowser::NewWindowRequested);
-    connect(FPage, &QWebEnginePage::certificateError, this, &TQtWVBrowser::CertificateError);
+    connect(FPage, &QWebEnginePage::linkHovered, this, &TWVBrowser::LinkHovered);
+    connect(FPage, &QWebEnginePage::newWindowRequested, this, &TQtWVBrowser::PageNewWindowRequested);
+    connect(FPage, &QWebEnginePage::certificateError, this, &TQtWVBrowser::PageCertificateError);
     connect(FPage, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 RenderProcessTerminated(int(status), exitCode);
             });
     connect(FPage, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl& origin, QWebEnginePage::Feature feature) { PermissionRequested(origin, int(feature)); });
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) { PagePermissionRequested(origin, int(feature)); });
     connect(FPage, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [this](QWebEngineRegisterProtocolHandlerRequest request) {
                 request.reject();
-                if (auto handler = OnPermissionRequested)
-                    handler(this, {request.origin().toString(QUrl::FullyEncoded), TWVPermissionKind::pkProtocolHandler});
+                emit PermissionRequested({request.origin().toString(QUrl::FullyEncoded), TWVPermissionKind::pkProtocolHandler});
             });
     connect(FPage, &QWebEnginePage::fileSystemAccessRequested, this,
             [this](QWebEngineFileSystemAccessRequest request) {
                 request.reject();
-                if (auto handler = OnPermissionRequested)
-                    handler(this, {request.origin().toString(QUrl::FullyEncoded), TWVPermissionKind::pkFileSystem});
+                emit PermissionRequested({request.origin().toString(QUrl::FullyEncoded), TWVPermissionKind::pkFileSystem});
             });
     connect(profile, &QWebEngineProfile::downloadRequested, this, &TQtWVBrowser::DownloadRequested);
     connect(FPage, &QWebEnginePage::fullScreenRequested, this,
@@ -272,6 +262,8 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
             [this](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
                 AuthenticationRequired(url, authenticator, proxyHost, true);
             });
+    // Ready now; announced from the event loop, as the interface promises.
+    QMetaObject::invokeMethod(this, &TWVBrowser::Ready, Qt::QueuedConnection);
     return true;
 }
 
@@ -358,8 +350,7 @@ void TQtWVBrowser::SetLoading(bool loading)
 {
     // The history has changed by the time a load starts or ends as well.
     FLoading = loading;
-    if (auto handler = OnLoadingStateChanged)
-        handler(this, this);
+    emit LoadingStateChanged();
 }
 
 bool TQtWVBrowser::CanGoBack() const
@@ -391,8 +382,7 @@ bool TQtWVBrowser::FindText(const QString& text, bool backward)
             [self, serial, args] {
                 if (!self || serial != self->FFindSerial)
                     return;
-                if (auto handler = self->OnFindTextCompleted)
-                    handler(self.data(), args);
+                emit self->FindTextCompleted(args);
             },
             Qt::QueuedConnection);
     };
@@ -441,8 +431,7 @@ bool TQtWVBrowser::ExecuteScript(const QString& script, int executionId)
             [self, executionId, json] {
                 if (!self)
                     return;
-                if (auto handler = self->OnExecuteScriptCompleted)
-                    handler(self.data(), wvOk, json, executionId);
+                emit self->ExecuteScriptCompleted(wvOk, json, executionId);
             },
             Qt::QueuedConnection);
     });
@@ -495,17 +484,14 @@ void TQtWVBrowser::PrintNow(const QPageLayout& layout, const QPageRanges& ranges
                 [self, pdf] {
                     if (!self)
                         return;
-                    auto handler = self->OnPrintToPdfStreamCompleted;
-                    if (!handler)
-                        return;
                     if (pdf.isEmpty()) {
-                        handler(self.data(), wvFail, nullptr);
+                        emit self->PrintToPdfStreamCompleted(wvFail, nullptr);
                         return;
                     }
                     QBuffer stream;
                     stream.setData(pdf);
                     stream.open(QIODevice::ReadOnly);
-                    handler(self.data(), wvOk, &stream);
+                    emit self->PrintToPdfStreamCompleted(wvOk, &stream);
                 },
                 Qt::QueuedConnection);
         },
@@ -559,8 +545,7 @@ bool TQtWVBrowser::CapturePreview(int imageFormat, QIODevice* stream)
             if (!image.isNull() && image.save(target.data(), "PNG"))
                 result = wvOk;
         }
-        if (auto handler = OnCapturePreviewCompleted)
-            handler(this, result);
+        emit CapturePreviewCompleted(result);
     });
     return true;
 }
@@ -657,10 +642,9 @@ void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
     FLoader.SetInternalPage(FRefusalPageName, refusalPage);
     FRefusedUrl = url;
     FRefusedAddress = url.toString(QUrl::FullyEncoded);
-    QPointer<TQtWVBrowser> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->FPage && !self->FRefusedUrl.isEmpty())
-            self->FPage->load(self->FRefusalPageUrl);
+    QTimer::singleShot(0, this, [this] {
+        if (FPage && !FRefusedUrl.isEmpty())
+            FPage->load(FRefusalPageUrl);
     });
 }
 
@@ -698,18 +682,16 @@ void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
         args.IsSuccess = false;
         args.HttpStatusCode = 0;
     }
-    if (auto handler = OnNavigationCompleted)
-        handler(this, args);
+    emit NavigationCompleted(args);
 }
 
-void TQtWVBrowser::NewWindowRequested(QWebEngineNewWindowRequest& request)
+void TQtWVBrowser::PageNewWindowRequested(QWebEngineNewWindowRequest& request)
 {
     // Qt WebEngine opens nothing unless the request is taken up (openIn), so an
     // unhandled request is dropped as well; the handler decides what to open.
     TWVNewWindowRequestedEventArgs args;
     args.Uri = request.requestedUrl().toString(QUrl::FullyEncoded);
-    if (auto handler = OnNewWindowRequested)
-        handler(this, this, &args);
+    emit NewWindowRequested(&args);
 }
 
 qint64 TQtWVBrowser::RenderProcessId() const
@@ -717,7 +699,7 @@ qint64 TQtWVBrowser::RenderProcessId() const
     return FPage ? FPage->renderProcessPid() : 0;
 }
 
-void TQtWVBrowser::CertificateError(const QWebEngineCertificateError& error)
+void TQtWVBrowser::PageCertificateError(const QWebEngineCertificateError& error)
 {
     // Refused outright, whatever the engine would let the user override: a
     // controlled-use browser never shows a page over a connection it cannot
@@ -729,8 +711,7 @@ void TQtWVBrowser::CertificateError(const QWebEngineCertificateError& error)
     args.Host = error.url().host(QUrl::FullyEncoded);
     args.ErrorCode = int(error.type());
     args.Description = error.description();
-    if (auto handler = OnCertificateError)
-        handler(this, args);
+    emit CertificateError(args);
 }
 
 void TQtWVBrowser::RenderProcessTerminated(int status, int exitCode)
@@ -751,8 +732,7 @@ void TQtWVBrowser::RenderProcessTerminated(int status, int exitCode)
     }
     args.ExitCode = exitCode;
     args.Uri = FPage ? SourceOf(FPage->url()) : QString();
-    if (auto handler = OnRenderProcessEnded)
-        handler(this, args);
+    emit RenderProcessEnded(args);
 }
 
 bool TQtWVBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame)
@@ -765,25 +745,19 @@ bool TQtWVBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame)
     args.Scheme = scheme;
     args.MainFrame = isMainFrame;
     // Raised after the engine has its answer, so a question asked by the
-    // handler never runs inside the engine's navigation.
-    QPointer<TQtWVBrowser> self(this);
-    QTimer::singleShot(0, this, [self, args] {
-        if (self)
-            if (auto handler = self->OnExternalSchemeRequested)
-                handler(self.data(), args);
-    });
+    // receiver never runs inside the engine's navigation.
+    QTimer::singleShot(0, this, [this, args] { emit ExternalSchemeRequested(args); });
     return false;
 }
 
-void TQtWVBrowser::PermissionRequested(const QUrl& origin, int feature)
+void TQtWVBrowser::PagePermissionRequested(const QUrl& origin, int feature)
 {
     const auto asked = QWebEnginePage::Feature(feature);
     FPage->setFeaturePermission(origin, asked, QWebEnginePage::PermissionDeniedByUser);
     TWVPermissionRequestedEventArgs args;
     args.Origin = origin.toString(QUrl::FullyEncoded);
     args.Kind = PermissionOf(asked);
-    if (auto handler = OnPermissionRequested)
-        handler(this, args);
+    emit PermissionRequested(args);
 }
 
 void TQtWVBrowser::FullScreenRequested(QWebEngineFullScreenRequest& request)
@@ -829,8 +803,7 @@ void TQtWVBrowser::DownloadRequested(QWebEngineDownloadRequest* download)
     args.TotalBytes = download->totalBytes() > 0 ? download->totalBytes() : -1;
     QPointer<TQtWVBrowser> self(this);
     QPointer<QWebEngineDownloadRequest> guard(download);
-    if (auto handler = OnDownloadStarting)
-        handler(this, args);
+    emit DownloadStarting(args);
     if (!self || !guard)
         return;
     const QFileInfo target(args.TargetPath);
@@ -857,8 +830,7 @@ void TQtWVBrowser::DownloadRequested(QWebEngineDownloadRequest* download)
         changed.TargetPath = targetPath;
         changed.ReceivedBytes = guard->receivedBytes();
         changed.TotalBytes = guard->totalBytes() > 0 ? guard->totalBytes() : -1;
-        if (auto handler = OnDownloadChanged)
-            handler(this, changed);
+        emit DownloadChanged(changed);
     });
     connect(download, &QWebEngineDownloadRequest::stateChanged, this,
             [this, id, guard, targetPath, temporaryPath] {
@@ -907,8 +879,7 @@ void TQtWVBrowser::DownloadStateChanged(int id, QWebEngineDownloadRequest* downl
         return;
     }
     FDownloads.remove(id);
-    if (auto handler = OnDownloadChanged)
-        handler(this, args);
+    emit DownloadChanged(args);
 }
 
 void TQtWVBrowser::AuthenticationRequired(const QUrl& url, QAuthenticator* authenticator,
@@ -920,8 +891,7 @@ void TQtWVBrowser::AuthenticationRequired(const QUrl& url, QAuthenticator* authe
     args.Realm = authenticator->realm();
     args.Proxy = proxy;
     QPointer<TQtWVBrowser> self(this);
-    if (auto handler = OnAuthenticationRequested)
-        handler(this, args);
+    emit AuthenticationRequested(args);
     if (!self)
         return; // the page went with the browser; the engine drops the request
     if (args.Accept) {
@@ -983,8 +953,7 @@ bool TQtWVBrowser::KeyEvent(QKeyEvent* event)
             FPage->triggerAction(QWebEnginePage::ExitFullScreen);
         return true;
     }
-    auto handler = OnAcceleratorKeyPressed;
-    if (!handler)
+    if (!isSignalConnected(QMetaMethod::fromSignal(&TWVBrowser::AcceleratorKeyPressed)))
         return false;
     const bool down = event->type() == QEvent::KeyPress;
     const bool alt = event->modifiers().testFlag(Qt::AltModifier);
@@ -994,8 +963,8 @@ bool TQtWVBrowser::KeyEvent(QKeyEvent* event)
     args.Key = event->key();
     args.Modifiers = event->modifiers();
     QPointer<TQtWVBrowser> self(this);
-    handler(this, args);
-    // A handler may close the tab and with it this browser and the receiver;
+    emit AcceleratorKeyPressed(args);
+    // A receiver may close the tab and with it this browser and the receiver;
     // the event must then not be delivered any further.
     return !self || args.Handled;
 }

@@ -84,10 +84,10 @@ protected:
 private:
     void LoadingChanged(const QWebEngineLoadingInfo& info);
     void PrintNow(const QPageLayout& layout, const QPageRanges& ranges);
-    void NewWindowRequested(QWebEngineNewWindowRequest& request);
-    void CertificateError(const QWebEngineCertificateError& error);
+    void PageNewWindowRequested(QWebEngineNewWindowRequest& request);
+    void PageCertificateError(const QWebEngineCertificateError& error);
     void RenderProcessTerminated(int status, int exitCode);
-    void PermissionRequested(const QUrl& origin, int feature);
+    void PagePermissionRequested(const QUrl& origin, int feature);
     void FullScreenRequested(QWebEngineFullScreenRequest& request);
     void DownloadRequested(QWebEngineDownloadRequest* download);
     void DownloadStateChanged(int id, QWebEngineDownloadRequest* download, const QString& target,
