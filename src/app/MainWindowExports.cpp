@@ -154,7 +154,7 @@ void TMainWindow::HtmlSourceReceived(TScriptExecutionRec* Slot, const QByteArray
         return;
     // A script that failed in the page delivers no document (its result is
     // an error or null): saving that text would replace the file with garbage.
-    const QByteArray content = Slot->ErrorCode == 0 && Slot->ResultJson.trimmed() != QLatin1String("null")
+    const QByteArray content = Slot->Ok && Slot->ResultJson.trimmed() != QLatin1String("null")
         ? SavedHtmlContent(Slot->ResultJson, Address)
         : QByteArray();
     if (content.isEmpty()) {

@@ -297,13 +297,13 @@ bool TMainWindow::EnsureBrowser()
 {
     if (TWebViewSimpleFrame* frame = ActiveBrowserFrame(); frame && frame->Browser())
         return true;
-    if (WebViewConfig.LoaderDllPath.isEmpty()) {
-        const QString path = WVEngine().DefaultLoaderDllPath();
+    if (WebViewConfig.HelperProcessPath.isEmpty()) {
+        const QString path = WVEngine().DefaultHelperProcessPath();
         if (!QFileInfo::exists(path)) {
             ShowStatusMessage("File missing: " + path.toUtf8());
             return false;
         }
-        WebViewConfig.LoaderDllPath = path;
+        WebViewConfig.HelperProcessPath = path;
     }
     EnsureTabBarAndFrame();
     QCoreApplication::processEvents();

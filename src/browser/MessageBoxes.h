@@ -7,7 +7,7 @@
 class QWidget;
 
 // The program's one plain modal message box, for its internal failures
-// ("Error StartWebView2()", "There are already 16 scripts running.", ...).
+// (the engine that cannot start, "There are already 16 scripts running.", ...).
 // Everything that shows such a box goes through here, so tests can take the
 // messages instead of a dialog that would wait for a click.
 

@@ -120,6 +120,16 @@ TWebView::~TWebView()
     OwnedConfig.reset();
 }
 
+QString StartFailureText(const QString& reason)
+{
+    QString text = QStringLiteral("Die Browser-Engine konnte nicht gestartet werden; Seiten lassen sich "
+                                  "deshalb nicht anzeigen.");
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n\nGrund: ") + reason;
+    return text + QStringLiteral("\n\nBitte den Grund beheben (fehlt eine Datei: das Paket lanternview neu "
+                                 "installieren) und das Programm neu starten.");
+}
+
 bool TWebView::StartLoader(TWebViewConfigRec* config)
 {
     if (config && config != Config) {
@@ -164,8 +174,8 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
             loader->UserDataFolder.clear();
         }
     }
-    if (!Config->LoaderDllPath.isEmpty())
-        loader->LoaderDllPath = Config->LoaderDllPath;
+    if (!Config->HelperProcessPath.isEmpty())
+        loader->HelperProcessPath = Config->HelperProcessPath;
     // The engine speaks the language of the program's dialogs.
     const QByteArray language = ProgramLanguageTag();
     loader->Language = QString::fromLatin1(language);
@@ -173,10 +183,7 @@ bool TWebView::StartLoader(TWebViewConfigRec* config)
     if (loader->StartEngine())
         return true;
     Config->StartFailed = true;
-    QString message = QStringLiteral("Error StartWebView2()");
-    if (!loader->ErrorMessage().isEmpty())
-        message += QStringLiteral("\n\n") + loader->ErrorMessage();
-    ShowMessageBox(message);
+    ShowMessageBox(StartFailureText(loader->ErrorMessage()));
     return false;
 }
 
@@ -194,13 +201,13 @@ bool TWebView::CreateBrowserObjects(QWidget* parent)
         TWVBrowser* browser = WVEngine().NewBrowser(parent);
         Browser = browser;
         connect(browser, &TWVBrowser::ExecuteScriptCompleted, this,
-                [this, browser](int errorCode, const QString& json, int id) {
-                    ScriptCompleted(browser, errorCode, json, id);
+                [this, browser](bool ok, const QString& json, int id) {
+                    ScriptCompleted(browser, ok, json, id);
                 });
         connect(browser, &TWVBrowser::PrintToPdfStreamCompleted, this,
-                [this, browser](int errorCode, QIODevice* stream) { PdfStreamCompleted(browser, errorCode, stream); });
+                [this, browser](bool ok, QIODevice* stream) { PdfStreamCompleted(browser, ok, stream); });
         connect(browser, &TWVBrowser::CapturePreviewCompleted, this,
-                [this, browser](int errorCode) { CaptureCompleted(browser, errorCode); });
+                [this, browser](bool ok) { CaptureCompleted(browser, ok); });
         emit BrowserCreated(browser);
         // A receiver may have freed the browser or the host.
         if (!Browser || !WindowParent)
@@ -209,7 +216,6 @@ bool TWebView::CreateBrowserObjects(QWidget* parent)
     if (Browser->CreationStarted())
         return true;
     Browser->AdditionalBrowserArguments += BrowserSwitches();
-    Browser->OwnProfile = Config && Config->ProfilePerBrowser;
     return Browser->CreateBrowser(WindowParent);
 }
 

@@ -48,7 +48,7 @@ struct TScriptExecutionRec {
     TWebView* WebView = nullptr;      // the control that runs the script (not owned)
     QString Script;
     std::int32_t ExecutionID = 0;     // slot index + 1
-    std::int32_t ErrorCode = 0;       // the engine's result code, 0 = success
+    bool Ok = false;                  // the engine ran the script
     QString ResultJson;               // the completion value as JSON text
     TScriptCallback Callback;         // none is allowed
     QPointer<TWVBrowser> Browser;     // the browser running the script; a slot
@@ -65,6 +65,10 @@ using TFileWrittenEvent = std::function<void(bool ok, const QString& error)>;
 // The 13 switches every engine browser gets, each with a blank before and
 // after it.
 const QString& BrowserSwitches();
+
+// The message a failed engine start shows (German): what failed, the
+// engine's reason when it gives one, and what to do.
+QString StartFailureText(const QString& reason);
 
 class TWebView : public QObject, public TWVRequestPolicy {
     Q_OBJECT
@@ -86,7 +90,7 @@ public:
     // Takes config as the configuration (freeing OwnedConfig unless it is config)
     // and starts the process's engine once: the user-data folder becomes this
     // process's own sub-folder of Config->UserDataFolder. A failed start shows
-    // "Error StartWebView2()" and is final for the process; later calls give
+    // StartFailureText and is final for the process; later calls give
     // true and the failure shows in CreateBrowserObjects.
     bool StartLoader(TWebViewConfigRec* config);
     // Creates window host and browser inside parent when missing and starts
@@ -123,7 +127,7 @@ public:
     // message "There are already 16 scripts running.", false.
     bool RunScript(const QString& script, TScriptCallback callback);
     // The browser's script-completion handler.
-    void ScriptCompleted(TWVBrowser* sender, int errorCode, const QString& resultJson, int executionId);
+    void ScriptCompleted(TWVBrowser* sender, bool ok, const QString& resultJson, int executionId);
 
     // ---- PDF and screenshot
     QByteArray PdfFileName;          // UTF-8; the next PDF goes there, cleared once written
@@ -135,13 +139,13 @@ public:
     // alone (its success or failure), so each caller reports its own file.
     bool SaveAsPdf(const QByteArray& fileName, TFileWrittenEvent onWritten = {});
     bool PrintToPdf(TPdfHandler handler);
-    void PdfStreamCompleted(TWVBrowser* sender, int errorCode, QIODevice* stream);
+    void PdfStreamCompleted(TWVBrowser* sender, bool ok, QIODevice* stream);
     void WritePdfFile(QIODevice* stream);
     // Grabs the visible page as PNG (format 0) into ScreenshotFileName or the
     // clipboard. False when no browser is ready or a capture is still running
     // (that capture keeps its own handler). onWritten as for SaveAsPdf.
     bool CaptureScreenshot(int imageFormat, TFileWrittenEvent onWritten = {});
-    void CaptureCompleted(TWVBrowser* sender, int errorCode);
+    void CaptureCompleted(TWVBrowser* sender, bool ok);
     // Puts the PNG in stream on the clipboard as an image; false when it is
     // no PNG or there is no clipboard.
     static bool CopyPngToClipboard(QIODevice* stream);

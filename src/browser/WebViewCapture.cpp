@@ -50,11 +50,11 @@ bool TWebView::StartPdfJob(TPdfHandler handler, bool writesFile)
     return Browser->PrintToPdfStream();
 }
 
-void TWebView::PdfStreamCompleted(TWVBrowser* /*sender*/, int errorCode, QIODevice* stream)
+void TWebView::PdfStreamCompleted(TWVBrowser* /*sender*/, bool ok, QIODevice* stream)
 {
     if (!PdfHandler)
         return;
-    if (errorCode != wvOk || !stream) {
+    if (!ok || !stream) {
         // The file name stays for the next job; the caller hears of the failure.
         if (FPdfHandlerWritesFile && !PdfFileName.isEmpty())
             ReportPdf(false, QStringLiteral("The browser could not create the PDF."));
@@ -125,13 +125,13 @@ bool TWebView::CaptureScreenshot(int imageFormat, TFileWrittenEvent onWritten)
     return true;
 }
 
-void TWebView::CaptureCompleted(TWVBrowser* /*sender*/, int errorCode)
+void TWebView::CaptureCompleted(TWVBrowser* /*sender*/, bool ok)
 {
     if (!CaptureStream)
         return;
     const std::unique_ptr<QBuffer> stream = std::move(CaptureStream);
     const QByteArray fileName = std::exchange(FCaptureFileName, QByteArray());
-    if (errorCode != wvOk || stream->size() == 0) {
+    if (!ok || stream->size() == 0) {
         ReportScreenshot(false, QStringLiteral("The browser could not take the screenshot."));
         return;
     }

@@ -43,7 +43,7 @@ bool TWebView::RunScript(const QString& script, TScriptCallback callback)
     return true;
 }
 
-void TWebView::ScriptCompleted(TWVBrowser* /*sender*/, int errorCode, const QString& resultJson, int executionId)
+void TWebView::ScriptCompleted(TWVBrowser* /*sender*/, bool ok, const QString& resultJson, int executionId)
 {
     // Id 0: a script started on the engine directly, outside the slots.
     if (executionId < 1)
@@ -63,7 +63,7 @@ void TWebView::ScriptCompleted(TWVBrowser* /*sender*/, int errorCode, const QStr
         return;
     }
     slot.State = ssCompleted;
-    slot.ErrorCode = errorCode;
+    slot.Ok = ok;
     slot.ResultJson = resultJson;
     // The slot stays taken while its callback runs: a script the callback
     // starts gets another slot instead of overwriting this one. A copy: the

@@ -25,7 +25,7 @@ struct TWebViewConfigRec {
     TWebViewConfigRec(const TWebViewConfigRec&) = delete;
     TWebViewConfigRec& operator=(const TWebViewConfigRec&) = delete;
 
-    QString LoaderDllPath;              // engine helper's full path; empty = found by the system
+    QString HelperProcessPath;          // the engine's helper process; empty = where the engine looks
     QString UserDataFolder;             // engine's user-data folder; empty = engine's default
     bool Offline = false;               // new browsers start offline
     bool ScriptDisabled = false;        // new browsers start with JavaScript off
@@ -34,7 +34,6 @@ struct TWebViewConfigRec {
     std::unique_ptr<TRequestLog> RequestLog;       // none until the first request
     std::uint16_t LastTabNumber = 0;    // the number the last browser control got (NextTabNumber)
     bool UserDataFolderSet = false;     // the user-data folder is emptied when a control is destroyed
-    bool ProfilePerBrowser = false;     // each new browser gets a profile of its own, in memory only
     bool StartFailed = false;           // starting the engine failed
 };
 

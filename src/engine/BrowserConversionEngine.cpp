@@ -65,7 +65,7 @@ bool TBrowserConversionEngine::StartEngine(QString& error)
     loader->UserDataFolder = FSettings.UserDataFolder;
     // Checked before the engine starts: without its helper process the
     // engine would end this process instead of failing.
-    loader->LoaderDllPath = WVEngine().DefaultLoaderDllPath();
+    loader->HelperProcessPath = WVEngine().DefaultHelperProcessPath();
     loader->Language = FSettings.Language;
     loader->AcceptLanguage = FSettings.AcceptLanguage;
     loader->SetNetworkOffline(FSettings.Offline);
@@ -145,11 +145,11 @@ void TBrowserConversionPage::WatchBrowser()
     connect(FBrowser, &TWVBrowser::NavigationCompleted, this, [this](const TWVNavigationCompletedEventArgs& args) {
         emit Loaded(args.Uri, args.IsSuccess, args.HttpStatusCode, {});
     });
-    connect(FBrowser, &TWVBrowser::ExecuteScriptCompleted, this, [this](int errorCode, const QString& json, int) {
-        emit Evaluated(errorCode == wvOk && json == QLatin1String("true"));
+    connect(FBrowser, &TWVBrowser::ExecuteScriptCompleted, this, [this](bool ok, const QString& json, int) {
+        emit Evaluated(ok && json == QLatin1String("true"));
     });
-    connect(FBrowser, &TWVBrowser::PrintToPdfStreamCompleted, this, [this](int errorCode, QIODevice* stream) {
-        const QByteArray pdf = errorCode == wvOk && stream ? stream->readAll() : QByteArray();
+    connect(FBrowser, &TWVBrowser::PrintToPdfStreamCompleted, this, [this](bool ok, QIODevice* stream) {
+        const QByteArray pdf = ok && stream ? stream->readAll() : QByteArray();
         if (pdf.isEmpty())
             emit PrintFailed(QStringLiteral("The browser could not create the PDF."));
         else

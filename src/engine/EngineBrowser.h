@@ -160,12 +160,12 @@ signals:
     void DocumentTitleChanged();
     void NavigationCompleted(const TWVNavigationCompletedEventArgs& args);
     // The answer to ExecuteScript with its executionId.
-    void ExecuteScriptCompleted(int errorCode, const QString& resultJson, int executionId);
+    void ExecuteScriptCompleted(bool ok, const QString& resultJson, int executionId);
     // The answer to PrintToPdfStream: the stream is readable from position 0
     // and valid during the emit only (none on failure).
-    void PrintToPdfStreamCompleted(int errorCode, QIODevice* stream);
+    void PrintToPdfStreamCompleted(bool ok, QIODevice* stream);
     // The answer to CapturePreview.
-    void CapturePreviewCompleted(int errorCode);
+    void CapturePreviewCompleted(bool ok);
     // A page asks for a new window; a receiver that takes it sets Handled.
     // Qt WebEngine opens no window by itself, handled or not.
     void NewWindowRequested(TWVNewWindowRequestedEventArgs* args);

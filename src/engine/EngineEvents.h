@@ -19,11 +19,6 @@ namespace lv {
 
 class TWVBrowser;
 
-// Result codes of the completion events. Callers treat anything but wvOk as
-// failure and never look further.
-constexpr int wvOk = 0;
-constexpr int wvFail = -2147467259; // same value as the COM E_FAIL the callers know
-
 // What a request fetches, as far as the engine tells.
 enum class TWVResourceKind {
     rkDocument,   // the main document of the page

@@ -25,7 +25,7 @@ public:
     // Set before StartEngine; later changes have no effect.
     QString UserDataFolder;
     // Full path of the engine's helper process; empty = where the engine looks.
-    QString LoaderDllPath;
+    QString HelperProcessPath;
     // The language of the engine's own texts (error pages, folder listings,
     // form controls, context menu) and the Accept-Language header it sends,
     // as a tag ("de"); empty = the engine's default. Read when the engine
@@ -105,7 +105,7 @@ public:
     virtual TWVWindowParent* NewWindowParent(QWidget* parent) = 0;
     // Where the engine expects its helper process (full path, whether or not a
     // file is there): what "File missing: " names when it is absent.
-    virtual QString DefaultLoaderDllPath() const = 0;
+    virtual QString DefaultHelperProcessPath() const = 0;
 };
 
 // The engine in use: the one set by SetWVEngine, else the real engine.

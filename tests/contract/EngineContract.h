@@ -270,14 +270,14 @@ TYPED_TEST_P(EngineContract, ScriptResultArrivesAsJsonWithItsId)
     ASSERT_TRUE(this->Load(QStringLiteral("http://pages.test/script.html")));
     ASSERT_TRUE(WaitFor([this] { return this->Browser->DocumentTitle() == "Say \"hi\""; }));
 
-    struct Result { int Error; QString Json; int Id; };
+    struct Result { bool Ok; QString Json; int Id; };
     std::vector<Result> results;
     bool insideCall = false;
     QObject receiver;
     QObject::connect(this->Browser.get(), &TWVBrowser::ExecuteScriptCompleted, &receiver,
-                     [&](int error, const QString& json, int id) {
+                     [&](bool ok, const QString& json, int id) {
                          EXPECT_FALSE(insideCall) << "completion raised inside ExecuteScript";
-                         results.push_back({error, json, id});
+                         results.push_back({ok, json, id});
                      });
     insideCall = true;
     ASSERT_TRUE(this->Browser->ExecuteScript(QStringLiteral("document.title"), 7));
@@ -288,7 +288,7 @@ TYPED_TEST_P(EngineContract, ScriptResultArrivesAsJsonWithItsId)
     ASSERT_TRUE(WaitFor([&] { return results.size() == 2; }));
     std::sort(results.begin(), results.end(), [](const Result& a, const Result& b) { return a.Id < b.Id; });
     EXPECT_EQ(results[0].Id, 7);
-    EXPECT_EQ(results[0].Error, wvOk);
+    EXPECT_TRUE(results[0].Ok);
     EXPECT_EQ(results[0].Json, QStringLiteral("\"Say \\\"hi\\\"\""));
     EXPECT_EQ(results[1].Id, 8);
     EXPECT_EQ(results[1].Json, QStringLiteral("null"));
@@ -306,9 +306,9 @@ TYPED_TEST_P(EngineContract, PdfArrivesAsReadableStream)
     bool insideCall = true;
     QObject receiver;
     QObject::connect(this->Browser.get(), &TWVBrowser::PrintToPdfStreamCompleted, &receiver,
-                     [&](int code, QIODevice* stream) {
+                     [&](bool ok, QIODevice* stream) {
                          EXPECT_FALSE(insideCall);
-                         error = code;
+                         error = ok ? 1 : 0;
                          ASSERT_NE(stream, nullptr);
                          EXPECT_TRUE(stream->isReadable());
                          pdf = stream->readAll();
@@ -316,7 +316,7 @@ TYPED_TEST_P(EngineContract, PdfArrivesAsReadableStream)
     ASSERT_TRUE(this->Browser->PrintToPdfStream());
     insideCall = false;
     ASSERT_TRUE(WaitFor([&] { return error != -1; }));
-    EXPECT_EQ(error, wvOk);
+    EXPECT_EQ(error, 1) << "the job failed";
     EXPECT_TRUE(pdf.startsWith("%PDF")) << pdf.left(16).constData();
     EXPECT_FALSE(this->Browser->PdfPending());
 }
@@ -331,13 +331,13 @@ TYPED_TEST_P(EngineContract, CaptureWritesPngOfTheViewAfterTheCall)
     int error = -1;
     QObject receiver;
     QObject::connect(this->Browser.get(), &TWVBrowser::CapturePreviewCompleted, &receiver,
-                     [&](int code) { error = code; });
+                     [&](bool ok) { error = ok ? 1 : 0; });
     EXPECT_FALSE(this->Browser->CapturePreview(1, &png)); // only PNG
     EXPECT_FALSE(this->Browser->CapturePreview(0, nullptr));
     ASSERT_TRUE(this->Browser->CapturePreview(0, &png));
     EXPECT_EQ(error, -1) << "completion raised inside CapturePreview";
     ASSERT_TRUE(WaitFor([&] { return error != -1; }));
-    EXPECT_EQ(error, wvOk);
+    EXPECT_EQ(error, 1) << "the job failed";
     const QImage image = QImage::fromData(png.data(), "PNG");
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), this->Browser->View()->size());

@@ -303,11 +303,11 @@ TEST(RealEngineStart, RefusesRootWithSandboxAndNamesAMissingHelper)
     }
 
     qtwebengine::TQtWVLoader noHelper;
-    noHelper.LoaderDllPath = QStringLiteral("/nonexistent/libexec/QtWebEngineProcess");
+    noHelper.HelperProcessPath = QStringLiteral("/nonexistent/libexec/QtWebEngineProcess");
     EXPECT_FALSE(noHelper.StartEngine());
     EXPECT_EQ(noHelper.ErrorMessage(), QStringLiteral("File missing: /nonexistent/libexec/QtWebEngineProcess"));
 
-    const QString helper = RealBackend::Engine().DefaultLoaderDllPath();
+    const QString helper = RealBackend::Engine().DefaultHelperProcessPath();
     EXPECT_TRUE(helper.endsWith(QLatin1String("/QtWebEngineProcess"))) << qPrintable(helper);
     EXPECT_TRUE(QFileInfo(helper).isExecutable()) << qPrintable(helper);
 }

@@ -98,8 +98,8 @@ bool TFakeWVLoader::StartEngine()
         SetStatus(TWVLoaderStatus::lsFailed, FailStartWith);
         return false;
     }
-    if (!LoaderDllPath.isEmpty() && !QFileInfo(LoaderDllPath).isFile()) {
-        SetStatus(TWVLoaderStatus::lsFailed, QStringLiteral("File missing: ") + LoaderDllPath);
+    if (!HelperProcessPath.isEmpty() && !QFileInfo(HelperProcessPath).isFile()) {
+        SetStatus(TWVLoaderStatus::lsFailed, QStringLiteral("File missing: ") + HelperProcessPath);
         return false;
     }
     ++StartCount;
@@ -343,7 +343,7 @@ bool TFakeWVBrowser::ExecuteScript(const QString& script, int executionId)
         json = FEngine.ScriptResults.value(script);
     else if (script.trimmed() == QLatin1String("document.title"))
         json = JsonString(FTitle);
-    Post([this, json, executionId] { RaiseScriptCompleted(wvOk, json, executionId); });
+    Post([this, json, executionId] { RaiseScriptCompleted(true, json, executionId); });
     return true;
 }
 
@@ -354,7 +354,7 @@ bool TFakeWVBrowser::PrintToPdfStream()
     ++PdfCount;
     Post([this] {
         if (FEngine.PdfFails) {
-            RaisePdfCompleted(wvFail, {});
+            RaisePdfCompleted(false, {});
             return;
         }
         QByteArray pdf = FEngine.PdfBytes;
@@ -362,7 +362,7 @@ bool TFakeWVBrowser::PrintToPdfStream()
             const TFakePage page = FEngine.Pages.value(FSource);
             pdf = "%PDF-1.4\n% fake engine\nBT (" + page.Text.toUtf8() + ") Tj ET\n%%EOF\n";
         }
-        RaisePdfCompleted(wvOk, pdf);
+        RaisePdfCompleted(true, pdf);
     });
     return true;
 }
@@ -383,7 +383,7 @@ bool TFakeWVBrowser::CapturePreview(int imageFormat, QIODevice* stream)
     QPointer<QIODevice> target(stream);
     Post([this, target] {
         if (FEngine.CaptureFails || !target) {
-            RaiseCaptureCompleted(wvFail);
+            RaiseCaptureCompleted(false);
             return;
         }
         if (!FEngine.CaptureBytes.isEmpty()) {
@@ -394,7 +394,7 @@ bool TFakeWVBrowser::CapturePreview(int imageFormat, QIODevice* stream)
             image.fill(Qt::white);
             image.save(target.data(), "PNG");
         }
-        RaiseCaptureCompleted(wvOk);
+        RaiseCaptureCompleted(true);
     });
     return true;
 }
@@ -542,26 +542,26 @@ bool TFakeWVBrowser::RaiseKey(TWVKeyEventKind kind, int key, Qt::KeyboardModifie
     return args.Handled;
 }
 
-void TFakeWVBrowser::RaiseScriptCompleted(int errorCode, const QString& resultJson, int executionId)
+void TFakeWVBrowser::RaiseScriptCompleted(bool ok, const QString& resultJson, int executionId)
 {
-    emit ExecuteScriptCompleted(errorCode, resultJson, executionId);
+    emit ExecuteScriptCompleted(ok, resultJson, executionId);
 }
 
-void TFakeWVBrowser::RaisePdfCompleted(int errorCode, const QByteArray& pdf)
+void TFakeWVBrowser::RaisePdfCompleted(bool ok, const QByteArray& pdf)
 {
-    if (errorCode != wvOk) {
-        emit PrintToPdfStreamCompleted(errorCode, nullptr);
+    if (!ok) {
+        emit PrintToPdfStreamCompleted(ok, nullptr);
         return;
     }
     QBuffer stream;
     stream.setData(pdf);
     stream.open(QIODevice::ReadOnly);
-    emit PrintToPdfStreamCompleted(errorCode, &stream);
+    emit PrintToPdfStreamCompleted(ok, &stream);
 }
 
-void TFakeWVBrowser::RaiseCaptureCompleted(int errorCode)
+void TFakeWVBrowser::RaiseCaptureCompleted(bool ok)
 {
-    emit CapturePreviewCompleted(errorCode);
+    emit CapturePreviewCompleted(ok);
 }
 
 // ---------------------------------------------------------------- engine

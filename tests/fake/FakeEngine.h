@@ -122,9 +122,9 @@ public:
     bool RaiseNewWindowRequested(const QString& uri);   // true when handled
     void RaiseLinkHovered(const QString& uri);
     bool RaiseKey(TWVKeyEventKind kind, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void RaiseScriptCompleted(int errorCode, const QString& resultJson, int executionId);
-    void RaisePdfCompleted(int errorCode, const QByteArray& pdf);
-    void RaiseCaptureCompleted(int errorCode);
+    void RaiseScriptCompleted(bool ok, const QString& resultJson, int executionId);
+    void RaisePdfCompleted(bool ok, const QByteArray& pdf);
+    void RaiseCaptureCompleted(bool ok);
 
     // Makes a browser that is not ready at once (ReadyAfterMs < 0: never)
     // ready now; Ready follows from the event loop.
@@ -166,7 +166,7 @@ public:
     TWVLoader* Loader() override { return &FakeLoader(); }
     TWVBrowser* NewBrowser(QObject* owner) override;
     TWVWindowParent* NewWindowParent(QWidget* parent) override;
-    QString DefaultLoaderDllPath() const override { return HelperPath; }
+    QString DefaultHelperProcessPath() const override { return HelperPath; }
 
     TFakeWVLoader& FakeLoader();
     // Forgets the process-wide loader, as a new process would start afresh.
@@ -184,7 +184,7 @@ public:
     // Held completions (scripts, PDF, capture, navigations) wait for Flush().
     bool HoldCompletions = false;
     void Flush();
-    QString HelperPath;                         // what DefaultLoaderDllPath reports
+    QString HelperPath;                         // what DefaultHelperProcessPath reports
 
     // Requests that got past the request handler and offline state.
     QList<TFakeNetworkRequest> NetworkRequests;

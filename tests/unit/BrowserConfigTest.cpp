@@ -12,7 +12,7 @@ static_assert(!std::is_copy_constructible_v<TWebViewConfigRec>, "the record is s
 TEST(WebViewConfigRec, StartsZeroed)
 {
     const TWebViewConfigRec config;
-    EXPECT_TRUE(config.LoaderDllPath.isEmpty());
+    EXPECT_TRUE(config.HelperProcessPath.isEmpty());
     EXPECT_TRUE(config.UserDataFolder.isEmpty());
     EXPECT_FALSE(config.Offline);
     EXPECT_FALSE(config.ScriptDisabled);

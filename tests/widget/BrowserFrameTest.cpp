@@ -237,7 +237,7 @@ TEST_F(FrameTest, FailedEngineStartLeavesTheToolbarDisabled)
     EXPECT_FALSE(frame->TopPanel->isEnabled());
     EXPECT_FALSE(frame->ScriptPanel->isEnabled());
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_TRUE(messages.first().startsWith("Error StartWebView2()"));
+    EXPECT_TRUE(messages.first().startsWith("Die Browser-Engine konnte nicht gestartet werden"));
 }
 
 TEST_F(FrameTest, TwoFramesSharingOneConfigurationKeepTheirOwnHandlers)

@@ -1274,14 +1274,14 @@ TEST_F(MainWindowUiTest, MissingEngineHelperIsReportedAtEveryAttempt)
     Form->HideStatusMessage();
     Form->DeleteCookiesMenuClick();
     EXPECT_EQ(Message(), expected);
-    EXPECT_TRUE(Form->WebViewConfig.LoaderDllPath.isEmpty());
+    EXPECT_TRUE(Form->WebViewConfig.HelperProcessPath.isEmpty());
 }
 
 TEST_F(MainWindowUiTest, NewTabWithTheHelperMissingShowsTheMessageOnTheWindow)
 {
     ASSERT_TRUE(Form->EnsureBrowser());
     TWebViewFrame* first = Frame();
-    Form->WebViewConfig.LoaderDllPath.clear();
+    Form->WebViewConfig.HelperProcessPath.clear();
     Engine().HelperPath = Temp.filePath(QStringLiteral("gone/QtWebEngineProcess"));
     EXPECT_EQ(Form->NewBrowserFrame(), nullptr);
     EXPECT_TRUE(first->isHidden());

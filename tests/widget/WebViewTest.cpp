@@ -212,7 +212,8 @@ TEST_F(WebViewTest, AFailedStartShowsOneMessageAndIsFinal)
     EXPECT_FALSE(view.StartLoader(&Config));
     EXPECT_TRUE(Config.StartFailed);
     ASSERT_EQ(Messages.size(), 1);
-    EXPECT_TRUE(Messages[0].startsWith("Error StartWebView2()"));
+    EXPECT_TRUE(Messages[0].startsWith("Die Browser-Engine konnte nicht gestartet werden")) << Messages[0].toStdString();
+    EXPECT_TRUE(Messages[0].contains("neu starten")) << "says what to do";
     EXPECT_TRUE(Messages[0].contains("File missing: /opt/engine/helper")) << "says why";
 
     TWebView second;
@@ -401,7 +402,7 @@ TEST_F(WebViewTest, SixteenScriptsRunTheSeventeenthIsRefusedUntilOneCompletes)
     EXPECT_EQ(Messages, QStringList{"There are already 16 scripts running."});
     EXPECT_EQ(browser->ScriptCalls.size(), ScriptSlotCount);
 
-    browser->RaiseScriptCompleted(wvOk, "7", 9);
+    browser->RaiseScriptCompleted(true, "7", 9);
     EXPECT_EQ(completed, QList<int>{9});
     ASSERT_TRUE(view->RunScript("again", callback));
     EXPECT_EQ(browser->ScriptCalls.last().ExecutionId, 9);
@@ -417,7 +418,7 @@ TEST_F(WebViewTest, TheLowestFreeSlotIsReusedFirst)
     auto ignore = [](TScriptExecutionRec*) {};
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(view->RunScript("x", ignore));
-    browser->RaiseScriptCompleted(wvOk, "null", 2);
+    browser->RaiseScriptCompleted(true, "null", 2);
     EXPECT_EQ(view->Scripts[1].State, ssCompleted);
     ASSERT_TRUE(view->RunScript("y", ignore));
     EXPECT_EQ(browser->ScriptCalls.last().ExecutionId, 2);
@@ -439,7 +440,7 @@ TEST_F(WebViewTest, ACompletionPassesCodeAndJsonAndFreesTheSlotAfterwards)
     }));
     ASSERT_TRUE(WaitFor([&] { return calls == 1; }));
     EXPECT_EQ(seen.ExecutionID, 1);
-    EXPECT_EQ(seen.ErrorCode, wvOk);
+    EXPECT_TRUE(seen.Ok);
     EXPECT_EQ(seen.ResultJson, "\"Hi \\\"you\\\"\"");
     EXPECT_EQ(seen.WebView, view.get());
     EXPECT_EQ(seen.Script, "document.body.innerText");
@@ -544,17 +545,17 @@ TEST_F(WebViewTest, CompletionIdsAreChecked)
     int calls = 0;
     ASSERT_TRUE(view->RunScript("x", [&](TScriptExecutionRec*) { ++calls; }));
 
-    view->ScriptCompleted(view->Browser, wvOk, "1", 0);
+    view->ScriptCompleted(view->Browser, true, "1", 0);
     EXPECT_TRUE(Messages.isEmpty()) << "id 0: a script outside the slots";
     EXPECT_EQ(view->Scripts[0].State, ssRunning);
 
-    view->ScriptCompleted(view->Browser, wvOk, "1", ScriptSlotCount + 1);
+    view->ScriptCompleted(view->Browser, true, "1", ScriptSlotCount + 1);
     EXPECT_EQ(Messages, QStringList{"ExecutionID not valid."});
     EXPECT_EQ(view->Scripts[0].State, ssRunning);
 
     // A slot filled by hand for another control.
     view->Scripts[0].WebView = other.get();
-    view->ScriptCompleted(view->Browser, wvOk, "1", 1);
+    view->ScriptCompleted(view->Browser, true, "1", 1);
     EXPECT_EQ(Messages.last(), "WebView does not match.");
     EXPECT_EQ(view->Scripts[0].State, ssFree);
     EXPECT_EQ(calls, 0);
@@ -587,7 +588,7 @@ TEST_F(WebViewTest, ThePdfStreamIsReadInChunksOf32256Bytes)
 
     TCountingDevice stream(pdf);
     ASSERT_TRUE(stream.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-    view->PdfStreamCompleted(view->Browser, wvOk, &stream);
+    view->PdfStreamCompleted(view->Browser, true, &stream);
 
     EXPECT_EQ(received, pdf);
     EXPECT_EQ(stream.Reads, (QList<qint64>{PdfReadChunk, PdfReadChunk, PdfReadChunk, PdfReadChunk, PdfReadChunk}))

@@ -431,7 +431,7 @@ bool TQtWVBrowser::ExecuteScript(const QString& script, int executionId)
             [self, executionId, json] {
                 if (!self)
                     return;
-                emit self->ExecuteScriptCompleted(wvOk, json, executionId);
+                emit self->ExecuteScriptCompleted(true, json, executionId);
             },
             Qt::QueuedConnection);
     });
@@ -485,13 +485,13 @@ void TQtWVBrowser::PrintNow(const QPageLayout& layout, const QPageRanges& ranges
                     if (!self)
                         return;
                     if (pdf.isEmpty()) {
-                        emit self->PrintToPdfStreamCompleted(wvFail, nullptr);
+                        emit self->PrintToPdfStreamCompleted(false, nullptr);
                         return;
                     }
                     QBuffer stream;
                     stream.setData(pdf);
                     stream.open(QIODevice::ReadOnly);
-                    emit self->PrintToPdfStreamCompleted(wvOk, &stream);
+                    emit self->PrintToPdfStreamCompleted(true, &stream);
                 },
                 Qt::QueuedConnection);
         },
@@ -539,11 +539,11 @@ bool TQtWVBrowser::CapturePreview(int imageFormat, QIODevice* stream)
         return false;
     QPointer<QIODevice> target(stream);
     QTimer::singleShot(0, this, [this, target] {
-        int result = wvFail;
+        bool result = false;
         if (target && FView) {
             const QImage image = FView->grab().toImage();
             if (!image.isNull() && image.save(target.data(), "PNG"))
-                result = wvOk;
+                result = true;
         }
         emit CapturePreviewCompleted(result);
     });

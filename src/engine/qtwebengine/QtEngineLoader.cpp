@@ -149,7 +149,7 @@ TQtWVLoader::~TQtWVLoader()
     // (ReleaseAtExit ran before it) and owns what is left.
 }
 
-QString TQtWVLoader::HelperProcessPath()
+QString TQtWVLoader::InstalledHelperPath()
 {
     // The same places, in the same order, as Qt WebEngine itself searches.
     const QString fromEnv = qEnvironmentVariable(kProcessPath);
@@ -182,7 +182,7 @@ bool TQtWVLoader::StartEngine()
         return false;
     }
     // Without its helper process Qt WebEngine ends the process instead of failing.
-    const QString helper = LoaderDllPath.isEmpty() ? HelperProcessPath() : LoaderDllPath;
+    const QString helper = HelperProcessPath.isEmpty() ? InstalledHelperPath() : HelperProcessPath;
     if (!IsExecutableFile(helper)) {
         SetStatus(TWVLoaderStatus::lsFailed, QStringLiteral("File missing: ") + helper);
         return false;
@@ -232,8 +232,8 @@ QWebEngineProfile* TQtWVLoader::Profile(const QString& browserArguments)
         if (FGuard)
             switches += (switches.isEmpty() ? "" : " ") + FGuard->EngineSwitches();
         flags.emplace(kChromiumFlags, switches);
-        if (!LoaderDllPath.isEmpty())
-            helper.emplace(kProcessPath, QFile::encodeName(LoaderDllPath));
+        if (!HelperProcessPath.isEmpty())
+            helper.emplace(kProcessPath, QFile::encodeName(HelperProcessPath));
     }
     PrepareWVEngine();
     FProfile = NewProfile();
@@ -397,9 +397,9 @@ TWVWindowParent* TQtWVEngine::NewWindowParent(QWidget* parent)
     return new TWVWindowParent(parent);
 }
 
-QString TQtWVEngine::DefaultLoaderDllPath() const
+QString TQtWVEngine::DefaultHelperProcessPath() const
 {
-    return TQtWVLoader::HelperProcessPath();
+    return TQtWVLoader::InstalledHelperPath();
 }
 
 TWVEngine& RealWVEngine()

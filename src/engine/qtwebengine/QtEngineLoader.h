@@ -46,7 +46,7 @@ public:
     void BrowserDestroyed() { --FBrowserCount; }
 
     // Where Qt WebEngine looks for its helper process (full path).
-    static QString HelperProcessPath();
+    static QString InstalledHelperPath();
     // Frees the profile at exit, before Qt WebEngine shuts Chromium down.
     void ReleaseAtExit();
 
@@ -68,7 +68,7 @@ public:
     TWVLoader* Loader() override;
     TWVBrowser* NewBrowser(QObject* owner) override;
     TWVWindowParent* NewWindowParent(QWidget* parent) override;
-    QString DefaultLoaderDllPath() const override;
+    QString DefaultHelperProcessPath() const override;
     TQtWVLoader& QtLoader();
 
 private:
