@@ -199,8 +199,8 @@ TEST(AddLogEntry, KeepsTypeTabAndReasonWithoutGrowing)
     plain->Status = BlockStatusBlocked;
     EXPECT_EQ(plain->ReportedReason(), TRefusalReason::rrBlockList);
 
-    // The new fields live in what was padding: an entry is as big as before.
-    EXPECT_EQ(sizeof(TLogObj), sizeof(void*) + sizeof(double) + 2 * sizeof(QByteArray) + 8);
+    // The small fields live in what would be padding after Status.
+    EXPECT_EQ(sizeof(TLogObj), sizeof(double) + 2 * sizeof(QByteArray) + 8);
 }
 
 TEST(NextTabNumber, CountsFromOneAndNeverGivesNoTab)
