@@ -703,8 +703,8 @@ void TWebViewFrame::PdfBtnClick()
     if (fileName.isEmpty())
         return;
     RememberDialogFolder(fileName);
-    // Lets the dialog disappear before the page is printed.
-    QApplication::processEvents();
+    // Printing runs in the engine and reports from the event loop, so the
+    // dialog is gone from the screen long before the PDF arrives.
     if (!WebView)
         return;
     const QByteArray target = fileName.toUtf8();

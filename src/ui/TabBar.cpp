@@ -630,12 +630,11 @@ bool TTabBarFrame::CloseFrame(TFrameBase* Frame)
         button->Frame = nullptr;
         RemoveTab(button);
     }
-    QCoreApplication::processEvents();
+    // The closing frame is out of the bar already, so a close asked for again
+    // meanwhile finds it in FClosing; the new frame is made at once.
     auto* form = qobject_cast<TWebViewForm*>(FOwner.data());
-    if (wasLast && form) {
+    if (wasLast && form)
         form->NewBrowserFrame();
-        QCoreApplication::processEvents();
-    }
 
     if (!frame)
         return true;
