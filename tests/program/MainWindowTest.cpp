@@ -306,28 +306,39 @@ TEST_F(MainWindowTest, ClosingDuringAnExportEndsCleanlyAndWipesTheProfile)
     }
 }
 
-// A long page keeps the engine printing for a while; the window closes while
-// the PDF is still being made. The engine does not survive its page going
-// then, so the window goes once the PDF is there, and the program ends as
-// with any close.
+// A long page keeps the engine printing for a while; the window, or the tab,
+// closes while the PDF is still being made. The engine does not survive the
+// page going then, so window or tab go once the PDF is there (and written,
+// as asked for); the program ends as with any close.
 TEST_F(MainWindowTest, ClosingDuringAPendingPdfEndsCleanlyAndWipesTheProfile)
 {
     QByteArray longPage = "<!DOCTYPE html><html><head><title>Lang</title></head><body>";
     for (int i = 0; i < 4000; ++i)
         longPage += "<p>Absatz " + QByteArray::number(i) + " mit etwas Text, der gedruckt werden muss.</p>";
     Server->SetPage("/long.html", longPage + "</body></html>");
-    ASSERT_TRUE(Load("http://docs.test/long.html"));
-    const QString file = Root->filePath(QStringLiteral("pending.pdf"));
-    QFile::remove(file);
-    DialogAnswers() = {file};
-    Form->SavePdfMenuClick();
-    ASSERT_TRUE(Form->PdfPending());
-    ASSERT_TRUE(CloseWindow()); // main() ends the program on Closed
-    EXPECT_FALSE(Form->PdfPending());
-    Form.reset();
-    const QByteArray written = test::ReadFile(file);
-    EXPECT_TRUE(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF")) << written.size() << " bytes";
-    ExpectProfilesWiped();
+    for (const bool wholeWindow : {true, false}) {
+        SCOPED_TRACE(wholeWindow ? "window" : "tab");
+        NewWindow(true);
+        ASSERT_TRUE(Load("http://docs.test/long.html"));
+        const QString file = Root->filePath(QStringLiteral("pending.pdf"));
+        QFile::remove(file);
+        DialogAnswers() = {file};
+        Form->SavePdfMenuClick();
+        ASSERT_TRUE(Form->PdfPending());
+        if (wholeWindow) {
+            ASSERT_TRUE(CloseWindow()); // main() ends the program on Closed
+        } else {
+            const QPointer<TWebViewFrame> printing(Frame());
+            Form->CloseBrowserFrame();
+            EXPECT_FALSE(Form->TabBar->FrameExists(printing.data()));
+            ASSERT_TRUE(WaitFor([&] { return !printing; }));
+        }
+        EXPECT_FALSE(Form->PdfPending());
+        Form.reset();
+        const QByteArray written = test::ReadFile(file);
+        EXPECT_TRUE(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF")) << written.size() << " bytes";
+        ExpectProfilesWiped();
+    }
 }
 
 // A download that is still coming in when the window closes is cancelled:
