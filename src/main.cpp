@@ -276,13 +276,26 @@ int main(int argc, char** argv)
 
     TMainWindow form;
     AdjustStartSize(&form);
-    EndOnSignals(&form, [](int exitCode, const QByteArray&) {
+    EndOnSignals(&form, [&form](int exitCode, const QByteArray&) {
+        SignalExitCode = exitCode;
+        // A page still printing to PDF must not go before the engine has
+        // delivered it: the window closes as the user's close would, and
+        // the program ends once it has.
+        if (form.PdfPending()) {
+            form.close();
+            return;
+        }
         // Every event loop ends, dialogs' included; the window and its
         // browsers go as main() returns.
-        SignalExitCode = exitCode;
         QCoreApplication::exit(SignalExitCode);
     });
+    // A close that waited for a PDF comes when the window is hidden already,
+    // which Qt does not count as the last window closing.
+    QObject::connect(&form, &TMainWindow::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     form.ShowAfterStartUp();
     // A signal that came during start-up ends the window before its loop runs.
-    return SignalExitCode ? SignalExitCode : app.exec();
+    if (SignalExitCode)
+        return SignalExitCode;
+    const int exitCode = app.exec();
+    return SignalExitCode ? SignalExitCode : exitCode;
 }

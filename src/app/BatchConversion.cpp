@@ -5,7 +5,6 @@
 #include "core/Strings.h"
 #include "engine/ConversionEngine.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 #include <cstdio>
@@ -24,25 +23,13 @@ QByteArray JsonString(const QByteArray& text)
     return out;
 }
 
-void WriteLine(FILE* stream, const QByteArray& line)
-{
-    std::fwrite(line.constData(), 1, size_t(line.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
-
 } // namespace
 
-TBatchConversion::TBatchConversion(QList<TBatchJob> jobs, const TStartOptions& base, QObject* parent)
-    : QObject(parent), FJobs(std::move(jobs)), FBase(base)
+TBatchConversion::TBatchConversion(QList<TBatchJob> jobs, const TStartOptions& base, TBatchJobHost& host,
+                                   QObject* parent)
+    : QObject(parent), FJobs(std::move(jobs)), FBase(base), FHost(host)
 {
     FProgress = ::isatty(STDERR_FILENO) == 1;
-    OnJobLine = [](const QByteArray& line) { WriteLine(stdout, line); };
-    OnFinished = [](int exitCode, const QByteArray& message) {
-        if (!message.isEmpty())
-            WriteLine(stderr, "lanternview: " + EscapeControlChars(message));
-        QCoreApplication::exit(exitCode);
-    };
 }
 
 TBatchConversion::~TBatchConversion() = default;
@@ -110,11 +97,11 @@ void TBatchConversion::StartJob(int index)
         JobFinished(index, ecNotWritable, error, 0);
         return;
     }
-    if (CheckJob && !CheckJob(options, error)) {
+    if (!FHost.CheckJob(options, error)) {
         JobFinished(index, ecBadParameters, error, 0);
         return;
     }
-    TConversionPage* page = NewPage ? NewPage(options) : nullptr;
+    TConversionPage* page = FHost.NewPage(options);
     if (!page) {
         JobFinished(index, ecEngineNotStarted, "the browser could not be started", 0);
         return;
@@ -130,9 +117,7 @@ void TBatchConversion::StartJob(int index)
     FRunning.append(running);
 
     QPointer<TBatchConversion> self(this);
-    conversion->OnFinished = [self, index](int exitCode, const QByteArray& message) {
-        if (!self)
-            return;
+    connect(conversion, &TPdfConversion::Finished, this, [self, index](int exitCode, const QByteArray& message) {
         for (qsizetype i = 0; i < self->FRunning.size(); ++i) {
             if (self->FRunning[i].Index != index)
                 continue;
@@ -153,9 +138,9 @@ void TBatchConversion::StartJob(int index)
             if (self->FRunning.isEmpty())
                 self->FinishBatch();
         });
-    };
+    });
     conversion->Start(page);
-    if (!conversion->Finished() && !(OpenAddress && OpenAddress(page, job.Url)))
+    if (!conversion->IsFinished() && !FHost.OpenAddress(page, job.Url))
         conversion->AddressRefused("the address was refused: " + job.Url);
 }
 
@@ -166,11 +151,9 @@ void TBatchConversion::JobFinished(int index, int exitCode, const QByteArray& re
     ++FDone;
     if (exitCode != ecOk)
         ++FFailures;
-    if (OnJobLine) {
-        // Only a job that got a page names the engine that ran it.
-        const auto [engine, version] = Engine && ran ? Engine(*ran) : std::pair<QByteArray, QByteArray>();
-        OnJobLine(JsonLine(job.Line, job.Url, job.ToFile, exitCode, ms, reason, tab, engine, version));
-    }
+    // Only a job that got a page names the engine that ran it.
+    const auto [engine, version] = ran ? FHost.EngineOf(*ran) : std::pair<QByteArray, QByteArray>();
+    emit JobLine(JsonLine(job.Line, job.Url, job.ToFile, exitCode, ms, reason, tab, engine, version));
     ShowProgress(false);
 }
 
@@ -199,17 +182,15 @@ void TBatchConversion::FinishBatch()
     // The log tells what every job loaded and what was refused, also when
     // jobs failed; only a success turns into a failure for it.
     const bool logWritten = FBase.LogFile.isEmpty() || WriteRequestLog(LogSource, FBase.LogFile);
-    if (!OnFinished)
-        return;
     if (FStopped)
-        OnFinished(FStopCode, FStopWhy);
+        emit Finished(FStopCode, FStopWhy);
     else if (FFailures > 0)
-        OnFinished(ecBatchFailures, QByteArray::number(FFailures) + " of "
+        emit Finished(ecBatchFailures, QByteArray::number(FFailures) + " of "
                        + QByteArray::number(FJobs.size()) + " jobs failed");
     else if (!logWritten)
-        OnFinished(ecNotWritable, "the request log could not be written: " + FBase.LogFile);
+        emit Finished(ecNotWritable, "the request log could not be written: " + FBase.LogFile);
     else
-        OnFinished(ecOk, {});
+        emit Finished(ecOk, {});
 }
 
 void TBatchConversion::Terminate(int exitCode, const QByteArray& why)

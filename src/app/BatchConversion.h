@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
+#include <utility>
 
 // A batch of conversions on one engine (cmd=savetopdf jobs=FILE): up to
 // `parallel` pages at once, each job in a browser of its own whose profile
@@ -22,35 +22,41 @@ class TConversionPage;
 class TPdfConversion;
 struct TWebViewConfigRec;
 
-class TBatchConversion : public QObject {
+// What the owner of the engines does for a batch's jobs. Called on the
+// batch's thread, each time for one job, while the batch runs.
+class TBatchJobHost {
 public:
-    // base: the command line's options, the defaults of every job.
-    TBatchConversion(QList<TBatchJob> jobs, const TStartOptions& base, QObject* parent = nullptr);
+    virtual ~TBatchJobHost() = default;
+
+    // Whether a job's options can run on an engine the host has; false with
+    // the line that says why (the job then fails with exit 2).
+    virtual bool CheckJob(const TStartOptions& options, QByteArray& error) const = 0;
+    // A new page of the job's own, with the given options; null when none
+    // can be had. The batch deletes it.
+    virtual TConversionPage* NewPage(const TStartOptions& options) = 0;
+    // Resolves address as the address field would and opens it in page;
+    // false when it is refused.
+    virtual bool OpenAddress(TConversionPage* page, const QByteArray& address) = 0;
+    // The engine that converted a job with these options ("chromium",
+    // "qtwebengine") and its version, named in its job line; asked when the
+    // job ends, since the version is known only once the engine runs. Empty
+    // when there is none.
+    virtual std::pair<QByteArray, QByteArray> EngineOf(const TStartOptions& options) = 0;
+};
+
+class TBatchConversion : public QObject {
+    Q_OBJECT
+public:
+    // base: the command line's options, the defaults of every job; host
+    // must outlive the batch.
+    TBatchConversion(QList<TBatchJob> jobs, const TStartOptions& base, TBatchJobHost& host,
+                     QObject* parent = nullptr);
     ~TBatchConversion() override;
 
-    // Supplied by the owner of the engine: a new page of the job's own, with
-    // the given options (null when none can be had; the batch deletes it),
-    // and the address resolution of the address field, opening the address
-    // in the page (false when it is refused).
-    std::function<TConversionPage*(const TStartOptions& options)> NewPage;
-    std::function<bool(TConversionPage* page, const QByteArray& address)> OpenAddress;
-    // Whether a job's options can run on the batch's engine; false with the
-    // line that says why (the job then fails with exit 2).
-    std::function<bool(const TStartOptions& options, QByteArray& error)> CheckJob;
     // The configuration whose request log goes to the options' LogFile when
     // the batch ends, whatever its outcome: the log of every job, each under
     // the tab number its JSON line names.
     const TWebViewConfigRec* LogSource = nullptr;
-    // The engine that converted a job with these options ("chromium",
-    // "qtwebengine") and its version, named in its job line; asked when the
-    // job ends, since the version is known only once the engine runs.
-    std::function<std::pair<QByteArray, QByteArray>(const TStartOptions& options)> Engine;
-    // Receives each finished job's JSON line; default: standard output.
-    std::function<void(const QByteArray& line)> OnJobLine;
-    // Receives the end: the exit code and the summary for standard error
-    // (empty when all went well). Default: the line, then the application
-    // exits with the code.
-    std::function<void(int exitCode, const QByteArray& message)> OnFinished;
 
     void Start();
     // Ends the batch now (a signal): running jobs are stopped without writing
@@ -66,6 +72,13 @@ public:
     static QByteArray JsonLine(int line, const QByteArray& url, const QByteArray& toFile, int exitCode,
                                qint64 ms, const QByteArray& reason, int tab = 0,
                                const QByteArray& engine = {}, const QByteArray& engineVersion = {});
+
+signals:
+    // A job finished: its JSON line (without the line end).
+    void JobLine(const QByteArray& line);
+    // The batch ended (once): the exit code and the summary for standard
+    // error (empty when all went well).
+    void Finished(int exitCode, const QByteArray& message);
 
 private:
     struct TRunning {
@@ -88,6 +101,7 @@ private:
 
     QList<TBatchJob> FJobs;
     TStartOptions FBase;
+    TBatchJobHost& FHost;
     QList<TRunning> FRunning;
     int FNext = 0;
     int FDone = 0;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
 
 namespace lv {
 
@@ -27,6 +28,15 @@ QString EngineAddress(const QByteArray& target)
     if (target.startsWith('/'))
         return QUrl::fromLocalFile(DecodeUtf8(target)).toString(QUrl::FullyEncoded);
     return DecodeUtf8(target);
+}
+
+// A batch's job line on standard output, at once: a caller reads the lines
+// while the batch runs.
+void WriteJobLine(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -161,6 +171,13 @@ TConversionPage* TConversionRunner::NewPage(const TStartOptions& options)
     return engine->NewPage(settings, this);
 }
 
+std::pair<QByteArray, QByteArray> TConversionRunner::EngineOf(const TStartOptions& options)
+{
+    QByteArray error;
+    const TConversionEngine* engine = EngineFor(options, error);
+    return engine ? std::pair(engine->Name(), engine->VersionText().toUtf8()) : std::pair<QByteArray, QByteArray>();
+}
+
 bool TConversionRunner::OpenAddress(TConversionPage* page, const QByteArray& text)
 {
     if (!page)
@@ -198,7 +215,7 @@ void TConversionRunner::StartSingle()
 {
     FConversion = new TPdfConversion(FOptions, this);
     FConversion->LogSource = &FConfig;
-    FConversion->OnFinished = [this](int exitCode, const QByteArray& message) { End(exitCode, message); };
+    connect(FConversion, &TPdfConversion::Finished, this, &TConversionRunner::End);
     QByteArray error;
     if (!EngineFor(FOptions, error)) {
         // Why the engine cannot be had (no profile folder, say) is the reason.
@@ -207,7 +224,7 @@ void TConversionRunner::StartSingle()
     }
     TConversionPage* page = NewPage(FOptions);
     FConversion->Start(page);
-    if (FConversion->Finished())
+    if (FConversion->IsFinished())
         return;
     QByteArray address = FOptions.StartAddress;
     if (address.isEmpty()) {
@@ -229,19 +246,10 @@ void TConversionRunner::StartSingle()
 
 void TConversionRunner::StartBatch()
 {
-    FBatch = new TBatchConversion(ParseBatchJobs(FJobsText), FOptions, this);
+    FBatch = new TBatchConversion(ParseBatchJobs(FJobsText), FOptions, *this, this);
     FBatch->LogSource = &FConfig;
-    FBatch->Engine = [this](const TStartOptions& options) {
-        QByteArray error;
-        const TConversionEngine* engine = EngineFor(options, error);
-        return engine ? std::pair(engine->Name(), engine->VersionText().toUtf8()) : std::pair<QByteArray, QByteArray>();
-    };
-    FBatch->NewPage = [this](const TStartOptions& options) { return NewPage(options); };
-    FBatch->OpenAddress = [this](TConversionPage* page, const QByteArray& address) {
-        return OpenAddress(page, address);
-    };
-    FBatch->CheckJob = [this](const TStartOptions& options, QByteArray& error) { return CheckJob(options, error); };
-    FBatch->OnFinished = [this](int exitCode, const QByteArray& message) { End(exitCode, message); };
+    connect(FBatch, &TBatchConversion::JobLine, this, &WriteJobLine);
+    connect(FBatch, &TBatchConversion::Finished, this, &TConversionRunner::End);
     FBatch->Start();
 }
 
@@ -251,7 +259,7 @@ void TConversionRunner::Stop(int exitCode, const QByteArray& why)
         FBatch->Terminate(exitCode, why);
         return;
     }
-    if (FConversion && !FConversion->Finished()) {
+    if (FConversion && !FConversion->IsFinished()) {
         FConversion->Abort(exitCode, why);
         return;
     }

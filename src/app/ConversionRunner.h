@@ -6,6 +6,7 @@
 // gone.
 #pragma once
 
+#include "app/BatchConversion.h"
 #include "app/StartOptions.h"
 #include "core/BrowserConfig.h"
 #include "core/UserDataFolder.h"
@@ -27,10 +28,9 @@ TConversionEngineChoice ResolveConversionEngine(TConversionEngineChoice asked, c
 // resolves to it, or a job of its batch asks for it.
 bool ConversionNeedsQtWebEngine(const TStartOptions& options, const QString& program, const QByteArray& jobsText);
 
-class TBatchConversion;
 class TPdfConversion;
 
-class TConversionRunner final : public QObject, private TConversionPolicy {
+class TConversionRunner final : public QObject, private TConversionPolicy, private TBatchJobHost {
     Q_OBJECT
 public:
     // program: the headless Chromium, empty when it is not installed;
@@ -64,9 +64,10 @@ private:
     // none (with the reason) when it cannot be had.
     TConversionEngine* EngineFor(const TStartOptions& options, QByteArray& error);
     TConversionEngineChoice ChoiceFor(const TStartOptions& options) const;
-    bool CheckJob(const TStartOptions& options, QByteArray& error) const;
-    TConversionPage* NewPage(const TStartOptions& options);
-    bool OpenAddress(TConversionPage* page, const QByteArray& text);
+    bool CheckJob(const TStartOptions& options, QByteArray& error) const override;
+    TConversionPage* NewPage(const TStartOptions& options) override;
+    bool OpenAddress(TConversionPage* page, const QByteArray& text) override;
+    std::pair<QByteArray, QByteArray> EngineOf(const TStartOptions& options) override;
     void StartSingle();
     void StartBatch();
     void End(int exitCode, const QByteArray& message);

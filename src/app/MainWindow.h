@@ -7,6 +7,7 @@
 #include "ui/BrowserWindow.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -173,6 +174,8 @@ public:
     TVisitHistory VisitHistory;     // what lanternview:history lists
 
     QTimer NewTabTimer;
+    // Whether the engine is still making a PDF of one of the window's pages.
+    bool PdfPending() const;
     // The window's file dialogs, made at their first use: building them
     // costs more than the rest of the window, and most runs need none.
     QFileDialog* OpenFileDialog();
@@ -249,6 +252,11 @@ public:
     TBoundsRect WindowBounds() const;
     void SetWindowBounds(const TBoundsRect& Bounds);
 
+signals:
+    // The window's close was accepted: once no PDF of its pages was still
+    // being made (or the wait for it was given up).
+    void Closed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -274,7 +282,13 @@ private:
     void ServeLogPages();
     QByteArray LastStatusMessage;
     bool FServesLogPages = false;
+    // A close waits for the PDFs still being made, up to the deadline.
+    QTimer FPdfCloseTimer;
+    QDeadlineTimer FPdfCloseDeadline{QDeadlineTimer::Forever};
 };
+
+// Longest wait of a closing window for a PDF the engine is still making.
+inline constexpr int PdfCloseWaitMs = DefaultPdfTimeoutMs;
 
 // The smallest client area of the main window: the toolbar keeps an address
 // field of about 50 pixels, and the window with its frame still takes

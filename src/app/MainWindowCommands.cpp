@@ -178,7 +178,6 @@ void TMainWindow::OpenFileMenuClick()
     const QString file = AskForFile(OpenFileDialog());
     if (file.isEmpty())
         return;
-    QCoreApplication::processEvents();
     OpenLocalFile(file.toUtf8());
 }
 
@@ -377,9 +376,10 @@ void TMainWindow::SpecialMainMenuClick()
 
 void TMainWindow::ShowLogMenuClick()
 {
+    // The new tab's browser exists once NewBrowserFrame returns.
     NewBrowserFrame();
-    QCoreApplication::processEvents();
-    GoToAddress("Lanternview:Log");
+    if (!Closing)
+        GoToAddress("Lanternview:Log");
 }
 
 void TMainWindow::ClearLogMenuClick()
@@ -571,12 +571,9 @@ void TMainWindow::NewTabTimerTimer()
     QPointer<TMainWindow> self(this);
     TFrameBase* created = NewBrowserFrame();
     auto* frame = qobject_cast<TWebViewSimpleFrame*>(created);
-    if (self && frame && !address.isEmpty()) {
-        QPointer<TWebViewSimpleFrame> guard(frame);
-        QCoreApplication::processEvents();
-        if (self && !self->Closing && guard)
-            guard->Navigate(address);
-    }
+    // Making the browser may have let a close through.
+    if (self && !self->Closing && frame && !address.isEmpty())
+        frame->Navigate(address);
 }
 
 void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,

@@ -44,9 +44,6 @@ void TMainWindow::SavePdfMenuClick()
     const QString file = AskForFile(GetPdfSaveDialog(ProposedPdfFileName(frame->DocumentTitle)));
     if (file.isEmpty())
         return;
-    QCoreApplication::processEvents();
-    if (!ExportFrame(frame))
-        return;
     SavePdfTo(frame, file.toUtf8());
 }
 
@@ -76,9 +73,6 @@ void TMainWindow::SaveScreenshotMenuClick()
     ExportFileDialog()->selectFile(DecodeUtf8(ProposedPngFileName(frame->DocumentTitle)));
     const QString file = AskForFile(ExportFileDialog());
     if (file.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    if (!ExportFrame(frame))
         return;
     StartScreenshot(frame, file.toUtf8(),
                     "Der Screenshot konnte nicht gespeichert werden: " + file.toUtf8(),
@@ -131,7 +125,6 @@ void TMainWindow::SaveHtmlMenuClick()
 
 bool TMainWindow::SaveHtmlTo(const QByteArray& FileName)
 {
-    QCoreApplication::processEvents();
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     // Target and header address belong to the page asked for now; another
     // tab may be active when the document arrives.

@@ -26,6 +26,8 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace lv {
 
 TMainWindow::TMainWindow(QWidget* parent)
@@ -51,6 +53,11 @@ TMainWindow::TMainWindow(QWidget* parent)
 
     NewTabTimer.setInterval(50);
     connect(&NewTabTimer, &QTimer::timeout, this, &TMainWindow::NewTabTimerTimer);
+    FPdfCloseTimer.setInterval(50);
+    connect(&FPdfCloseTimer, &QTimer::timeout, this, [this] {
+        if (!PdfPending() || FPdfCloseDeadline.hasExpired())
+            close();
+    });
 
     CreateMenus();
     FormCreate();
@@ -65,6 +72,15 @@ TMainWindow::~TMainWindow()
     PendingTabAddresses.clear();
     // The frames' browser controls point at WebViewConfig, a member that dies
     // before the base class frees the children: free them while it lives.
+    // Freeing a browser lets events through while the frame around it is
+    // half gone: what was posted to the frames and to the window (a polish
+    // request of a frame made since the event loop last ran) must not reach
+    // them then.
+    const QList<QObject*> parts = ClientArea->findChildren<QObject*>();
+    for (QObject* part : parts)
+        QCoreApplication::removePostedEvents(part);
+    QCoreApplication::removePostedEvents(ClientArea);
+    QCoreApplication::removePostedEvents(this);
     delete ClientArea;
     ClientArea = nullptr;
     if (FServesLogPages)
@@ -175,7 +191,29 @@ void TMainWindow::changeEvent(QEvent* event)
 void TMainWindow::closeEvent(QCloseEvent* event)
 {
     FormClose();
+    // Qt WebEngine does not survive a page freed while it prints to PDF. The
+    // window is hidden at once but goes only once the engine has delivered
+    // the PDF (and it is written, as it was asked for);
+    // a stuck print is waited for no longer than a conversion waits.
+    if (PdfPending() && !FPdfCloseDeadline.hasExpired()) {
+        if (!FPdfCloseTimer.isActive()) {
+            FPdfCloseDeadline.setRemainingTime(PdfCloseWaitMs);
+            FPdfCloseTimer.start();
+        }
+        event->ignore();
+        return;
+    }
+    FPdfCloseTimer.stop();
     event->accept();
+    emit Closed();
+}
+
+bool TMainWindow::PdfPending() const
+{
+    const QList<TWebViewSimpleFrame*> frames = BrowserFrames();
+    return std::any_of(frames.begin(), frames.end(), [](TWebViewSimpleFrame* frame) {
+        return frame->Browser() && frame->Browser()->PdfPending();
+    });
 }
 
 void TMainWindow::resizeEvent(QResizeEvent* event)
@@ -224,7 +262,6 @@ void TMainWindow::FormClose()
     NewTabTimer.stop();
     PendingTabAddresses.clear();
     hide();
-    QCoreApplication::processEvents();
 }
 
 void TMainWindow::FormResize()
@@ -235,13 +272,15 @@ void TMainWindow::FormResize()
 
 void TMainWindow::RunStartUp()
 {
-    if (StartUpDone)
+    // A window closed before its start-up came round makes no browser.
+    if (StartUpDone || Closing)
         return;
     StartUpDone = true;
 
     EnsureTabBarAndFrame();
-    QCoreApplication::processEvents();
-    if (!EnsureBrowser())
+    // Making the browser may have let a close through: a closing window asks
+    // for no page.
+    if (!EnsureBrowser() || Closing)
         return;
 
     if (StartAddress.isEmpty())
@@ -306,7 +345,6 @@ bool TMainWindow::EnsureBrowser()
         WebViewConfig.HelperProcessPath = path;
     }
     EnsureTabBarAndFrame();
-    QCoreApplication::processEvents();
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     const bool created = frame && frame->CreateBrowser(&WebViewConfig);
     if (created && frame->Browser()) {

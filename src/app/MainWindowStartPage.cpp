@@ -48,7 +48,6 @@ void TMainWindow::SelectFolderMenuClick()
         return;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    QCoreApplication::processEvents();
     if (!EnsureBrowser())
         return;
     if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())

@@ -6,10 +6,6 @@
 #include "core/Strings.h"
 #include "engine/ConversionEngine.h"
 
-#include <QCoreApplication>
-
-#include <cstdio>
-
 namespace lv {
 
 namespace {
@@ -36,15 +32,6 @@ TPdfConversion::TPdfConversion(const TStartOptions& options, QObject* parent)
         Finish(ecTimeOut, "the PDF was not ready within " + Seconds(FOptions.PdfTimeoutMs)
                    + " (pdfTimeout)");
     });
-    OnFinished = [](int exitCode, const QByteArray& message) {
-        if (!message.isEmpty()) {
-            // One line, whatever the message holds: it may quote the
-            // caller's address or file name.
-            std::fprintf(stderr, "lanternview: %s\n", EscapeControlChars(message).constData());
-            std::fflush(stderr);
-        }
-        QCoreApplication::exit(exitCode);
-    };
 }
 
 TPdfConversion::~TPdfConversion() = default;
@@ -219,8 +206,7 @@ void TPdfConversion::Finish(int exitCode, const QByteArray& message)
             return;
         FReported = true;
         FRendererTimer.stop();
-        if (OnFinished)
-            OnFinished(FExitCode, FMessage);
+        emit Finished(FExitCode, FMessage);
     };
     // A page that did not answer in time may be stuck in its own script:
     // its renderer is ended first, and the end is reported once the engine

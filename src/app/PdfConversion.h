@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <functional>
-
 // The command-line conversion of a page to PDF without a window: wait for the
 // page (bounded), for waitFor's expression (within the same bound), let it
 // settle, print, wait for the file (bounded), and end
@@ -48,7 +46,7 @@ public:
     // ended, nothing more is written.
     void Abort(int exitCode, const QByteArray& why);
 
-    bool Finished() const { return FFinished; }
+    bool IsFinished() const { return FFinished; }
     // The conversion gave up on a page whose PDF was still in the making:
     // the page must not be destroyed (TConversionPage::MustOutliveEngine).
     bool PageLeftRunning() const { return FPageLeftRunning; }
@@ -58,14 +56,14 @@ public:
     int ExitCode() const { return FExitCode; }
     const QByteArray& Message() const { return FMessage; }
 
-    // Receives the end: the exit code and the failure's text (empty on
-    // success). Default: the line goes to stderr and the application exits
-    // with the code.
-    std::function<void(int exitCode, const QByteArray& message)> OnFinished;
-
     // The configuration whose request log goes to the options' LogFile when
     // the conversion ends, whatever its outcome; none writes an empty log.
     const TWebViewConfigRec* LogSource = nullptr;
+
+signals:
+    // The conversion ended (once): the exit code and the failure's text
+    // (empty on success).
+    void Finished(int exitCode, const QByteArray& message);
 
 private:
     void Loaded(const QString& url, bool ok, int httpStatus, const QString& error);

@@ -138,8 +138,7 @@ void TUpDown::Step(TUpDownDirection Direction)
     else if (Direction == TUpDownDirection::updDown)
         newValue = qMax<int>(Min, FPosition - Increment);
     bool allow = true;
-    if (OnChangingEx)
-        OnChangingEx(this, allow, newValue, Direction);
+    emit Changing(&allow, newValue, Direction);
     if (allow)
         SetPosition(newValue);
 }
@@ -207,10 +206,8 @@ void TWebViewFrame::CreateTopPanel()
     BackForward->Min = 0;
     BackForward->SetPosition(50);
     BackForward->SetMinRepeatInterval(25);
-    BackForward->OnChangingEx = [this](QObject* Sender, bool& AllowChange, qint16 NewValue,
-                                       TUpDownDirection Direction) {
-        BackForwardChangingEx(Sender, AllowChange, NewValue, Direction);
-    };
+    connect(BackForward, &TUpDown::Changing, this, &TWebViewFrame::BackForwardChangingEx,
+            Qt::DirectConnection);
 
     StopBtn = ToolbarButton(TopPanel, "StopBtn", QStringLiteral("\u2B1B"), {97, 14, 40, 32},
                             QStringLiteral("Stop"));
@@ -657,10 +654,10 @@ void TWebViewFrame::StopBtnClick()
         browser->Stop();
 }
 
-void TWebViewFrame::BackForwardChangingEx(QObject*, bool& AllowChange, qint16, TUpDownDirection Direction)
+void TWebViewFrame::BackForwardChangingEx(bool* AllowChange, qint16, TUpDownDirection Direction)
 {
     // The control stays in the middle and serves as a pair of repeating arrows.
-    AllowChange = false;
+    *AllowChange = false;
     TWVBrowser* browser = Browser();
     if (!browser)
         return;
@@ -689,8 +686,8 @@ void TWebViewFrame::PdfBtnClick()
     if (fileName.isEmpty())
         return;
     RememberDialogFolder(fileName);
-    // Lets the dialog disappear before the page is printed.
-    QApplication::processEvents();
+    // Printing runs in the engine and reports from the event loop, so the
+    // dialog is gone from the screen long before the PDF arrives.
     if (!WebView)
         return;
     const QByteArray target = fileName.toUtf8();

@@ -25,14 +25,11 @@ struct TWVFindTextCompletedEventArgs;
 enum class TUpDownDirection { updNone, updUp, updDown };
 
 // A pair of arrow buttons, left (down) and right (up), that repeat while held.
-// Each press and each repeat step asks OnChangingEx first; the position moves
-// only when the handler allows it. One tab stop; the arrow keys step as well.
+// Each press and each repeat step emits Changing first; the position moves
+// only when no receiver refused it. One tab stop; the arrow keys step as well.
 class TUpDown : public QWidget {
     Q_OBJECT
 public:
-    using TChangingExEvent =
-        std::function<void(QObject* Sender, bool& AllowChange, qint16 NewValue, TUpDownDirection Direction)>;
-
     explicit TUpDown(QWidget* parent = nullptr);
 
     qint16 Min = 0;
@@ -50,7 +47,11 @@ public:
     // One step, as a press of the arrow for Direction does it.
     void Step(TUpDownDirection Direction);
 
-    TChangingExEvent OnChangingEx;
+signals:
+    // A step to newValue is about to be made; a receiver that sets
+    // *allowChange to false keeps the position (receivers run before the
+    // step, on this thread: connect directly).
+    void Changing(bool* allowChange, qint16 newValue, lv::TUpDownDirection direction);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -96,7 +97,7 @@ public:
     void NewTabBtnClick();
     void ReloadBtnClick();
     void StopBtnClick();
-    void BackForwardChangingEx(QObject* Sender, bool& AllowChange, qint16 NewValue,
+    void BackForwardChangingEx(bool* AllowChange, qint16 NewValue,
                                TUpDownDirection Direction);
     void PrintBtnClick();
     void PdfBtnClick();

@@ -33,8 +33,8 @@ void TTextLabel::mousePressEvent(QMouseEvent* event)
 void TTextLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
-    if (OnClick && IsLeftClick(this, event))
-        OnClick();
+    if (IsLeftClick(this, event))
+        emit clicked();
 }
 
 // ----------------------------------------------------------------- TTextArea
@@ -228,8 +228,8 @@ void TTextPanel::RebuildText()
     }
     TextArea->SetText(MessageText);
     // Only the last row hides the panel; clicks on earlier rows do nothing.
-    if (TextArea->LastLabel && !TextArea->LastLabel->OnClick)
-        TextArea->LastLabel->OnClick = [this] { PanelClick(); };
+    if (TextArea->LastLabel)
+        connect(TextArea->LastLabel, &TTextLabel::clicked, this, &TTextPanel::PanelClick, Qt::UniqueConnection);
     const int w = TextArea->MaxRight + Margin;
     const int h = AutoHeight ? TextArea->PenY + TextArea->LineHeight + Margin : height();
     resize(w, h);

@@ -16,13 +16,14 @@
 namespace lv {
 
 // One run of message text. A row swallows mouse clicks so that they do not
-// reach the panel below, unless it is given a click handler of its own.
+// reach the panel below; a left click on it emits clicked.
 class TTextLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TTextLabel(QWidget* parent = nullptr);
 
-    std::function<void()> OnClick;
+signals:
+    void clicked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

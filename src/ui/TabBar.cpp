@@ -11,6 +11,7 @@
 #include "ui/SimpleBrowserFrame.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -21,11 +22,37 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 
 namespace lv {
 
 namespace {
+
+// Longest wait of a closed tab for a PDF its page is still printing.
+constexpr int PrintingFrameWaitMs = 60000;
+
+// Frees a closed frame from the event loop. Qt WebEngine does not survive a
+// page freed while it prints to PDF: a frame whose page is printing goes once
+// the engine has delivered the PDF (or the wait is given up).
+void FreeClosedFrame(TWebViewSimpleFrame* frame)
+{
+    const auto printing = [frame] { return frame->Browser() && frame->Browser()->PdfPending(); };
+    if (!printing()) {
+        frame->deleteLater();
+        return;
+    }
+    auto* check = new QTimer(frame);
+    check->setInterval(50);
+    QObject::connect(check, &QTimer::timeout, frame,
+                     [frame, check, printing, deadline = QDeadlineTimer(PrintingFrameWaitMs)] {
+                         if (printing() && !deadline.hasExpired())
+                             return;
+                         check->stop();
+                         frame->deleteLater();
+                     });
+    check->start();
+}
 
 // Page titles come from outside; a tooltip that looks like markup would be
 // rendered as such, so such a title is shown escaped.
@@ -630,12 +657,11 @@ bool TTabBarFrame::CloseFrame(TFrameBase* Frame)
         button->Frame = nullptr;
         RemoveTab(button);
     }
-    QCoreApplication::processEvents();
+    // The closing frame is out of the bar already, so a close asked for again
+    // meanwhile finds it in FClosing; the new frame is made at once.
     auto* form = qobject_cast<TWebViewForm*>(FOwner.data());
-    if (wasLast && form) {
+    if (wasLast && form)
         form->NewBrowserFrame();
-        QCoreApplication::processEvents();
-    }
 
     if (!frame)
         return true;
@@ -650,7 +676,7 @@ bool TTabBarFrame::CloseFrame(TFrameBase* Frame)
     // The close may have been asked for from inside the frame (its toolbar's
     // close button), so the frame goes once the current event has returned.
     frame->SetFrameVisible(false);
-    frame->deleteLater();
+    FreeClosedFrame(frame);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "support/TestHttpServer.h"
 #include "ui/TabBar.h"
 #include "ui/BrowserFrame.h"
+#include "ui/Downloads.h"
 
 #include "support/WaitFor.h"
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,6 +79,13 @@ const QByteArray AuditPage =
     "<script>fetch('http://audit.test/data.json').catch(function(){});"
     "fetch('http://blocked.test/track').catch(function(){});</script></body></html>";
 
+// The window with its file dialogs answered from a list (none left: cancelled).
+class TAnsweringWindow : public TMainWindow {
+public:
+    QStringList Answers;
+    QString RunFileDialog(QFileDialog*) override { return Answers.isEmpty() ? QString() : Answers.takeFirst(); }
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -111,12 +121,49 @@ protected:
     {
         ASSERT_TRUE(Server->IsListening());
         Server->ClearRequests();
-        Form = std::make_unique<TMainWindow>();
-        Form->StartUpDone = true;
-        Form->ProgramFolderPath = QStringLiteral(LV_DATA_LIBS_DIR "/../");
-        Form->show();
+        NewWindow(true);
     }
     void TearDown() override { Form.reset(); }
+
+    // A window in place of the one there; startedUp: its start-up counts as
+    // done and it shows, else it is left to the caller.
+    void NewWindow(bool startedUp)
+    {
+        Form.reset();
+        Form = std::make_unique<TAnsweringWindow>();
+        Form->ProgramFolderPath = QStringLiteral(LV_DATA_LIBS_DIR "/../");
+        if (!startedUp)
+            return;
+        Form->StartUpDone = true;
+        Form->show();
+    }
+    QStringList& DialogAnswers() { return static_cast<TAnsweringWindow*>(Form.get())->Answers; }
+
+    // Closes the window as the user does; true once the close was accepted.
+    bool CloseWindow()
+    {
+        QObject context;
+        bool closed = false;
+        QObject::connect(Form.get(), &TMainWindow::Closed, &context, [&closed] { closed = true; });
+        Form->close();
+        EXPECT_TRUE(Form->isHidden());
+        return WaitFor([&] { return closed; });
+    }
+
+    // Once the last browser is gone, every profile folder of the process is
+    // emptied.
+    static void ExpectProfilesWiped()
+    {
+        const QDir userData(Root->filePath(QStringLiteral("appdata/Bruvo Lanternview/WebView-UserData")));
+        const QStringList profiles = userData.entryList({QStringLiteral("p*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_FALSE(profiles.isEmpty());
+        for (const QString& profile : profiles) {
+            const QDir folder(userData.filePath(profile));
+            EXPECT_TRUE(WaitFor([&] {
+                return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
+            }, 10000)) << folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+        }
+    }
 
     TWebViewFrame* Frame() const { return qobject_cast<TWebViewFrame*>(Form->ActiveBrowserFrame()); }
 
@@ -192,6 +239,128 @@ TEST_F(MainWindowTest, ClosingWhileThePageOpensWindowsEndsCleanlyAndWipesTheProf
             return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
         }, 10000)) << folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
     }
+}
+
+// Start-up makes the browser and opens the first page. A window closed
+// before its start-up came round makes none; one closed while its first page
+// is still opening goes cleanly.
+TEST_F(MainWindowTest, ClosingDuringStartUpEndsCleanlyAndWipesTheProfile)
+{
+    Server->NeverAnswer("/first.html");
+    NewWindow(false);
+    Form->StartAddress = "http://docs.test/first.html";
+    Form->show(); // start-up waits for the next turn of the event loop
+    Form->close();
+    test::Settle(500);
+    EXPECT_FALSE(Form->StartUpDone);
+    EXPECT_EQ(Form->ActiveBrowserFrame(), nullptr);
+    EXPECT_EQ(Server->CountFor("docs.test", "/first.html"), 0);
+
+    NewWindow(false);
+    Form->StartAddress = "http://docs.test/first.html";
+    Form->ShowAfterStartUp();
+    ASSERT_TRUE(WaitFor([&] { return Server->CountFor("docs.test", "/first.html") > 0; }));
+    Form->close();
+    EXPECT_TRUE(Form->isHidden());
+    Form.reset();
+    ExpectProfilesWiped();
+}
+
+// An export the engine is still making when the window closes goes with the
+// window: no half file is left, whatever came first.
+TEST_F(MainWindowTest, ClosingDuringAnExportEndsCleanlyAndWipesTheProfile)
+{
+    const struct {
+        const char* File;
+        void (TMainWindow::*Command)();
+        QByteArray Start; // how a whole file starts
+        QByteArray End;   // and ends
+    } exports[] = {
+        {"export.pdf", &TMainWindow::SavePdfMenuClick, "%PDF-", "%%EOF"},
+        {"export.png", &TMainWindow::SaveScreenshotMenuClick, "\x89PNG", QByteArray("IEND\xAE\x42\x60\x82", 8)},
+        {"export.html", &TMainWindow::SaveHtmlMenuClick, "<!DOCTYPE html>", "</html>"},
+    };
+    for (const auto& e : exports) {
+        SCOPED_TRACE(e.File);
+        NewWindow(true);
+        ASSERT_TRUE(Load("http://docs.test/special.html"));
+        const QString file = Root->filePath(QString::fromLatin1(e.File));
+        QFile::remove(file);
+        DialogAnswers() = {file};
+        (Form.get()->*e.Command)();
+        EXPECT_TRUE(DialogAnswers().isEmpty());
+        ASSERT_TRUE(CloseWindow());
+        Form.reset();
+        test::Settle(300);
+        if (QFileInfo::exists(file)) {
+            const QByteArray written = test::ReadFile(file);
+            EXPECT_TRUE(written.startsWith(e.Start) && written.trimmed().endsWith(e.End))
+                << written.size() << " bytes";
+        }
+        ExpectProfilesWiped();
+    }
+}
+
+// A long page keeps the engine printing for a while; the window, or the tab,
+// closes while the PDF is still being made. The engine does not survive the
+// page going then, so window or tab go once the PDF is there (and written,
+// as asked for); the program ends as with any close.
+TEST_F(MainWindowTest, ClosingDuringAPendingPdfEndsCleanlyAndWipesTheProfile)
+{
+    QByteArray longPage = "<!DOCTYPE html><html><head><title>Lang</title></head><body>";
+    for (int i = 0; i < 4000; ++i)
+        longPage += "<p>Absatz " + QByteArray::number(i) + " mit etwas Text, der gedruckt werden muss.</p>";
+    Server->SetPage("/long.html", longPage + "</body></html>");
+    for (const bool wholeWindow : {true, false}) {
+        SCOPED_TRACE(wholeWindow ? "window" : "tab");
+        NewWindow(true);
+        ASSERT_TRUE(Load("http://docs.test/long.html"));
+        const QString file = Root->filePath(QStringLiteral("pending.pdf"));
+        QFile::remove(file);
+        DialogAnswers() = {file};
+        Form->SavePdfMenuClick();
+        ASSERT_TRUE(Form->PdfPending());
+        if (wholeWindow) {
+            ASSERT_TRUE(CloseWindow()); // main() ends the program on Closed
+        } else {
+            const QPointer<TWebViewFrame> printing(Frame());
+            Form->CloseBrowserFrame();
+            EXPECT_FALSE(Form->TabBar->FrameExists(printing.data()));
+            ASSERT_TRUE(WaitFor([&] { return !printing; }));
+        }
+        EXPECT_FALSE(Form->PdfPending());
+        Form.reset();
+        const QByteArray written = test::ReadFile(file);
+        EXPECT_TRUE(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF")) << written.size() << " bytes";
+        ExpectProfilesWiped();
+    }
+}
+
+// A download that is still coming in when the window closes is cancelled:
+// neither the file nor its hidden part is left in the folder.
+TEST_F(MainWindowTest, ClosingDuringADownloadEndsCleanlyAndWipesTheProfile)
+{
+    test::TestHttpServer::Response endless;
+    endless.Body = QByteArray(64 * 1024, 'x');
+    endless.ContentType = "application/octet-stream";
+    endless.Headers = "Content-Disposition: attachment; filename=\"endlos.bin\"\r\n";
+    Server->Trickle("/endlos.bin", endless, qint64(1) << 30, 50);
+    const QString folder = Root->filePath(QStringLiteral("downloads"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto entries = [&] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    SetSaveDialogHook([&](const QString&) { return folder + QStringLiteral("/endlos.bin"); });
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    Frame()->Navigate("http://docs.test/endlos.bin");
+    // The download runs: its hidden part file grows beside the target.
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList names = entries();
+        return names.size() == 1 && QFileInfo(folder + QLatin1Char('/') + names.first()).size() > 0;
+    }));
+    Form->close();
+    Form.reset();
+    SetSaveDialogHook(nullptr);
+    EXPECT_TRUE(WaitFor([&] { return entries().isEmpty(); }, 10000)) << entries().join(' ').toStdString();
+    ExpectProfilesWiped();
 }
 
 TEST_F(MainWindowTest, HtmlExportEqualsTheLivePageAfterTheTwoHeaderLines)

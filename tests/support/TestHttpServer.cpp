@@ -2,6 +2,9 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace lv::test {
 
@@ -54,6 +57,12 @@ void TestHttpServer::SetPage(const QByteArray& path, const QByteArray& html, int
 void TestHttpServer::NeverAnswer(const QByteArray& path)
 {
     FSilent.insert(path);
+}
+
+void TestHttpServer::Trickle(const QByteArray& path, const Response& response, qint64 length, int intervalMs)
+{
+    FResponses.insert(path, response);
+    FTrickles.insert(path, {length, intervalMs});
 }
 
 int TestHttpServer::CountFor(const QByteArray& host, const QByteArray& path) const
@@ -144,11 +153,28 @@ void TestHttpServer::Answer(QTcpSocket* socket, const Request& request)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.Status) + ' '
         + ReasonPhrase(response.Status) + "\r\n";
     head += "Content-Type: " + response.ContentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.Body.size()) + "\r\n";
+    const TTrickle trickle = FTrickles.contains(request.Path) ? FTrickles.value(request.Path)
+                                                              : FTrickles.value(pathOnly);
+    head += "Content-Length: " + QByteArray::number(trickle.Length > 0 ? trickle.Length : response.Body.size())
+        + "\r\n";
     head += response.Headers;
     head += "Cache-Control: no-store\r\nConnection: ";
     head += FKeepAlive ? "keep-alive\r\n\r\n" : "close\r\n\r\n";
     socket->write(head + (request.Method == "HEAD" ? QByteArray() : response.Body));
+    if (trickle.Length > 0 && request.Method != "HEAD") {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qint64>(response.Body.size());
+        connect(timer, &QTimer::timeout, socket, [socket, timer, sent, length = trickle.Length] {
+            if (*sent >= length) {
+                timer->stop();
+                return;
+            }
+            socket->write("x", 1);
+            ++*sent;
+        });
+        timer->start(trickle.IntervalMs);
+        return; // the connection stays open while the body trickles
+    }
     if (!FKeepAlive)
         socket->disconnectFromHost();
 }

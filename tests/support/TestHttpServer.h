@@ -46,6 +46,10 @@ public:
     void SetPage(const QByteArray& path, const QByteArray& html, int status = 200);
     // Requests for this path are recorded but never answered.
     void NeverAnswer(const QByteArray& path);
+    // Answers for this path announce a body of length bytes, send the
+    // response's body at once and then one byte every intervalMs: a
+    // transfer that is still running when the test is done.
+    void Trickle(const QByteArray& path, const Response& response, qint64 length, int intervalMs = 200);
     // Keep connections open after an answer, as HTTP/1.1 servers do, so that
     // a client sends its next requests on them. Off: every answer closes its
     // connection, and each request comes on a connection of its own.
@@ -67,6 +71,11 @@ private:
     QTcpServer FServer;
     QHash<QByteArray, Response> FResponses;
     QSet<QByteArray> FSilent;
+    struct TTrickle {
+        qint64 Length = 0;
+        int IntervalMs = 0;
+    };
+    QHash<QByteArray, TTrickle> FTrickles;
     QList<Request> FRequests;
     QHash<QTcpSocket*, QByteArray> FPending;
     int FAccepted = 0;
