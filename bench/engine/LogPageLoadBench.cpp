@@ -11,7 +11,7 @@
 #include "core/RequestLog.h"
 #include "engine/EngineBrowser.h"
 #include "engine/EngineLoader.h"
-#include "ui/BrowserFrame.h"
+#include "ui/WebViewFrame.h"
 
 #include <benchmark/benchmark.h>
 

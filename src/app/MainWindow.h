@@ -4,7 +4,7 @@
 #include "app/StartOptions.h"
 #include "core/Placement.h"
 #include "core/BrowserConfig.h"
-#include "ui/BrowserWindow.h"
+#include "ui/WebViewForm.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>

@@ -11,8 +11,8 @@
 #include "core/RequestLog.h"
 #include "engine/EngineLoader.h"
 #include "ui/FrameBase.h"
-#include "ui/TabBar.h"
-#include "ui/BrowserFrame.h"
+#include "ui/TabBarFrame.h"
+#include "ui/WebViewFrame.h"
 #include "ui/RepaintHold.h"
 #include "core/Strings.h"
 

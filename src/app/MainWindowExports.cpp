@@ -5,7 +5,7 @@
 #include "core/ExportNames.h"
 #include "core/Files.h"
 #include "ui/FileDialogs.h"
-#include "ui/SimpleBrowserFrame.h"
+#include "ui/WebViewSimpleFrame.h"
 #include "core/Strings.h"
 
 #include <QCoreApplication>

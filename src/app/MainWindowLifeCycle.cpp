@@ -12,9 +12,9 @@
 #include "ui/FileDialogs.h"
 #include "ui/ToolkitSetup.h"
 #include "app/RunProgram.h"
-#include "ui/TabBar.h"
-#include "ui/MessagePanel.h"
-#include "ui/BrowserFrame.h"
+#include "ui/TabBarFrame.h"
+#include "ui/TextPanel.h"
+#include "ui/WebViewFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 // TMainWindow: the start page beside the program and the folder listing.
 #include "app/MainWindow.h"
 
-#include "ui/SimpleBrowserFrame.h"
+#include "ui/WebViewSimpleFrame.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 #include "browser/PageProblems.h"
 
 #include "browser/WebView.h"
-#include "core/PageProblems.h"
+#include "core/ProblemPages.h"
 #include "engine/EngineBrowser.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 // then shows a local page that says what happened instead of the engine's
 // bare error page or a dead view.
 
-#include "core/PageProblems.h"
+#include "core/ProblemPages.h"
 #include "engine/EngineEvents.h"
 
 namespace lv {

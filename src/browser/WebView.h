@@ -131,13 +131,14 @@ public:
 
     // ---- PDF and screenshot
     QByteArray PdfFileName;          // UTF-8; the next PDF goes there, cleared once written
-    TPdfHandler PdfHandler;          // receives each finished PDF; kept for later jobs
     QByteArray ScreenshotFileName;   // UTF-8; empty = the clipboard; cleared once written
     std::unique_ptr<QBuffer> CaptureStream; // exists only while a capture runs
 
     // Prints the page into fileName. onWritten, when given, hears of this job
     // alone (its success or failure), so each caller reports its own file.
     bool SaveAsPdf(const QByteArray& fileName, TFileWrittenEvent onWritten = {});
+    // Prints the page and hands the PDF to handler, which later jobs started
+    // without one (null) reuse; false without any handler or browser.
     bool PrintToPdf(TPdfHandler handler);
     void PdfStreamCompleted(TWVBrowser* sender, bool ok, QIODevice* stream);
     void WritePdfFile(QIODevice* stream);
@@ -186,7 +187,8 @@ private:
     void ReportScreenshot(bool ok, const QString& error);
 
     int FBlockedCount = 0;
-    bool FPdfHandlerWritesFile = false;   // PdfHandler is WritePdfFile
+    TPdfHandler FPdfHandler;              // receives each finished PDF; kept for later jobs
+    bool FPdfHandlerWritesFile = false;   // FPdfHandler is WritePdfFile
     TFileWrittenEvent FPdfJobWritten;     // the running PDF job's own handler
     TFileWrittenEvent FCaptureWritten;    // the running capture's own handler
     QByteArray FCaptureFileName;          // target of the capture that runs

@@ -42,17 +42,17 @@ bool TWebView::PrintToPdf(TPdfHandler handler)
 bool TWebView::StartPdfJob(TPdfHandler handler, bool writesFile)
 {
     if (handler) {
-        PdfHandler = std::move(handler);
+        FPdfHandler = std::move(handler);
         FPdfHandlerWritesFile = writesFile;
     }
-    if (!PdfHandler || !Browser || !Browser->Initialized())
+    if (!FPdfHandler || !Browser || !Browser->Initialized())
         return false;
     return Browser->PrintToPdfStream();
 }
 
 void TWebView::PdfStreamCompleted(TWVBrowser* /*sender*/, bool ok, QIODevice* stream)
 {
-    if (!PdfHandler)
+    if (!FPdfHandler)
         return;
     if (!ok || !stream) {
         // The file name stays for the next job; the caller hears of the failure.
@@ -70,7 +70,7 @@ void TWebView::PdfStreamCompleted(TWVBrowser* /*sender*/, bool ok, QIODevice* st
         pdf.write(chunk.constData(), read);
     }
     pdf.seek(0);
-    const TPdfHandler handler = PdfHandler; // may be replaced during the call
+    const TPdfHandler handler = FPdfHandler; // may be replaced during the call
     handler(&pdf);
 }
 

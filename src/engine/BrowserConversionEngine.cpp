@@ -1,6 +1,6 @@
 #include "engine/BrowserConversionEngine.h"
 
-#include "core/PageProblems.h"
+#include "core/ProblemPages.h"
 #include "engine/EngineBrowser.h"
 #include "engine/EngineLoader.h"
 #include "engine/EngineStart.h"

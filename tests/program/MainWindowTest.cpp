@@ -8,8 +8,8 @@
 #include "core/BlockList.h"
 #include "core/RequestLog.h"
 #include "support/TestHttpServer.h"
-#include "ui/TabBar.h"
-#include "ui/BrowserFrame.h"
+#include "ui/TabBarFrame.h"
+#include "ui/WebViewFrame.h"
 #include "ui/Downloads.h"
 
 #include "support/WaitFor.h"
@@ -230,15 +230,7 @@ TEST_F(MainWindowTest, ClosingWhileThePageOpensWindowsEndsCleanlyAndWipesTheProf
 
     Form.reset();
     // The last browser is gone: the process's profile folder is emptied.
-    const QDir userData(Root->filePath(QStringLiteral("appdata/Bruvo Lanternview/WebView-UserData")));
-    const QStringList profiles = userData.entryList({QStringLiteral("p*")}, QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_FALSE(profiles.isEmpty());
-    for (const QString& profile : profiles) {
-        const QDir folder(userData.filePath(profile));
-        EXPECT_TRUE(WaitFor([&] {
-            return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty();
-        }, 10000)) << folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
-    }
+    ExpectProfilesWiped();
 }
 
 // Start-up makes the browser and opens the first page. A window closed

@@ -12,9 +12,9 @@
 #include "core/TabLayout.h"
 #include "ui/FrameBase.h"
 #include "ui/FileDialogs.h"
-#include "ui/TabBar.h"
-#include "ui/MessagePanel.h"
-#include "ui/BrowserFrame.h"
+#include "ui/TabBarFrame.h"
+#include "ui/TextPanel.h"
+#include "ui/WebViewFrame.h"
 #include "ui/RepaintHold.h"
 
 #include "core/Parameters.h"

@@ -626,7 +626,7 @@ TEST_F(WebViewTest, SaveAsPdfRefusesAnEmptyNameOrMissingBrowser)
     auto view = NewView();
     EXPECT_FALSE(view->SaveAsPdf(""));
     EXPECT_TRUE(view->PdfFileName.isEmpty());
-    EXPECT_FALSE(view->PdfHandler);
+    EXPECT_FALSE(view->PrintToPdf(nullptr)) << "no handler from an earlier job";
     EXPECT_EQ(Fake(*view)->PdfCount, 0);
 
     TWebView bare;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/SimpleBrowserFrame.h"
+#include "ui/WebViewSimpleFrame.h"
 
 #include <QFrame>
 #include <QLabel>

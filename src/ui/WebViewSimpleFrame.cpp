@@ -1,15 +1,15 @@
-#include "ui/SimpleBrowserFrame.h"
+#include "ui/WebViewSimpleFrame.h"
 
 #include "browser/WebView.h"
 #include "core/Files.h"
 #include "core/FileKinds.h"
 #include "core/BrowserConfig.h"
 #include "engine/EngineBrowser.h"
-#include "ui/TabBar.h"
-#include "ui/MessagePanel.h"
+#include "ui/TabBarFrame.h"
+#include "ui/TextPanel.h"
 #include "ui/PageRequests.h"
 #include "ui/RepaintHold.h"
-#include "ui/BrowserWindow.h"
+#include "ui/WebViewForm.h"
 #include "core/Strings.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/BrowserWindow.h"
+#include "ui/WebViewForm.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/MessagePanel.h"
+#include "ui/TextPanel.h"
 
 #include "core/Strings.h"
 

@@ -1,4 +1,4 @@
-#include "core/PageProblems.h"
+#include "core/ProblemPages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "ui/BrowserFrame.h"
+#include "ui/WebViewFrame.h"
 #include "ui/FileDialogs.h"
 
 #include "FakeEngine.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
 #include "core/BrowserConfig.h"
-#include "ui/TabBar.h"
-#include "ui/MessagePanel.h"
-#include "ui/BrowserWindow.h"
+#include "ui/TabBarFrame.h"
+#include "ui/TextPanel.h"
+#include "ui/WebViewForm.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/BrowserFrame.h"
+#include "ui/WebViewFrame.h"
 #include "ui/FileDialogs.h"
 
 #include "browser/WebView.h"
@@ -8,9 +8,9 @@
 #include "core/ZoomLevels.h"
 #include "core/BrowserConfig.h"
 #include "engine/EngineBrowser.h"
-#include "ui/TabBar.h"
-#include "ui/BrowserWindow.h"
-#include "ui/MessagePanel.h"
+#include "ui/TabBarFrame.h"
+#include "ui/WebViewForm.h"
+#include "ui/TextPanel.h"
 #include "ui/PageRequests.h"
 #include "ui/RepaintHold.h"
 #include "core/Strings.h"

@@ -1,4 +1,4 @@
-#include "ui/TabBar.h"
+#include "ui/TabBarFrame.h"
 
 #include <algorithm>
 
@@ -8,7 +8,7 @@
 #include "core/ShortenText.h"
 #include "core/StateMarkers.h"
 #include "core/TabLayout.h"
-#include "ui/SimpleBrowserFrame.h"
+#include "ui/WebViewSimpleFrame.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/BrowserWindow.h"
+#include "ui/WebViewForm.h"
 
 #include <QByteArray>
 #include <QFrame>

@@ -1,7 +1,7 @@
-#include "ui/TabBar.h"
+#include "ui/TabBarFrame.h"
 
 #include "browser/MessageBoxes.h"
-#include "ui/SimpleBrowserFrame.h"
+#include "ui/WebViewSimpleFrame.h"
 #include "core/TabLayout.h"
 
 #include <gtest/gtest.h>
