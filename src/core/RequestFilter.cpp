@@ -15,7 +15,22 @@ int FilterRequestStatus(const TWebViewConfigRec& Config, const QUrl& url)
 {
     if (!Config.AdBlockEnabled || !Config.BlockList)
         return BlockStatusPassed;
-    return HostDecision(Config, RequestHost(url));
+    // QUrl keeps the host decoded: asked for as it stands, the usual ASCII
+    // host costs no conversion and, copied to the stack, no allocation; an
+    // international one is brought to the list's form by the decision itself.
+    const QString host = url.host();
+    char bytes[256];
+    if (host.size() <= qsizetype(sizeof bytes)) {
+        qsizetype n = 0;
+        for (const QChar c : host) {
+            if (c.unicode() > 127)
+                break;
+            bytes[n++] = char(c.unicode());
+        }
+        if (n == host.size())
+            return HostDecision(Config, QByteArray::fromRawData(bytes, n));
+    }
+    return HostDecision(Config, host.toUtf8());
 }
 
 bool WorksOffline(const QUrl& url)

@@ -402,9 +402,12 @@ QByteArray BuildLogRows(const TRequestLog& log, std::int32_t first, std::int32_t
 
     // One buffer sized from the addresses' lengths, with room for a few
     // character references; it grows only for addresses full of them.
+    // Walked with iterators: indexing a deque costs a division per entry.
+    const auto from = log.begin() + first;
+    const auto to = log.begin() + (last + 1);
     size_t addressBytes = 0;
-    for (std::int32_t i = first; i <= last; ++i)
-        addressBytes += size_t(log[i].URI.size());
+    for (auto it = from; it != to; ++it)
+        addressBytes += size_t(it->URI.size());
     const size_t estimate = sizeof(PageHead) + sizeof(PageFoot) + 2 * size_t(navigation.size())
         + sizeof(PagedBodyStart) + sizeof(TableStart) + size_t(last - first + 1) * rowBytes
         + addressBytes + addressBytes / 32;
@@ -423,8 +426,8 @@ QByteArray BuildLogRows(const TRequestLog& log, std::int32_t first, std::int32_t
         out = Put(out, navigation.constData(), size_t(navigation.size()));
         out = Put(out, TableStart);
     }
-    for (std::int32_t i = last; i >= first; --i) {
-        const TLogObj* entry = &log[i];
+    for (auto it = to; it != from;) {
+        const TLogObj* entry = &*--it;
         const size_t need = rowBytes + size_t(entry->URI.size()) * MaxEscapeBytes + sizeof(PageFoot)
             + size_t(navigation.size());
         if (size_t(limit - out) < need) {

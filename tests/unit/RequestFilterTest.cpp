@@ -46,7 +46,8 @@ class RequestFilterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(LoadBlockListText(config, "127.0.0.1 ads.example.test\n127.0.0.1 xn--exmple-cua.test\n"));
+        ASSERT_TRUE(LoadBlockListText(config, "127.0.0.1 ads.example.test\n127.0.0.1 xn--exmple-cua.test\n"
+                                               "127.0.0.1 xn--bcher-kva.de\n"));
     }
     TRefusalReason Decide(const char* uri, const TRequestContext& context = {})
     {
@@ -98,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(Addresses, RequestFilterOnTest, ::testing::Values(
     FilterCase{"https://ads.example.test./", 2, nullptr},            // fully qualified form
     FilterCase{"https://ads.ex\xC3\xA4mple.test/", 2, "https://ads.xn--exmple-cua.test/"}, // punycode entry
     FilterCase{"https://ads.xn--exmple-cua.test/", 2, nullptr},
+    // QUrl keeps names under some top-level domains in Unicode; the list has them in ASCII.
+    FilterCase{"https://www.b\xC3\xBC" "cher.de/", 2, "https://www.xn--bcher-kva.de/"},
     // A local file is never refused, whatever the case of its scheme.
     FilterCase{"file://ads.example.test/x.html", 0, nullptr},
     FilterCase{"FILE://ads.example.test/x.html", 0, "file://ads.example.test/x.html"}));
