@@ -13,8 +13,10 @@ PACKAGES=(
   qt6-qpa-plugins libgl1-mesa-dev
   # Qt's own dialogs (file, print, message boxes) in German
   qt6-translations-l10n
+  # the program's own translations (lupdate, lrelease)
+  qt6-l10n-tools
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool poppler-utils fonts-dejavu-core fonts-symbola
+  xvfb xauth xdotool openbox poppler-utils fonts-dejavu-core fonts-symbola
   # the Debian package (cpack -G DEB) and its checks
   dpkg-dev file gzip librsvg2-bin groff-base man-db
   lintian desktop-file-utils appstream
