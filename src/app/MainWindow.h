@@ -4,6 +4,7 @@
 #include "app/StartOptions.h"
 #include "core/Placement.h"
 #include "core/BrowserConfig.h"
+#include "ui/MainActions.h"
 #include "ui/WebViewForm.h"
 
 #include <QByteArray>
@@ -19,8 +20,9 @@
 // The program's one browser window: menus, tabs, exports, start page and the
 // hidden PDF conversion. The window is split over several files of app/:
 // MainWindowLifeCycle.cpp (creation, start-up, messages, closing),
-// MainWindowCommands.cpp (menus, keys, hooks, addresses), MainWindowExports.cpp (PDF,
-// PNG, HTML) and MainWindowStartPage.cpp (start page, folder listing).
+// MainWindowActions.cpp (commands, keys, full screen), MainWindowCommands.cpp
+// (menu commands, hooks, addresses), MainWindowExports.cpp (PDF, PNG, HTML) and
+// MainWindowStartPage.cpp (start page, folder listing).
 
 class QAction;
 class QFileDialog;
@@ -51,7 +53,7 @@ public:
     void ShowNavigationArea() override;
     void FocusBrowser() override;
     void ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title) override;
-    void GoToAddress(const QByteArray& Text) override;
+    bool GoToAddress(const QByteArray& Text) override;
     bool ShowStartPage(bool TemplateOnly) override;
 
     // ---- Life cycle (MainWindowLifeCycle.cpp)
@@ -170,7 +172,6 @@ public:
     QStringList PendingTabAddresses; // new tabs asked for, oldest first; empty = the start page
     bool Closing = false;            // the window is closing: no new tabs
     bool StartUpDone = false;
-    TBoundsRect FullScreenRestoreBounds;
     TVisitHistory VisitHistory;     // what lanternview:history lists
 
     QTimer NewTabTimer;
@@ -183,43 +184,12 @@ public:
     QFileDialog* ListFolderDialog();
     QFileDialog* LogExportDialog();
 
-    // Menu items, named as the commands know them.
-    QMenu* FileMenu = nullptr;
-    QAction* OpenFileMenu = nullptr;
-    QAction* SelectFolderMenu = nullptr;
-    QAction* PrintMenu = nullptr;
-    QAction* SavePdfMenu = nullptr;
-    QAction* SaveScreenshotMenu = nullptr;
-    QAction* SaveHtmlMenu = nullptr;
-    QAction* TerminatePgmMenu = nullptr;
-    QMenu* BrowserMainMenu = nullptr;
-    QAction* NavigationVisibleMenu = nullptr;
-    QAction* FocusAdressMenu = nullptr;
-    QAction* HistoryMenu = nullptr;
-    QAction* ScreenshotClipboardMenu = nullptr;
-    QAction* OnlineEnabledMenu = nullptr;
-    QAction* ScriptEnabledMenu = nullptr;
-    QAction* EditorMenu = nullptr;
-    QAction* DeleteCookiesMenu = nullptr;
-    QAction* ClearCacheMenu = nullptr;
-    QAction* RemoveBrowserMenu = nullptr;
-    QAction* NewTabMenu = nullptr;
-    QAction* NewWindowMenu = nullptr;
-    QAction* DirDesktopMenu = nullptr;
-    QAction* DirDocsMenu = nullptr;
-    QMenu* SpecialMainMenu = nullptr;
-    QAction* ShowLogMenu = nullptr;
-    QAction* ClearLogMenu = nullptr;
-    QAction* ExportLogMenu = nullptr;
-    QAction* AdBlockerMenu = nullptr;
-    QMenu* WindowMenu = nullptr;
-    QAction* FullScreenMenu = nullptr;
-    QAction* ScreenLeftMenu = nullptr;
-    QAction* ScreenRightMenu = nullptr;
-    QAction* MidScreenMenu = nullptr;
-    QMenu* InfoMainMenu = nullptr;
-    QAction* InfoMenu = nullptr;
-    QAction* EngineLicenceMenu = nullptr;
+    // The window's commands: one action each, shared by the menu bar, the
+    // tabs' toolbars and the keys a page hands over.
+    QAction* Action(TCommand Command) const;
+    TMainActions* Actions() const { return FActions; }
+    // Whether the window is in full screen (F11), as the window asked for it.
+    bool InFullScreen() const { return FFullScreen; }
 
     // The area below the menu where frames and window messages live.
     QWidget* ClientArea = nullptr;
@@ -266,9 +236,26 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void CreateMenus();
-    QAction* AddMenuItem(QMenu* Menu, const char* Caption, const QKeySequence& Shortcut,
-                         void (TMainWindow::*Handler)(), bool Checkable = false);
+    // ---- Commands and keys (MainWindowActions.cpp)
+    void CreateActions();
+    // A new tab's frame: the window's commands in its toolbar, which is shown
+    // as the other tabs' are; its page's state drives Stop, Back and Forward.
+    void PrepareFrame(TWebViewFrame* Frame);
+    // A command that acts on the active tab's page.
+    void RunPageCommand(TCommand Command);
+    // Stop, Back and Forward as the active tab's page allows them.
+    void UpdateNavigationActions();
+    // Every tab's toolbar shown while the navigation area is on and the
+    // window is not in full screen.
+    void ApplyToolbarVisibility();
+    // The menu bar takes the keyboard, its first menu open.
+    void ActivateMenuBar();
+    // Full screen ends by another way than F11 or Escape (the window manager).
+    void WindowStateChanged(Qt::WindowStates OldState);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    TMainActions* FActions = nullptr;
+    bool FFullScreen = false;
+    bool FMenuBarBeforeFullScreen = true;
     // Frame events the window listens to beside the frame itself.
     void WatchBrowser(TWebViewSimpleFrame* Frame);
     void ForceJavaScriptOn();

@@ -1,6 +1,5 @@
-// TMainWindow: the main menu, dropped files, keys taken over from the browser,
-// new tabs asked for by pages, window placement, the window hooks and
-// address resolution.
+// TMainWindow: the menu commands, dropped files, new tabs asked for by pages,
+// window placement, the window hooks and address resolution.
 #include "app/MainWindow.h"
 
 #include "browser/WebView.h"
@@ -41,135 +40,6 @@ QByteArray TrimmedLower(const QByteArray& text)
 
 } // namespace
 
-QAction* TMainWindow::AddMenuItem(QMenu* Menu, const char* Caption, const QKeySequence& Shortcut,
-                             void (TMainWindow::*Handler)(), bool Checkable)
-{
-    auto* action = new QAction(DecodeUtf8(Caption), this);
-    action->setShortcut(Shortcut);
-    action->setShortcutContext(Qt::WindowShortcut);
-    action->setCheckable(Checkable);
-    connect(action, &QAction::triggered, this, [this, action, Handler, Checkable] {
-        // The handlers set their check marks themselves, from the state
-        // before the click; Qt has already flipped it by now.
-        if (Checkable)
-            action->setChecked(!action->isChecked());
-        (this->*Handler)();
-    });
-    Menu->addAction(action);
-    return action;
-}
-
-void TMainWindow::CreateMenus()
-{
-    QMenuBar* bar = menuBar();
-    const QKeySequence none;
-
-    FileMenu = bar->addMenu(QStringLiteral("Datei"));
-    OpenFileMenu = AddMenuItem(FileMenu, "Datei öffnen ...", QKeySequence(Qt::CTRL | Qt::Key_O),
-                               &TMainWindow::OpenFileMenuClick);
-    SelectFolderMenu = AddMenuItem(FileMenu, "Lokalen Ordner-Inhalt auflisten ...", none,
-                                   &TMainWindow::SelectFolderMenuClick);
-    FileMenu->addSeparator();
-    PrintMenu = AddMenuItem(FileMenu, "Drucken ...", QKeySequence(Qt::CTRL | Qt::Key_P),
-                            &TMainWindow::PrintMenuClick);
-    SavePdfMenu = AddMenuItem(FileMenu, "PDF speichern unter ...", none, &TMainWindow::SavePdfMenuClick);
-    SaveScreenshotMenu = AddMenuItem(FileMenu, "Screenshot speichern unter ...", none,
-                                     &TMainWindow::SaveScreenshotMenuClick);
-    SaveHtmlMenu = AddMenuItem(FileMenu, "HTML speichern unter ...", none, &TMainWindow::SaveHtmlMenuClick);
-    FileMenu->addSeparator();
-    TerminatePgmMenu = AddMenuItem(FileMenu, "Programm beenden", none, &TMainWindow::TerminatePgmMenuClick);
-
-    BrowserMainMenu = bar->addMenu(QStringLiteral("Browser"));
-    connect(BrowserMainMenu, &QMenu::aboutToShow, this, &TMainWindow::BrowserMainMenuClick);
-    NavigationVisibleMenu = AddMenuItem(BrowserMainMenu, "Navigationsbereich sichtbar",
-                                        QKeySequence(Qt::Key_F6), &TMainWindow::NavigationVisibleMenuClick,
-                                        true);
-    NavigationVisibleMenu->setChecked(true);
-    FocusAdressMenu = AddMenuItem(BrowserMainMenu, "in Adressfeld springen",
-                                  QKeySequence(Qt::CTRL | Qt::Key_L), &TMainWindow::FocusAdressMenuClick);
-    BrowserMainMenu->addSeparator();
-    HistoryMenu = AddMenuItem(BrowserMainMenu, "Verlauf aufrufen", none, &TMainWindow::HistoryMenuClick);
-    ScreenshotClipboardMenu = AddMenuItem(BrowserMainMenu, "Screenshot in Zwischenablage kopieren",
-                                          none, &TMainWindow::ScreenshotClipboardMenuClick);
-    BrowserMainMenu->addSeparator();
-    OnlineEnabledMenu = AddMenuItem(BrowserMainMenu, "Online-Zugriff zulassen", none,
-                                    &TMainWindow::OnlineEnabledMenuClick, true);
-    ScriptEnabledMenu = AddMenuItem(BrowserMainMenu, "JavaScript zulassen", none,
-                                    &TMainWindow::ScriptEnabledMenuClick, true);
-    EditorMenu = AddMenuItem(BrowserMainMenu, "Bearbeitungsmodus", none, &TMainWindow::EditorMenuClick, true);
-    BrowserMainMenu->addSeparator();
-    DeleteCookiesMenu = AddMenuItem(BrowserMainMenu, "Alle Cookies löschen", none,
-                                    &TMainWindow::DeleteCookiesMenuClick);
-    ClearCacheMenu = AddMenuItem(BrowserMainMenu, "Cache löschen", none, &TMainWindow::ClearCacheMenuClick);
-    BrowserMainMenu->addSeparator();
-    RemoveBrowserMenu = AddMenuItem(BrowserMainMenu, "Browser verwerfen",
-                                    QKeySequence(Qt::CTRL | Qt::Key_F4), &TMainWindow::RemoveBrowserMenuClick);
-    // Ctrl+W closes the tab from every child of the window, not only from the
-    // page (which hands it over itself); many window managers take Ctrl+F4.
-    RemoveBrowserMenu->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_W)});
-    NewTabMenu = AddMenuItem(BrowserMainMenu, "Neuer Tab", QKeySequence(Qt::CTRL | Qt::Key_T),
-                             &TMainWindow::NewTabMenuClick);
-    NewWindowMenu = AddMenuItem(BrowserMainMenu, "Neues Fenster", QKeySequence(Qt::CTRL | Qt::Key_N),
-                                &TMainWindow::NewWindowMenuClick);
-    BrowserMainMenu->addSeparator();
-    DirDesktopMenu = AddMenuItem(BrowserMainMenu, "Verzeichnis: Desktop", none,
-                                 &TMainWindow::DirDesktopMenuClick);
-    DirDocsMenu = AddMenuItem(BrowserMainMenu, "Verzeichnis: Dokumente", none, &TMainWindow::DirDocsMenuClick);
-
-    SpecialMainMenu = bar->addMenu(QStringLiteral("Spezial"));
-    connect(SpecialMainMenu, &QMenu::aboutToShow, this, &TMainWindow::SpecialMainMenuClick);
-    ShowLogMenu = AddMenuItem(SpecialMainMenu, "Log anzeigen", none, &TMainWindow::ShowLogMenuClick);
-    ClearLogMenu = AddMenuItem(SpecialMainMenu, "Log löschen", none, &TMainWindow::ClearLogMenuClick);
-    ExportLogMenu = AddMenuItem(SpecialMainMenu, "Log exportieren ...", none, &TMainWindow::ExportLogMenuClick);
-    AdBlockerMenu = AddMenuItem(SpecialMainMenu, "Werbe-Blocker", none, &TMainWindow::AdBlockerMenuClick, true);
-
-    WindowMenu = bar->addMenu(QStringLiteral("Fenster"));
-    FullScreenMenu = AddMenuItem(WindowMenu, "Vollbild", QKeySequence(Qt::Key_F11),
-                                 &TMainWindow::FullScreenMenuClick, true);
-    ScreenLeftMenu = AddMenuItem(WindowMenu, "Bildschirmhälfte links", none, &TMainWindow::ScreenLeftMenuClick);
-    ScreenRightMenu = AddMenuItem(WindowMenu, "Bildschirmhälfte rechts", none,
-                                  &TMainWindow::ScreenRightMenuClick);
-    MidScreenMenu = AddMenuItem(WindowMenu, "Bildmitte", none, &TMainWindow::MidScreenMenuClick);
-
-    // Tab switching has no menu item; the keys work from every child.
-    for (const int step : {1, -1}) {
-        auto* action = new QAction(this);
-        action->setShortcuts(step > 0
-            ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)}
-            : QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
-                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
-                                  QKeySequence(Qt::CTRL | Qt::Key_PageUp)});
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, step] { SwitchTab(step); });
-        addAction(action);
-    }
-
-    // Find and zoom have no menu items either.
-    const struct {
-        QList<QKeySequence> Keys;
-        std::function<void()> Run;
-    } pageKeys[] = {
-        {{QKeySequence(Qt::CTRL | Qt::Key_F)}, [this] { FindInPage(); }},
-        {{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
-          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)}, [this] { ZoomPage(1); }},
-        {{QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { ZoomPage(-1); }},
-        {{QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { ZoomPage(0); }},
-    };
-    for (const auto& k : pageKeys) {
-        auto* action = new QAction(this);
-        action->setShortcuts(k.Keys);
-        action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, k.Run);
-        addAction(action);
-    }
-
-    InfoMainMenu = bar->addMenu(QStringLiteral("Info"));
-    InfoMenu = AddMenuItem(InfoMainMenu, "Info zum Programm", QKeySequence(Qt::Key_F1),
-                           &TMainWindow::InfoMenuClick);
-    EngineLicenceMenu = AddMenuItem(InfoMainMenu, "Lizenzbedingungen der Browser-Engine", none,
-                                &TMainWindow::EngineLicenceMenuClick);
-}
-
 // ---- Datei
 
 void TMainWindow::OpenFileMenuClick()
@@ -198,36 +68,10 @@ void TMainWindow::TerminatePgmMenuClick()
 void TMainWindow::BrowserMainMenuClick()
 {
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
-    EditorMenu->setChecked(frame && frame->DesignMode);
-    OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
-    ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
+    Action(TCommand::Editor)->setChecked(frame && frame->DesignMode);
+    Action(TCommand::Online)->setChecked(!WebViewConfig.Offline);
+    Action(TCommand::Script)->setChecked(!WebViewConfig.ScriptDisabled);
     ShowFramesState();
-}
-
-void TMainWindow::NavigationVisibleMenuClick()
-{
-    HideStatusMessage();
-    if (NavigationVisibleMenu->isChecked()) {
-        auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame());
-        if (frame && frame->TopPanel && !frame->TopPanel->isHidden()) {
-            frame->FocusBrowserControl();
-            frame->TopPanel->hide();
-        }
-        NavigationVisibleMenu->setChecked(false);
-        return;
-    }
-    NavigationVisibleMenu->setChecked(true);
-    EnsureTabBarAndFrame();
-    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame())) {
-        frame->TopPanel->show();
-        FocusIfPossible(frame->AddressEdit);
-    }
-}
-
-void TMainWindow::FocusAdressMenuClick()
-{
-    HideStatusMessage();
-    ShowNavigationArea();
 }
 
 void TMainWindow::ForceJavaScriptOn()
@@ -260,8 +104,8 @@ void TMainWindow::ApplyWindowSwitches()
     }
     // The guard is the process's, and the process has this one window.
     WVEngine().Loader()->SetNetworkOffline(WebViewConfig.Offline);
-    OnlineEnabledMenu->setChecked(!WebViewConfig.Offline);
-    ScriptEnabledMenu->setChecked(!WebViewConfig.ScriptDisabled);
+    Action(TCommand::Online)->setChecked(!WebViewConfig.Offline);
+    Action(TCommand::Script)->setChecked(!WebViewConfig.ScriptDisabled);
     ShowFramesState();
 }
 
@@ -304,7 +148,7 @@ void TMainWindow::EditorMenuClick()
         if (browser->ExecuteScript(QStringLiteral("document.designMode=\"on\";"), 0))
             frame->DesignMode = true;
     }
-    EditorMenu->setChecked(frame->DesignMode);
+    Action(TCommand::Editor)->setChecked(frame->DesignMode);
 }
 
 void TMainWindow::DeleteCookiesMenuClick()
@@ -371,7 +215,7 @@ void TMainWindow::DirDocsMenuClick()
 
 void TMainWindow::SpecialMainMenuClick()
 {
-    AdBlockerMenu->setChecked(WebViewConfig.AdBlockEnabled);
+    Action(TCommand::AdBlocker)->setChecked(WebViewConfig.AdBlockEnabled);
 }
 
 void TMainWindow::ShowLogMenuClick()
@@ -432,47 +276,18 @@ void TMainWindow::AdBlockerMenuClick()
         WebViewConfig.AdBlockEnabled = false;
         ShowStatusMessage("Error, File not found: /libs/Blocklist.htm");
     }
-    AdBlockerMenu->setChecked(WebViewConfig.AdBlockEnabled);
+    Action(TCommand::AdBlocker)->setChecked(WebViewConfig.AdBlockEnabled);
     WVEngine().Loader()->ConnectionPolicyChanged();
     ShowFramesState();
 }
 
 // ---- Fenster
 
-void TMainWindow::FullScreenMenuClick()
-{
-    HideStatusMessage();
-    if (FullScreenMenu->isChecked()) {
-        // Changing the stay-on-top flag hides a shown window; show it again.
-        setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        SetWindowBounds(FullScreenRestoreBounds);
-        show();
-        FullScreenMenu->setChecked(false);
-        return;
-    }
-    FullScreenRestoreBounds = WindowBounds();
-    raise();
-    activateWindow();
-    const QRect screen = PrimaryScreenRect();
-    TBoundsRect bounds = FullScreenBounds(screen.size());
-    bounds.Left += screen.x();
-    bounds.Right += screen.x();
-    bounds.Top += screen.y();
-    bounds.Bottom += screen.y();
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    SetWindowBounds(bounds);
-    show();
-    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame())) {
-        frame->FocusBrowserControl();
-        frame->TopPanel->hide();
-        NavigationVisibleMenu->setChecked(false);
-    }
-    FullScreenMenu->setChecked(true);
-}
-
 void TMainWindow::PlaceWindow(TWindowPlacement Placement)
 {
     HideStatusMessage();
+    if (FFullScreen)
+        FullScreenMenuClick();
     const QRect area = PrimaryWorkArea();
     const TBoundsRect workArea{area.x(), area.y(), area.x() + area.width(), area.y() + area.height()};
     SetWindowBounds(PlacementBounds(Placement, workArea));
@@ -576,60 +391,6 @@ void TMainWindow::NewTabTimerTimer()
         frame->Navigate(address);
 }
 
-void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,
-                                          TWVAcceleratorKeyPressedEventArgs& Args)
-{
-    if (Args.KeyEventKind != TWVKeyEventKind::kekKeyDown)
-        return;
-    bool ran = true;
-    if (Args.Modifiers.testFlag(Qt::ControlModifier)) {
-        switch (Args.Key) {
-        case Qt::Key_L:
-            ShowNavigationArea();
-            break;
-        case Qt::Key_N:
-            NewWindowMenuClick();
-            break;
-        case Qt::Key_T:
-            QueueNewTab(QString()); // a new tab, no address
-            break;
-        case Qt::Key_W:
-        case Qt::Key_F4:
-            RemoveBrowserMenuClick();
-            break;
-        case Qt::Key_Tab:
-        case Qt::Key_PageDown:
-            SwitchTab(Args.Modifiers.testFlag(Qt::ShiftModifier) ? -1 : 1);
-            break;
-        case Qt::Key_Backtab:
-        case Qt::Key_PageUp:
-            SwitchTab(-1);
-            break;
-        case Qt::Key_F:
-            FindInPage();
-            break;
-        case Qt::Key_Plus:
-        case Qt::Key_Equal:
-            ZoomPage(1);
-            break;
-        case Qt::Key_Minus:
-            ZoomPage(-1);
-            break;
-        case Qt::Key_0:
-            ZoomPage(0);
-            break;
-        default:
-            ran = false;
-        }
-    } else {
-        ran = Args.Key == Qt::Key_F11;
-        if (ran)
-            FullScreenMenuClick();
-    }
-    if (ran)
-        Args.Handled = true;
-}
-
 // ---- Hooks
 
 TFrameBase* TMainWindow::NewBrowserFrame()
@@ -647,18 +408,6 @@ TFrameBase* TMainWindow::NewBrowserFrame()
     return TabBar->ActiveFrame.data();
 }
 
-void TMainWindow::FindInPage()
-{
-    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame()))
-        frame->OpenFindBar();
-}
-
-void TMainWindow::ZoomPage(int Step)
-{
-    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame()))
-        frame->ChangeZoom(Step);
-}
-
 void TMainWindow::SwitchTab(int Step)
 {
     if (!TabBar || TabBar->TabCount() < 2)
@@ -667,31 +416,13 @@ void TMainWindow::SwitchTab(int Step)
     if (TTabButton* tab = TabBar->NeighbourTab(Step))
         if (tab->Frame)
             TabBar->changeToFrame(tab->Frame, false);
+    UpdateNavigationActions();
 }
 
 void TMainWindow::CloseBrowserFrame()
 {
     if (TabBar)
         TabBar->CloseFrame(TabBar->ActiveFrame.data());
-}
-
-void TMainWindow::ShowNavigationArea()
-{
-    NavigationVisibleMenu->setChecked(true);
-    EnsureTabBarAndFrame();
-    if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame())) {
-        frame->TopPanel->show();
-        FocusIfPossible(frame->AddressEdit);
-    }
-}
-
-void TMainWindow::FocusBrowser()
-{
-    TWebViewSimpleFrame* frame = ActiveBrowserFrame();
-    if (frame && frame->Browser())
-        frame->Browser()->MoveFocus();
-    else
-        ShowNavigationArea();
 }
 
 void TMainWindow::ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title)
@@ -701,29 +432,28 @@ void TMainWindow::ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title)
         TabBar->UpdateTabCaption(Frame);
 }
 
-void TMainWindow::GoToAddress(const QByteArray& Text)
+bool TMainWindow::GoToAddress(const QByteArray& Text)
 {
     const TAddressDecision decision = ResolveGoToAddress(Text, DefaultPathStyle, SearchEndpoint);
-    if (decision.Action == TAddressAction::aaShowStartPageTemplate) {
-        ShowStartPage(true);
-        return;
-    }
+    if (decision.Action == TAddressAction::aaShowStartPageTemplate)
+        return ShowStartPage(true);
     HideStatusMessage();
     if (!EnsureBrowser()) {
         Beep();
-        return;
+        return false;
     }
     if (decision.Action == TAddressAction::aaShowLog) {
-        if (!ShowLog(ActiveBrowserFrame()))
-            Beep();
-        return;
+        if (ShowLog(ActiveBrowserFrame()))
+            return true;
+        Beep();
+        return false;
     }
     // The history is made when it is asked for, whichever way that happens.
     if (TrimmedLower(Text) == HistoryAddress) {
         HistoryMenuClick();
-        return;
+        return true;
     }
-    OpenAddress(ActiveBrowserFrame(), Text);
+    return OpenAddress(ActiveBrowserFrame(), Text);
 }
 
 bool TMainWindow::ShowLog(TWebViewSimpleFrame* Frame)

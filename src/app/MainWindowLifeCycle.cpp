@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QUrl>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ TMainWindow::TMainWindow(QWidget* parent)
             close();
     });
 
-    CreateMenus();
+    CreateActions();
     FormCreate();
 }
 
@@ -186,6 +187,8 @@ void TMainWindow::changeEvent(QEvent* event)
     TWebViewForm::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+    else if (event->type() == QEvent::WindowStateChange)
+        WindowStateChanged(static_cast<QWindowStateChangeEvent*>(event)->oldState());
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event)
@@ -325,10 +328,12 @@ void TMainWindow::EnsureTabBarAndFrame()
     if (frame->ScriptPanelSplitter)
         frame->ScriptPanelSplitter->hide();
     static_cast<QGridLayout*>(ClientArea->layout())->addWidget(frame, 0, 0);
+    PrepareFrame(frame);
     TTabButton* button = TabBar->AddTab(QByteArray::number(TabBar->TabCount() + 1));
     frame->TabButton = button;
     button->Frame = frame;
     TabBar->changeToFrame(frame, false);
+    UpdateNavigationActions();
     FocusIfPossible(frame->AddressEdit);
 }
 

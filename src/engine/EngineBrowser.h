@@ -56,8 +56,9 @@ public:
     virtual bool GoBack() = 0;
     virtual bool GoForward() = 0;
     virtual bool Stop() = 0;
-    // Reloads the page, fetching everything again instead of from the cache.
-    virtual bool ReloadBypassingCache() = 0;
+    // Reloads the page; BypassCache fetches everything again instead of
+    // taking it from the cache.
+    virtual bool Reload(bool BypassCache) = 0;
 
     virtual QString Source() const = 0;        // current address; empty before the first navigation
     virtual QString DocumentTitle() const = 0; // current title; empty when none

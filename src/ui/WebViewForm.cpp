@@ -60,9 +60,10 @@ void TWebViewForm::ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title)
     SetApplicationTitle(shown);
 }
 
-void TWebViewForm::GoToAddress(const QByteArray& Text)
+bool TWebViewForm::GoToAddress(const QByteArray& Text)
 {
     Q_UNUSED(Text);
+    return false;
 }
 
 bool TWebViewForm::ShowStartPage(bool TemplateOnly)

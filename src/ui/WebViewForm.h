@@ -35,8 +35,9 @@ public:
     // caption and the application title, shortened to 80 characters; an empty
     // title brings back the values they had before the first title.
     virtual void ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title);
-    // The text typed into an address field, untrimmed.
-    virtual void GoToAddress(const QByteArray& Text);
+    // The text typed into an address field, untrimmed; true when a page is
+    // on its way into the active frame.
+    virtual bool GoToAddress(const QByteArray& Text);
     // Shows a start page in the active frame; true when a start page file was shown.
     virtual bool ShowStartPage(bool TemplateOnly);
 

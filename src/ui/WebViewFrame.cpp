@@ -1,8 +1,6 @@
 #include "ui/WebViewFrame.h"
-#include "ui/FileDialogs.h"
 
 #include "browser/WebView.h"
-#include "core/ExportNames.h"
 #include "core/ShortenText.h"
 #include "core/StateMarkers.h"
 #include "core/ZoomLevels.h"
@@ -15,11 +13,11 @@
 #include "ui/RepaintHold.h"
 #include "core/Strings.h"
 
+#include <QAction>
 #include <QApplication>
 
 #include <algorithm>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -86,86 +85,7 @@ private:
     int FStartHeight = 0;
 };
 
-QPushButton* ToolbarButton(QWidget* parent, const char* name, const QString& caption,
-                           const QRect& place, const QString& hint = {})
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(place);
-    if (!hint.isEmpty())
-        button->setToolTip(hint);
-    return button;
-}
-
 } // namespace
-
-// ---- TUpDown ---------------------------------------------------------------
-
-TUpDown::TUpDown(QWidget* parent) : QWidget(parent)
-{
-    setFocusPolicy(Qt::StrongFocus);
-    FDownButton = new QToolButton(this);
-    FDownButton->setArrowType(Qt::LeftArrow);
-    FUpButton = new QToolButton(this);
-    FUpButton->setArrowType(Qt::RightArrow);
-    for (QToolButton* b : {FDownButton, FUpButton}) {
-        // The pair is one tab stop; the buttons themselves take no focus.
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoRepeat(true);
-    }
-    SetMinRepeatInterval(FMinRepeatInterval);
-    connect(FDownButton, &QToolButton::clicked, this, [this] { Step(TUpDownDirection::updDown); });
-    connect(FUpButton, &QToolButton::clicked, this, [this] { Step(TUpDownDirection::updUp); });
-}
-
-void TUpDown::SetPosition(qint16 Value)
-{
-    FPosition = qBound(Min, Value, Max);
-}
-
-void TUpDown::SetMinRepeatInterval(int ms)
-{
-    FMinRepeatInterval = ms;
-    for (QToolButton* b : {FDownButton, FUpButton})
-        b->setAutoRepeatInterval(ms);
-}
-
-void TUpDown::Step(TUpDownDirection Direction)
-{
-    qint16 newValue = FPosition;
-    if (Direction == TUpDownDirection::updUp)
-        newValue = qMin<int>(Max, FPosition + Increment);
-    else if (Direction == TUpDownDirection::updDown)
-        newValue = qMax<int>(Min, FPosition - Increment);
-    bool allow = true;
-    emit Changing(&allow, newValue, Direction);
-    if (allow)
-        SetPosition(newValue);
-}
-
-void TUpDown::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Down:
-        Step(TUpDownDirection::updDown);
-        return;
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-        Step(TUpDownDirection::updUp);
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void TUpDown::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    const int half = width() / 2;
-    FDownButton->setGeometry(0, 0, half, height());
-    FUpButton->setGeometry(half, 0, width() - half, height());
-}
 
 // ---- TWebViewFrame -----------------------------------------------------------
 
@@ -193,85 +113,50 @@ TWebViewFrame::~TWebViewFrame()
 
 void TWebViewFrame::CreateTopPanel()
 {
-    TopPanel = new QFrame(this);
+    // The toolbar holds the window's commands (AddToolbarActions) around the
+    // address field; the field takes the spare width, and when even its
+    // smallest width does not fit, the buttons at the end move into the
+    // toolbar's overflow menu.
+    TopPanel = new QToolBar(this);
     TopPanel->setObjectName(QStringLiteral("TopPanel"));
-    TopPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    TopPanel->setGeometry(0, 0, width(), 62);
+    TopPanel->setMovable(false);
+    TopPanel->setFloatable(false);
+    TopPanel->setIconSize(QSize(22, 22));
+    TopPanel->setToolButtonStyle(Qt::ToolButtonIconOnly);
     TopPanel->setEnabled(false);
-    TopPanel->installEventFilter(this);
 
-    BackForward = new TUpDown(TopPanel);
-    BackForward->setObjectName(QStringLiteral("BackForward"));
-    BackForward->setGeometry(16, 14, 65, 32);
-    BackForward->Min = 0;
-    BackForward->SetPosition(50);
-    BackForward->SetMinRepeatInterval(25);
-    connect(BackForward, &TUpDown::Changing, this, &TWebViewFrame::BackForwardChangingEx,
-            Qt::DirectConnection);
-
-    StopBtn = ToolbarButton(TopPanel, "StopBtn", QStringLiteral("\u2B1B"), {97, 14, 40, 32},
-                            QStringLiteral("Stop"));
-    ReloadBtn = ToolbarButton(TopPanel, "ReloadBtn", QStringLiteral("\u21BB"), {144, 14, 40, 32},
-                              QStringLiteral("Reload"));
-    ReloadBtn->setFont(VerdanaFont(19, true));
-    HomeBtn = ToolbarButton(TopPanel, "HomeBtn", QStringLiteral("\U0001F3E0\uFE0E"), {192, 14, 40, 32},
-                            QStringLiteral("Home"));
-    HomeBtn->setFont(VerdanaFont(16));
-    NewTabBtn = ToolbarButton(TopPanel, "NewTabBtn", QStringLiteral("+\uFE0E"), {240, 14, 40, 32},
-                              QStringLiteral("New Tab"));
-    NewTabBtn->setFont(VerdanaFont(16));
-
-    AddressEdit = new QLineEdit(TopPanel);
+    auto* addressBox = new QWidget(TopPanel);
+    addressBox->setObjectName(QStringLiteral("AddressBox"));
+    auto* column = new QVBoxLayout(addressBox);
+    column->setContentsMargins(6, 2, 6, 2);
+    column->setSpacing(1);
+    AddressEdit = new QLineEdit(addressBox);
     AddressEdit->setObjectName(QStringLiteral("AddressEdit"));
-    AddressEdit->setGeometry(304, 14, 336, 24);
+    AddressEdit->setPlaceholderText(tr("Adresse, Datei oder Suchbegriff"));
     // A file dropped here belongs to the window, which opens it; as text it
     // would only land in the field.
     AddressEdit->setAcceptDrops(false);
     AddressEdit->installEventFilter(this);
-
-    DocTitleLabel = new QLabel(QStringLiteral("-"), TopPanel);
+    DocTitleLabel = new QLabel(QStringLiteral("-"), addressBox);
     DocTitleLabel->setObjectName(QStringLiteral("DocTitleLabel"));
     // Page titles are shown as they are, never as markup.
     DocTitleLabel->setTextFormat(Qt::PlainText);
-    DocTitleLabel->setGeometry(304, 40, 7, 16);
+    // The label never widens the toolbar; a long line is cut to its room.
+    DocTitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    DocTitleLabel->installEventFilter(this);
+    column->addWidget(AddressEdit);
+    column->addWidget(DocTitleLabel);
+    addressBox->setMinimumWidth(MinimumAddressWidth);
+    addressBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    FAddressAction = TopPanel->addWidget(addressBox);
 
-    GoBtn = ToolbarButton(TopPanel, "GoBtn", QStringLiteral("Go"), {640, 14, 51, 24});
-    PrintBtn = ToolbarButton(TopPanel, "PrintBtn", QStringLiteral("\U0001F5B6"), {728, 14, 59, 33},
-                             QStringLiteral("Print"));
-    PrintBtn->setFont(VerdanaFont(24));
-    PdfBtn = ToolbarButton(TopPanel, "PdfBtn", QStringLiteral("\U0001F4C4"), {800, 14, 59, 33},
-                           QStringLiteral("PDF"));
-    PdfBtn->setFont(VerdanaFont(19));
-    CloseFrameBtn = ToolbarButton(TopPanel, "CloseFrameBtn", QStringLiteral("X"), {896, 14, 32, 26},
-                                  QStringLiteral("Close Tab"));
-    // Nothing to stop and nowhere to go until a page loads.
-    StopBtn->setEnabled(false);
-    BackForward->DownButton()->setEnabled(false);
-    BackForward->UpButton()->setEnabled(false);
+    connect(AddressEdit, &QLineEdit::returnPressed, this, &TWebViewFrame::GoToTypedAddress);
+}
 
-    setTabOrder(AddressEdit, GoBtn);
-    setTabOrder(GoBtn, BackForward);
-    setTabOrder(BackForward, StopBtn);
-    setTabOrder(StopBtn, ReloadBtn);
-    setTabOrder(ReloadBtn, HomeBtn);
-    setTabOrder(HomeBtn, NewTabBtn);
-    setTabOrder(NewTabBtn, PrintBtn);
-    setTabOrder(PrintBtn, PdfBtn);
-    setTabOrder(PdfBtn, CloseFrameBtn);
-
-    connect(StopBtn, &QPushButton::clicked, this, &TWebViewFrame::StopBtnClick);
-    connect(ReloadBtn, &QPushButton::clicked, this, &TWebViewFrame::ReloadBtnClick);
-    connect(HomeBtn, &QPushButton::clicked, this, &TWebViewFrame::HomeBtnClick);
-    connect(NewTabBtn, &QPushButton::clicked, this, &TWebViewFrame::NewTabBtnClick);
-    connect(GoBtn, &QPushButton::clicked, this, &TWebViewFrame::GoBtnClick);
-    connect(PrintBtn, &QPushButton::clicked, this, &TWebViewFrame::PrintBtnClick);
-    connect(PdfBtn, &QPushButton::clicked, this, &TWebViewFrame::PdfBtnClick);
-    connect(CloseFrameBtn, &QPushButton::clicked, this, &TWebViewFrame::CloseFrameBtnClick);
-    connect(AddressEdit, &QLineEdit::returnPressed, this, [this] {
-        if (FGoIsDefault)
-            GoBtn->click();
-    });
-    TopPanelResize();
+void TWebViewFrame::AddToolbarActions(const QList<QAction*>& Leading, const QList<QAction*>& Trailing)
+{
+    TopPanel->insertActions(FAddressAction, Leading);
+    TopPanel->addActions(Trailing);
 }
 
 void TWebViewFrame::CreateScriptPanel()
@@ -288,10 +173,10 @@ void TWebViewFrame::CreateScriptPanel()
 
     ScriptMemo = new QPlainTextEdit(ScriptPanel);
     ScriptMemo->setObjectName(QStringLiteral("ScriptMemo"));
-    ExecuteJsBtn = new QPushButton(QStringLiteral("Execute js"), ScriptPanel);
-    CatchFocusBtn = new QPushButton(QStringLiteral("Catch Focus"), ScriptPanel);
-    FirstSpareBtn = new QPushButton(QStringLiteral("Fct1"), ScriptPanel);
-    SecondSpareBtn = new QPushButton(QStringLiteral("Fct2"), ScriptPanel);
+    ExecuteJsBtn = new QPushButton(tr("JavaScript ausführen"), ScriptPanel);
+    CatchFocusBtn = new QPushButton(tr("Fokus zur Seite"), ScriptPanel);
+    FirstSpareBtn = new QPushButton(tr("Funktion 1"), ScriptPanel);
+    SecondSpareBtn = new QPushButton(tr("Funktion 2"), ScriptPanel);
     ScriptResultMemo = new QPlainTextEdit(ScriptPanel);
     ScriptResultMemo->setObjectName(QStringLiteral("ScriptResultMemo"));
     ScriptResultMemo->setReadOnly(true);
@@ -325,7 +210,7 @@ void TWebViewFrame::CreateFindBar()
 
     FindEdit = new QLineEdit(FindBar);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
-    FindEdit->setPlaceholderText(QStringLiteral("Suchen"));
+    FindEdit->setPlaceholderText(tr("Suchen"));
     FindEdit->setFixedWidth(240);
     const auto button = [this](const char* name, const QString& caption, const QString& hint) {
         auto* b = new QToolButton(FindBar);
@@ -336,12 +221,12 @@ void TWebViewFrame::CreateFindBar()
         return b;
     };
     FindPreviousBtn = button("FindPreviousBtn", QStringLiteral("\u25B2"),
-                             QStringLiteral("Vorheriger Treffer (Umschalt+Eingabe)"));
-    FindNextBtn = button("FindNextBtn", QStringLiteral("\u25BC"), QStringLiteral("N\u00E4chster Treffer (Eingabe)"));
+                             tr("Vorheriger Treffer (Umschalt+Eingabe)"));
+    FindNextBtn = button("FindNextBtn", QStringLiteral("\u25BC"), tr("Nächster Treffer (Eingabe)"));
     FindCountLabel = new QLabel(FindBar);
     FindCountLabel->setObjectName(QStringLiteral("FindCountLabel"));
     FindCountLabel->setTextFormat(Qt::PlainText);
-    FindCloseBtn = button("FindCloseBtn", QStringLiteral("\u00D7"), QStringLiteral("Suchleiste schlie\u00DFen (Esc)"));
+    FindCloseBtn = button("FindCloseBtn", QStringLiteral("\u00D7"), tr("Suchleiste schließen (Esc)"));
     row->addWidget(FindEdit);
     row->addWidget(FindPreviousBtn);
     row->addWidget(FindNextBtn);
@@ -412,9 +297,9 @@ void TWebViewFrame::FindTextCompleted(const TWVFindTextCompletedEventArgs& Args)
     if (!FindBar->isVisibleTo(this) || Args.Text != FindEdit->text())
         return;
     if (Args.NumberOfMatches <= 0)
-        FindCountLabel->setText(QStringLiteral("Keine Treffer"));
+        FindCountLabel->setText(tr("Keine Treffer"));
     else
-        FindCountLabel->setText(QStringLiteral("%1 von %2").arg(Args.ActiveMatch).arg(Args.NumberOfMatches));
+        FindCountLabel->setText(tr("%1 von %2").arg(Args.ActiveMatch).arg(Args.NumberOfMatches));
 }
 
 void TWebViewFrame::ChangeZoom(int Step)
@@ -428,6 +313,12 @@ void TWebViewFrame::ChangeZoom(int Step)
 
 bool TWebViewFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape closes the find bar before it could stop a load.
+    if (event->type() == QEvent::ShortcutOverride && FindBar && FindBar->isAncestorOf(qobject_cast<QWidget*>(watched))
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && FindBar && FindBar->isAncestorOf(qobject_cast<QWidget*>(watched))) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
@@ -439,12 +330,10 @@ bool TWebViewFrame::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (watched == TopPanel && event->type() == QEvent::Resize)
-        TopPanelResize();
+    if (watched == DocTitleLabel && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        FitTitleLine();
     else if (watched == AddressEdit && event->type() == QEvent::FocusIn)
         AddressEditEnter();
-    else if (watched == AddressEdit && event->type() == QEvent::FocusOut)
-        AddressEditExit();
     return TWebViewSimpleFrame::eventFilter(watched, event);
 }
 
@@ -478,17 +367,17 @@ void TWebViewFrame::FrameLoadingStateChanged()
 {
     TWVBrowser* browser = Browser();
     const bool loading = browser && browser->IsLoading();
-    StopBtn->setEnabled(loading);
-    BackForward->DownButton()->setEnabled(browser && browser->CanGoBack());
-    BackForward->UpButton()->setEnabled(browser && browser->CanGoForward());
-    if (loading == Loading)
-        return;
+    const bool changed = loading != Loading;
     Loading = loading;
-    if (loading)
-        TRepaintHold::HoldForLoadStart(this);
-    ShowTitleLine(false);
-    if (TabBar)
-        TabBar->UpdateTabCaption(this);
+    if (changed) {
+        if (loading)
+            TRepaintHold::HoldForLoadStart(this);
+        ShowTitleLine(false);
+        if (TabBar)
+            TabBar->UpdateTabCaption(this);
+    }
+    // Stop only while loading, the arrows only where the history goes on.
+    emit NavigationStateChanged();
 }
 
 void TWebViewFrame::FrameLinkHovered(const QString& Uri)
@@ -506,7 +395,6 @@ void TWebViewFrame::DiscardBrowser()
     FTitleLine.clear();
     FTitleLineShown = false;
     DocTitleLabel->setText(QString());
-    DocTitleLabel->adjustSize();
     AddressEdit->clear();
     FocusIfPossible(AddressEdit);
 }
@@ -564,7 +452,7 @@ void TWebViewFrame::ShowTitleLine(bool TitleChanged)
     if (!FHoveredLink.isEmpty())
         line = FHoveredLink;
     else if (Loading)
-        line = QStringLiteral("\u21BB L\u00E4dt \u2026 ") + line;
+        line = QStringLiteral("\u21BB ") + tr("Lädt …") + QLatin1Char(' ') + line;
     if (FTitleLineShown && FTitleLine == line)
         return;
     FTitleLine = line;
@@ -576,14 +464,13 @@ void TWebViewFrame::FitTitleLine()
 {
     if (!FTitleLineShown)
         return;
-    // The label grows with its text up to the print button; a longer line is
-    // cut with "…" and shown whole as the label's tooltip.
-    const int room = std::max(0, PrintBtn->x() - 8 - DocTitleLabel->x());
-    const QString shown = DocTitleLabel->fontMetrics().elidedText(FTitleLine, Qt::ElideRight, room);
+    // The label has the address field's width; a longer line is cut with
+    // "…" and shown whole as the label's tooltip. Until it is laid out on
+    // screen the label has no width to speak of: the line stays whole.
+    const QString shown = DocTitleLabel->isVisible()
+        ? DocTitleLabel->fontMetrics().elidedText(FTitleLine, Qt::ElideRight, std::max(0, DocTitleLabel->width()))
+        : FTitleLine;
     DocTitleLabel->setText(shown);
-    DocTitleLabel->adjustSize();
-    if (DocTitleLabel->width() > room)
-        DocTitleLabel->resize(room, DocTitleLabel->height());
     DocTitleLabel->setToolTip(shown == FTitleLine ? QString() : FTitleLine);
 }
 
@@ -609,110 +496,63 @@ void TWebViewFrame::AddressEditEnter()
     AddressEdit->selectAll();
     // A click places the cursor after the focus arrived; select once it has.
     QTimer::singleShot(0, AddressEdit, &QLineEdit::selectAll);
-    FGoIsDefault = true;
-    GoBtn->setDefault(true);
 }
 
-void TWebViewFrame::AddressEditExit()
-{
-    FGoIsDefault = false;
-    GoBtn->setDefault(false);
-}
-
-void TWebViewFrame::GoBtnClick()
+void TWebViewFrame::GoToTypedAddress()
 {
     const QString text = AddressEdit->text();
     if (text.trimmed().isEmpty()) {
         ShowAddress(Address);
         return;
     }
-    if (TWebViewForm* form = OwnerWindow())
-        form->GoToAddress(text.toUtf8());
+    TWebViewForm* form = OwnerWindow();
+    if (!form)
+        return;
+    QPointer<TWebViewFrame> self(this);
+    // Once the page loads, the keys are the page's again (Page Down scrolls);
+    // an address that went nowhere stays in the field to be corrected.
+    if (form->GoToAddress(text.toUtf8()) && self && Browser())
+        FocusBrowserControl();
 }
 
-void TWebViewFrame::HomeBtnClick()
-{
-    if (TWebViewForm* form = ParentForm())
-        form->ShowStartPage(false);
-}
-
-void TWebViewFrame::NewTabBtnClick()
-{
-    if (TWebViewForm* form = ParentForm())
-        form->NewBrowserFrame();
-}
-
-void TWebViewFrame::ReloadBtnClick()
+void TWebViewFrame::Reload(bool BypassCache)
 {
     if (TWVBrowser* browser = Browser())
-        browser->ReloadBypassingCache();
+        browser->Reload(BypassCache);
 }
 
-void TWebViewFrame::StopBtnClick()
+void TWebViewFrame::StopLoading()
 {
-    if (TWVBrowser* browser = Browser())
+    TWVBrowser* browser = Browser();
+    if (browser && Loading)
         browser->Stop();
 }
 
-void TWebViewFrame::BackForwardChangingEx(bool* AllowChange, qint16, TUpDownDirection Direction)
+void TWebViewFrame::GoBack()
 {
-    // The control stays in the middle and serves as a pair of repeating arrows.
-    *AllowChange = false;
-    TWVBrowser* browser = Browser();
-    if (!browser)
-        return;
-    if (Direction == TUpDownDirection::updUp)
-        browser->GoForward();
-    else if (Direction == TUpDownDirection::updDown)
+    if (TWVBrowser* browser = Browser())
         browser->GoBack();
 }
 
-void TWebViewFrame::PrintBtnClick()
+void TWebViewFrame::GoForward()
 {
-    if (Browser())
-        ShowPrintDialog();
+    if (TWVBrowser* browser = Browser())
+        browser->GoForward();
 }
 
-void TWebViewFrame::PdfBtnClick()
+bool TWebViewFrame::CanGoBack() const
 {
-    HideFrameMessage();
-    if (!Browser())
-        return;
-    QFileDialog* dialog = GetPdfSaveDialog(ProposedPdfFileName(DocumentTitle));
-    StartDialogInFolder(dialog);
-    if (dialog->exec() != QDialog::Accepted)
-        return;
-    const QString fileName = dialog->selectedFiles().value(0);
-    if (fileName.isEmpty())
-        return;
-    RememberDialogFolder(fileName);
-    // Printing runs in the engine and reports from the event loop, so the
-    // dialog is gone from the screen long before the PDF arrives.
-    if (!WebView)
-        return;
-    const QByteArray target = fileName.toUtf8();
-    QPointer<TWebViewFrame> self(this);
-    const auto written = [self, target](bool ok, const QString&) {
-        if (!self)
-            return;
-        if (!ok) {
-            self->ShowFrameMessage("Die PDF-Datei konnte nicht gespeichert werden: " + target);
-            return;
-        }
-        // A success goes away by itself unless another message took its place.
-        const QByteArray done = "PDF gespeichert: " + target.mid(target.lastIndexOf('/') + 1);
-        self->ShowFrameMessage(done);
-        const QPointer<TTextPanel> panel(self->MessagePanel);
-        QTimer::singleShot(self->ConfirmationMs, self, [panel, done] {
-            if (panel && panel->MessageText == done)
-                panel->hide();
-        });
-    };
-    if (!WebView->SaveAsPdf(target, written))
-        ShowFrameMessage("Die PDF-Datei konnte nicht erzeugt werden.");
+    const TWVBrowser* browser = Browser();
+    return browser && browser->CanGoBack();
 }
 
-void TWebViewFrame::CloseFrameBtnClick()
+bool TWebViewFrame::CanGoForward() const
+{
+    const TWVBrowser* browser = Browser();
+    return browser && browser->CanGoForward();
+}
+
+void TWebViewFrame::CloseFrame()
 {
     // A frame that was never shown in the tab bar is not registered: it only
     // lets go of its browser.
@@ -722,16 +562,6 @@ void TWebViewFrame::CloseFrameBtnClick()
     } else {
         DiscardBrowser();
     }
-}
-
-void TWebViewFrame::TopPanelResize()
-{
-    CloseFrameBtn->move(TopPanel->width() - CloseFrameBtn->width() - 14, CloseFrameBtn->y());
-    PdfBtn->move(CloseFrameBtn->x() - PdfBtn->width() - 20, PdfBtn->y());
-    PrintBtn->move(PdfBtn->x() - PrintBtn->width() - 8, PrintBtn->y());
-    GoBtn->move(PrintBtn->x() - GoBtn->width() - 20, GoBtn->y());
-    AddressEdit->resize(GoBtn->x() - AddressEdit->x() - 2, AddressEdit->height());
-    FitTitleLine();
 }
 
 void TWebViewFrame::ExecuteJsBtnClick()

@@ -8,61 +8,26 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
 
 #include <functional>
 
 // The frame the main window puts into every tab: the browser frame with a
-// toolbar (history arrows, stop, reload, home, new tab, address field with
-// Go, the page title, print, PDF, close) and a script panel at the bottom
+// toolbar (the window's commands around the address field, with the page's
+// title line below the field), a find bar and a script panel at the bottom
 // that the main window keeps hidden.
+
+class QAction;
 
 namespace lv {
 
 struct TWVFindTextCompletedEventArgs;
 
-enum class TUpDownDirection { updNone, updUp, updDown };
-
-// A pair of arrow buttons, left (down) and right (up), that repeat while held.
-// Each press and each repeat step emits Changing first; the position moves
-// only when no receiver refused it. One tab stop; the arrow keys step as well.
-class TUpDown : public QWidget {
-    Q_OBJECT
-public:
-    explicit TUpDown(QWidget* parent = nullptr);
-
-    qint16 Min = 0;
-    qint16 Max = 100;
-    qint16 Increment = 1;
-    qint16 Position() const { return FPosition; }
-    void SetPosition(qint16 Value);
-    // Smallest time between two repeat steps while an arrow is held, in ms.
-    int MinRepeatInterval() const { return FMinRepeatInterval; }
-    void SetMinRepeatInterval(int ms);
-
-    QToolButton* DownButton() const { return FDownButton; }
-    QToolButton* UpButton() const { return FUpButton; }
-
-    // One step, as a press of the arrow for Direction does it.
-    void Step(TUpDownDirection Direction);
-
-signals:
-    // A step to newValue is about to be made; a receiver that sets
-    // *allowChange to false keeps the position (receivers run before the
-    // step, on this thread: connect directly).
-    void Changing(bool* allowChange, qint16 newValue, lv::TUpDownDirection direction);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    qint16 FPosition = 0;
-    int FMinRepeatInterval = 100;
-    QToolButton* FDownButton = nullptr;
-    QToolButton* FUpButton = nullptr;
-};
+// The address field's smallest width; below it the toolbar's buttons move
+// into its overflow menu rather than squeezing the field.
+inline constexpr int MinimumAddressWidth = 200;
 
 class TWebViewFrame : public TWebViewSimpleFrame {
     Q_OBJECT
@@ -83,27 +48,29 @@ public:
     // Engine events of this frame, replacing the plain frame's.
     void FrameSourceChanged(QObject* Sender);
     void FrameTitleChanged(QObject* Sender);
-    // Loading and history: Stop only while loading, the arrows only where
-    // the history goes on, a marker in the title line and the tab.
+    // Loading and history: a marker in the title line and the tab, and
+    // NavigationStateChanged.
     void FrameLoadingStateChanged();
     // The address of the link under the pointer stands in the title line.
     void FrameLinkHovered(const QString& Uri);
 
-    // Toolbar handlers.
+    // The address typed into the field, handed to the window; once a page
+    // loads from it, the page has the keyboard.
+    void GoToTypedAddress();
+    // Commands on this frame's page; nothing without a browser.
+    void Reload(bool BypassCache);
+    void StopLoading();
+    void GoBack();
+    void GoForward();
+    bool CanGoBack() const;
+    bool CanGoForward() const;
+    // Closes the frame's tab through its window (a frame on no tab bar only
+    // lets go of its browser).
+    void CloseFrame();
     void AddressEditEnter();
-    void AddressEditExit();
-    void GoBtnClick();
-    void HomeBtnClick();
-    void NewTabBtnClick();
-    void ReloadBtnClick();
-    void StopBtnClick();
-    void BackForwardChangingEx(bool* AllowChange, qint16 NewValue,
-                               TUpDownDirection Direction);
-    void PrintBtnClick();
-    void PdfBtnClick();
-    void CloseFrameBtnClick();
-    void TopPanelResize();
-
+    // Puts the window's commands into the toolbar: Leading before the
+    // address field, Trailing after it.
+    void AddToolbarActions(const QList<QAction*>& Leading, const QList<QAction*>& Trailing);
     // Find in page. OpenFindBar shows the bar (or keeps it) with the focus in
     // its field, the text selected, and searches that text again;
     // CloseFindBar hides it and removes the marks; the text stays for the
@@ -120,19 +87,9 @@ public:
     void ExecuteJsBtnClick();
     void CatchFocusBtnClick();
 
-    QFrame* TopPanel = nullptr;
-    TUpDown* BackForward = nullptr;
-    QPushButton* StopBtn = nullptr;
-    QPushButton* ReloadBtn = nullptr;
-    QPushButton* HomeBtn = nullptr;
-    QPushButton* NewTabBtn = nullptr;
+    QToolBar* TopPanel = nullptr;
     QLineEdit* AddressEdit = nullptr;
     QLabel* DocTitleLabel = nullptr;
-    QPushButton* GoBtn = nullptr;
-    QPushButton* PrintBtn = nullptr;
-    QPushButton* PdfBtn = nullptr;
-    QPushButton* CloseFrameBtn = nullptr;
-
     QFrame* FindBar = nullptr;
     QLineEdit* FindEdit = nullptr;
     QToolButton* FindPreviousBtn = nullptr;
@@ -149,6 +106,11 @@ public:
     QPushButton* SecondSpareBtn = nullptr;
     QPlainTextEdit* ScriptResultMemo = nullptr;
 
+signals:
+    // Loading started or ended, or the history changed: whether Stop, Back
+    // and Forward apply has to be looked at again.
+    void NavigationStateChanged();
+
 protected:
     void ConnectBrowserSignals(TWVBrowser* browser) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,13 +123,9 @@ private:
     void CreateFindBar();
     // Searches FindEdit's text in the page (empty: ends the search).
     void StartFind(bool Backward);
-    // Whether Enter in the address field presses Go (while the field has focus).
-    bool FGoIsDefault = false;
+    QAction* FAddressAction = nullptr;  // the address field's place in the toolbar
     QString FHoveredLink;
-public:
-    // How long a confirmation ("PDF gespeichert: …") stays.
-    int ConfirmationMs = 4000;
-private:
+
     // The title line as made, before it is fitted to the room left of the
     // print button; unset until the first one.
     QString FTitleLine;

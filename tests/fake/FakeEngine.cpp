@@ -321,11 +321,12 @@ bool TFakeWVBrowser::Stop()
     return true;
 }
 
-bool TFakeWVBrowser::ReloadBypassingCache()
+bool TFakeWVBrowser::Reload(bool BypassCache)
 {
     if (!Initialized())
         return false;
     ++ReloadCount;
+    LastReloadBypassedCache = BypassCache;
     if (!FSource.isEmpty()) {
         const QString target = FSource;
         StartLoad(target);

@@ -66,7 +66,7 @@ public:
     bool GoBack() override;
     bool GoForward() override;
     bool Stop() override;
-    bool ReloadBypassingCache() override;
+    bool Reload(bool BypassCache) override;
     QString Source() const override
     {
         // Documents given as HTML are about:blank, whatever their size.
@@ -104,6 +104,7 @@ public:
     QList<TScriptCall> ScriptCalls;   // every started script
     QStringList HtmlStrings;          // every NavigateToString document
     int GoBackCount = 0, GoForwardCount = 0, StopCount = 0, ReloadCount = 0;
+    bool LastReloadBypassedCache = false;
     int PrintUICount = 0, PdfCount = 0, CaptureCount = 0;
     int ClearCacheCount = 0, DeleteCookiesCount = 0, MoveFocusCount = 0;
     int OfflineCalls = 0, ScriptEnabledCalls = 0;

@@ -34,6 +34,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
 #include <QUrl>
 
 #include <csignal>
@@ -721,7 +722,7 @@ TEST_F(MainWindowTest, RefusedPagesSayWhyInstead)
     TWVBrowser* browser = Frame()->Browser();
     QObject receiver;
     QObject::connect(browser, &TWVBrowser::NavigationCompleted, &receiver, [&] { done = true; });
-    ASSERT_TRUE(browser->ReloadBypassingCache());
+    ASSERT_TRUE(browser->Reload(true));
     ASSERT_TRUE(WaitFor([&] { return done; }));
     EXPECT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Erreichbar"; })) << Frame()->DocumentTitle.toStdString();
     EXPECT_EQ(Server->CountFor("docs.test", "/page.html"), 1);
@@ -735,18 +736,20 @@ TEST_F(MainWindowTest, ALoadingPageShowsItAndStopEndsIt)
     Server->SetPage("/first.html", "<!DOCTYPE html><title>Erste</title><a id=a href=/slow.html>weiter</a>");
     Server->NeverAnswer("/slow.html");
     ASSERT_TRUE(Load("http://docs.test/first.html"));
-    EXPECT_FALSE(Frame()->StopBtn->isEnabled());
-    EXPECT_FALSE(Frame()->BackForward->DownButton()->isEnabled());
+    EXPECT_FALSE(Form->Action(TCommand::Stop)->isEnabled());
+    EXPECT_FALSE(Form->Action(TCommand::Back)->isEnabled());
 
     Form->GoToAddress("http://docs.test/slow.html");
     ASSERT_TRUE(WaitFor([&] { return Frame()->Loading; }));
-    EXPECT_TRUE(Frame()->StopBtn->isEnabled());
+    EXPECT_TRUE(Form->Action(TCommand::Stop)->isEnabled());
     EXPECT_TRUE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")))
         << Frame()->DocTitleLabel->text().toStdString();
     EXPECT_TRUE(Form->TabBar->FindTab(Frame())->CaptionLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
-    Frame()->StopBtn->click();
+    // Escape stops it, as the Stop button does.
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([&] { return !Frame()->Loading; }));
-    EXPECT_FALSE(Frame()->StopBtn->isEnabled());
+    EXPECT_FALSE(Form->Action(TCommand::Stop)->isEnabled());
+    EXPECT_TRUE(Form->Action(TCommand::Back)->isEnabled());
     EXPECT_FALSE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
 }
 

@@ -133,6 +133,13 @@ protected:
         return frame ? static_cast<TFakeWVBrowser*>(frame->Browser()) : nullptr;
     }
     int TabCount() const { return Form->TabBar ? Form->TabBar->TabCount() : 0; }
+    // A key the active page hands over; what it runs has run on return.
+    bool PageKey(TWVKeyEventKind Kind, int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+    {
+        const bool handled = Browser()->RaiseKey(Kind, Key, Modifiers);
+        QCoreApplication::processEvents();
+        return handled;
+    }
 
     // The message the user sees now: the window's own, else the frame's.
     QByteArray Message() const
@@ -392,50 +399,68 @@ struct TMenuEntry {
 
 TEST_F(MainWindowUiTest, MenusHaveTheirCaptionsShortcutsAndCheckMarks)
 {
+    const QKeySequence none;
     const QList<QPair<QString, QList<TMenuEntry>>> expected = {
-        {QStringLiteral("Datei"),
-         {{"Datei öffnen ...", QKeySequence(Qt::CTRL | Qt::Key_O), false},
-          {"Lokalen Ordner-Inhalt auflisten ...", {}, false},
-          {"-", {}, false},
-          {"Drucken ...", QKeySequence(Qt::CTRL | Qt::Key_P), false},
-          {"PDF speichern unter ...", {}, false},
-          {"Screenshot speichern unter ...", {}, false},
-          {"HTML speichern unter ...", {}, false},
-          {"-", {}, false},
-          {"Programm beenden", {}, false}}},
-        {QStringLiteral("Browser"),
-         {{"Navigationsbereich sichtbar", QKeySequence(Qt::Key_F6), true},
-          {"in Adressfeld springen", QKeySequence(Qt::CTRL | Qt::Key_L), false},
-          {"-", {}, false},
-          {"Verlauf aufrufen", {}, false},
-          {"Screenshot in Zwischenablage kopieren", {}, false},
-          {"-", {}, false},
-          {"Online-Zugriff zulassen", {}, true},
-          {"JavaScript zulassen", {}, true},
-          {"Bearbeitungsmodus", {}, true},
-          {"-", {}, false},
-          {"Alle Cookies löschen", {}, false},
-          {"Cache löschen", {}, false},
-          {"-", {}, false},
-          {"Browser verwerfen", QKeySequence(Qt::CTRL | Qt::Key_F4), false},
-          {"Neuer Tab", QKeySequence(Qt::CTRL | Qt::Key_T), false},
-          {"Neues Fenster", QKeySequence(Qt::CTRL | Qt::Key_N), false},
-          {"-", {}, false},
-          {"Verzeichnis: Desktop", {}, false},
-          {"Verzeichnis: Dokumente", {}, false}}},
-        {QStringLiteral("Spezial"),
-         {{"Log anzeigen", {}, false},
-          {"Log löschen", {}, false},
-          {"Log exportieren ...", {}, false},
-          {"Werbe-Blocker", {}, true}}},
-        {QStringLiteral("Fenster"),
-         {{"Vollbild", QKeySequence(Qt::Key_F11), true},
-          {"Bildschirmhälfte links", {}, false},
-          {"Bildschirmhälfte rechts", {}, false},
-          {"Bildmitte", {}, false}}},
-        {QStringLiteral("Info"),
-         {{"Info zum Programm", QKeySequence(Qt::Key_F1), false},
-          {"Lizenzbedingungen der Browser-Engine", {}, false}}},
+        {QStringLiteral("Dat&ei"),
+         {{"Datei ö&ffnen ...", QKeySequence(Qt::CTRL | Qt::Key_O), false},
+          {"&Lokalen Ordner-Inhalt auflisten ...", none, false},
+          {"-", none, false},
+          {"&Drucken ...", QKeySequence(Qt::CTRL | Qt::Key_P), false},
+          {"&PDF speichern unter ...", none, false},
+          {"&Screenshot speichern unter ...", none, false},
+          {"&HTML speichern unter ...", none, false},
+          {"-", none, false},
+          {"Programm &beenden", none, false}}},
+        {QStringLiteral("&Seite"),
+         {{"&Zurück", QKeySequence(Qt::ALT | Qt::Key_Left), false},
+          {"&Vorwärts", QKeySequence(Qt::ALT | Qt::Key_Right), false},
+          {"&Neu laden", QKeySequence(Qt::Key_F5), false},
+          {"Ohne &Cache neu laden", QKeySequence(Qt::CTRL | Qt::Key_F5), false},
+          {"Laden a&bbrechen", QKeySequence(Qt::Key_Escape), false},
+          {"&Startseite", QKeySequence(Qt::ALT | Qt::Key_Home), false},
+          {"-", none, false},
+          {"&Auf der Seite suchen ...", QKeySequence(Qt::CTRL | Qt::Key_F), false},
+          {"-", none, false},
+          {"Ver&größern", QKeySequence(Qt::CTRL | Qt::Key_Plus), false},
+          {"Ver&kleinern", QKeySequence(Qt::CTRL | Qt::Key_Minus), false},
+          {"&Originalgröße", QKeySequence(Qt::CTRL | Qt::Key_0), false}}},
+        {QStringLiteral("&Browser"),
+         {{"Navigationsbereich &sichtbar", none, true},
+          {"in &Adressfeld springen", QKeySequence(Qt::CTRL | Qt::Key_L), false},
+          {"-", none, false},
+          {"&Verlauf aufrufen", none, false},
+          {"Screenshot in &Zwischenablage kopieren", none, false},
+          {"-", none, false},
+          {"&Online-Zugriff zulassen", none, true},
+          {"&JavaScript zulassen", none, true},
+          {"Bearbeitungs&modus", none, true},
+          {"-", none, false},
+          {"Alle &Cookies löschen", none, false},
+          {"Cac&he löschen", none, false},
+          {"-", none, false},
+          {"Tab sch&ließen", QKeySequence(Qt::CTRL | Qt::Key_W), false},
+          {"Neuer &Tab", QKeySequence(Qt::CTRL | Qt::Key_T), false},
+          {"Geschlossenen Tab &wieder öffnen", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T), false},
+          {"Neues &Fenster", QKeySequence(Qt::CTRL | Qt::Key_N), false},
+          {"-", none, false},
+          {"Verzeichnis: &Desktop", none, false},
+          {"Verzeichnis: Dok&umente", none, false}}},
+        {QStringLiteral("S&pezial"),
+         {{"&Log anzeigen", none, false},
+          {"Log l&öschen", none, false},
+          {"Log &exportieren ...", none, false},
+          {"&Werbe-Blocker", none, true}}},
+        {QStringLiteral("&Fenster"),
+         {{"&Vollbild", QKeySequence(Qt::Key_F11), true},
+          {"Bildschirmhälfte &links", none, false},
+          {"Bildschirmhälfte &rechts", none, false},
+          {"Bild&mitte", none, false},
+          {"-", none, false},
+          {"&Nächster Tab", QKeySequence(Qt::CTRL | Qt::Key_Tab), false},
+          {"Vor&heriger Tab", QKeySequence(Qt::CTRL | Qt::Key_PageUp), false}}},
+        {QStringLiteral("&Info"),
+         {{"&Info zum Programm", QKeySequence(Qt::Key_F1), false},
+          {"&Lizenzbedingungen der Browser-Engine", none, false}}},
     };
     const QList<QAction*> tops = Form->menuBar()->actions();
     ASSERT_EQ(tops.size(), expected.size());
@@ -454,8 +479,21 @@ TEST_F(MainWindowUiTest, MenusHaveTheirCaptionsShortcutsAndCheckMarks)
             EXPECT_EQ(items[i]->isCheckable(), e.Checkable) << e.Caption;
         }
     }
-    EXPECT_TRUE(Form->NavigationVisibleMenu->isChecked());
-    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::NavigationVisible)->isChecked());
+    EXPECT_FALSE(Form->Action(TCommand::FullScreen)->isChecked());
+    // Within a menu no two items share their access letter.
+    for (QAction* top : tops) {
+        QSet<QChar> letters;
+        for (QAction* item : top->menu()->actions()) {
+            const qsizetype at = item->text().indexOf(QLatin1Char('&'));
+            if (item->isSeparator())
+                continue;
+            ASSERT_GE(at, 0) << item->text().toStdString();
+            const QChar letter = item->text().at(at + 1).toLower();
+            EXPECT_FALSE(letters.contains(letter)) << item->text().toStdString();
+            letters.insert(letter);
+        }
+    }
 }
 
 TEST_F(MainWindowUiTest, ClickingACheckedItemRunsItsHandlerFromTheStateBeforeTheClick)
@@ -463,11 +501,11 @@ TEST_F(MainWindowUiTest, ClickingACheckedItemRunsItsHandlerFromTheStateBeforeThe
     // Qt flips a checkable item before its handler runs; the handler must
     // still see the old state, or F6 would never hide the toolbar.
     ASSERT_TRUE(Form->EnsureBrowser());
-    Form->NavigationVisibleMenu->trigger();
-    EXPECT_FALSE(Form->NavigationVisibleMenu->isChecked());
+    Form->Action(TCommand::NavigationVisible)->trigger();
+    EXPECT_FALSE(Form->Action(TCommand::NavigationVisible)->isChecked());
     EXPECT_TRUE(Frame()->TopPanel->isHidden());
-    Form->NavigationVisibleMenu->trigger();
-    EXPECT_TRUE(Form->NavigationVisibleMenu->isChecked());
+    Form->Action(TCommand::NavigationVisible)->trigger();
+    EXPECT_TRUE(Form->Action(TCommand::NavigationVisible)->isChecked());
     EXPECT_FALSE(Frame()->TopPanel->isHidden());
 }
 
@@ -475,9 +513,9 @@ TEST_F(MainWindowUiTest, CheckMarksShowTheWindowsSwitches)
 {
     Form->WebViewConfig.Offline = true;
     Form->BrowserMainMenuClick();
-    EXPECT_FALSE(Form->OnlineEnabledMenu->isChecked());
-    EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
-    EXPECT_FALSE(Form->EditorMenu->isChecked());
+    EXPECT_FALSE(Form->Action(TCommand::Online)->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::Script)->isChecked());
+    EXPECT_FALSE(Form->Action(TCommand::Editor)->isChecked());
 
     // One tab's own state does not speak for the window.
     Form->WebViewConfig.Offline = false;
@@ -488,13 +526,13 @@ TEST_F(MainWindowUiTest, CheckMarksShowTheWindowsSwitches)
     Form->BrowserMainMenuClick();
     EXPECT_FALSE(Form->WebViewConfig.Offline);
     EXPECT_FALSE(Form->WebViewConfig.ScriptDisabled);
-    EXPECT_TRUE(Form->OnlineEnabledMenu->isChecked());
-    EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
-    EXPECT_TRUE(Form->EditorMenu->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::Online)->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::Script)->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::Editor)->isChecked());
 
     Form->WebViewConfig.AdBlockEnabled = true;
     Form->SpecialMainMenuClick();
-    EXPECT_TRUE(Form->AdBlockerMenu->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::AdBlocker)->isChecked());
 }
 
 TEST_F(MainWindowUiTest, OnlineAndJavaScriptSwitchesHoldForEveryTab)
@@ -527,8 +565,8 @@ TEST_F(MainWindowUiTest, OnlineAndJavaScriptSwitchesHoldForEveryTab)
     EXPECT_TRUE(first->IsScriptEnabled());
     EXPECT_FALSE(Engine().Loader()->NetworkOffline());
     Form->BrowserMainMenuClick();
-    EXPECT_TRUE(Form->OnlineEnabledMenu->isChecked());
-    EXPECT_TRUE(Form->ScriptEnabledMenu->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::Online)->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::Script)->isChecked());
 }
 
 TEST_F(MainWindowUiTest, OnlineToggleBeforeAnyBrowserIsTakenOverByTheFirstBrowser)
@@ -542,7 +580,7 @@ TEST_F(MainWindowUiTest, OnlineToggleBeforeAnyBrowserIsTakenOverByTheFirstBrowse
     Form->OnlineEnabledMenuClick();
     EXPECT_FALSE(Form->WebViewConfig.Offline);
     EXPECT_FALSE(Browser()->Offline());
-    EXPECT_TRUE(Form->OnlineEnabledMenu->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::Online)->isChecked());
 }
 
 TEST_F(MainWindowUiTest, JavaScriptToggleWithAndWithoutBrowser)
@@ -557,7 +595,7 @@ TEST_F(MainWindowUiTest, JavaScriptToggleWithAndWithoutBrowser)
     Form->ScriptEnabledMenuClick();
     EXPECT_FALSE(Browser()->IsScriptEnabled());
     EXPECT_TRUE(Form->WebViewConfig.ScriptDisabled);
-    EXPECT_FALSE(Form->ScriptEnabledMenu->isChecked());
+    EXPECT_FALSE(Form->Action(TCommand::Script)->isChecked());
     Form->ScriptEnabledMenuClick();
     EXPECT_TRUE(Browser()->IsScriptEnabled());
     EXPECT_FALSE(Form->WebViewConfig.ScriptDisabled);
@@ -590,7 +628,7 @@ TEST_F(MainWindowUiTest, AdBlockerWithoutAListStaysOffAndSaysWhy)
     EXPECT_FALSE(Form->WebViewConfig.AdBlockEnabled);
     EXPECT_EQ(Message(), QByteArray("Error, File not found: /libs/Blocklist.htm"));
     Form->SpecialMainMenuClick();
-    EXPECT_FALSE(Form->AdBlockerMenu->isChecked());
+    EXPECT_FALSE(Form->Action(TCommand::AdBlocker)->isChecked());
 }
 
 TEST_F(MainWindowUiTest, BlockListBesideTheProgramIsLoadedAtCreation)
@@ -721,36 +759,35 @@ TEST_F(MainWindowUiTest, KeysTakenOverFromTheBrowser)
     OpenPage(QStringLiteral("https://a.test/"));
     using K = TWVKeyEventKind;
 
-    // Ctrl+T: an empty tab, 50 ms later.
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_T, Qt::ControlModifier));
-    EXPECT_EQ(TabCount(), 1);
+    // Ctrl+T: an empty tab.
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_T, Qt::ControlModifier));
     ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
 
     // Ctrl+N: a second process.
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_N, Qt::ControlModifier));
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_N, Qt::ControlModifier));
     EXPECT_EQ(Form->SecondInstances, 1);
 
     // Ctrl+W and Ctrl+F4 close the tab.
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_W, Qt::ControlModifier));
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_W, Qt::ControlModifier));
     ASSERT_TRUE(WaitFor([&] { return TabCount() == 1; }));
     OpenPage(QStringLiteral("https://b.test/"));
     Form->NewTabMenuClick();
     ASSERT_EQ(TabCount(), 2);
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F4, Qt::ControlModifier));
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_F4, Qt::ControlModifier));
     ASSERT_TRUE(WaitFor([&] { return TabCount() == 1; }));
 
     // Ctrl+L: navigation area back with the address field.
     Form->NavigationVisibleMenuClick();
     ASSERT_TRUE(Frame()->TopPanel->isHidden());
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_L, Qt::ControlModifier));
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_L, Qt::ControlModifier));
     EXPECT_FALSE(Frame()->TopPanel->isHidden());
-    EXPECT_TRUE(Form->NavigationVisibleMenu->isChecked());
+    EXPECT_TRUE(Form->Action(TCommand::NavigationVisible)->isChecked());
 
     // Other keys, key-up and Alt combinations go to the page.
-    EXPECT_FALSE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_X, Qt::ControlModifier));
-    EXPECT_FALSE(Browser()->RaiseKey(K::kekKeyUp, Qt::Key_T, Qt::ControlModifier));
-    EXPECT_FALSE(Browser()->RaiseKey(K::kekSystemKeyDown, Qt::Key_F11, Qt::AltModifier));
-    EXPECT_FALSE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_L));
+    EXPECT_FALSE(PageKey(K::kekKeyDown, Qt::Key_X, Qt::ControlModifier));
+    EXPECT_FALSE(PageKey(K::kekKeyUp, Qt::Key_T, Qt::ControlModifier));
+    EXPECT_FALSE(PageKey(K::kekSystemKeyDown, Qt::Key_F11, Qt::AltModifier));
+    EXPECT_FALSE(PageKey(K::kekKeyDown, Qt::Key_L));
     Pump(120);
     EXPECT_EQ(TabCount(), 1);
     EXPECT_EQ(Form->SecondInstances, 1);
@@ -801,9 +838,9 @@ TEST_F(MainWindowUiTest, ManyTabsStayReachable)
     EXPECT_TRUE(inView(bar->ActiveFrame));
     // From the page, as the engine hands the keys over.
     using K = TWVKeyEventKind;
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_PageUp, Qt::ControlModifier));
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_PageUp, Qt::ControlModifier));
     EXPECT_EQ(activeIndex(), 18);
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_Tab, Qt::ControlModifier));
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_Tab, Qt::ControlModifier));
     EXPECT_EQ(activeIndex(), 19);
     // A longer title widens the active tab; it stays wholly in view.
     Browser()->RaiseDocumentTitleChanged(QStringLiteral("Ein viel l\u00E4ngerer Titel der Seite"));
@@ -860,22 +897,24 @@ TEST_F(MainWindowUiTest, SmallWindowsKeepTheToolbarUsable)
     EXPECT_EQ(Form->minimumSize(), QSize(MinimumWindowWidth, MinimumWindowHeight));
     OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("Ein sehr langer Seitentitel, der nicht in die Zeile passt, "
                                                              "wenn das Fenster klein ist"));
-    for (const QSize size : {QSize(800, 500), QSize(500, 350)}) {
+    for (const QSize size : {QSize(640, 500), QSize(500, 350)}) {
         SCOPED_TRACE(size.width());
         Form->resize(size);
         ASSERT_TRUE(WaitFor([&] { return Form->width() == std::max(size.width(), MinimumWindowWidth); }));
         TWebViewFrame* f = Frame();
         ASSERT_TRUE(WaitFor([&] { return f->TopPanel->width() <= Form->width(); }));
-        EXPECT_GE(f->AddressEdit->width(), 45);
-        EXPECT_LE(f->AddressEdit->geometry().right(), f->GoBtn->x());
-        EXPECT_LE(f->CloseFrameBtn->geometry().right(), f->TopPanel->width());
-        EXPECT_LT(f->DocTitleLabel->geometry().right(), f->PrintBtn->x());
+        // The field keeps its smallest width; what does not fit beside it
+        // waits in the toolbar's overflow menu.
+        EXPECT_GE(f->AddressEdit->width(), MinimumAddressWidth - 20);
+        EXPECT_LE(f->AddressEdit->mapTo(f->TopPanel, QPoint(f->AddressEdit->width(), 0)).x(), f->TopPanel->width());
+        EXPECT_LE(f->DocTitleLabel->width(), f->AddressEdit->width() + 20);
         EXPECT_TRUE(f->DocTitleLabel->text().endsWith(QChar(0x2026))) << f->DocTitleLabel->text().toStdString();
         EXPECT_TRUE(f->DocTitleLabel->toolTip().startsWith(QStringLiteral("Ein sehr langer Seitentitel")));
     }
-    // With room again the whole line shows.
+    // With room again the whole line shows, and the field takes the room.
     Form->resize(1600, 800);
     ASSERT_TRUE(WaitFor([&] { return Frame()->TopPanel->width() > 1400; }));
+    EXPECT_GT(Frame()->AddressEdit->width(), 1000);
     EXPECT_FALSE(Frame()->DocTitleLabel->text().endsWith(QChar(0x2026)));
     EXPECT_TRUE(Frame()->DocTitleLabel->toolTip().isEmpty());
 }
@@ -910,8 +949,8 @@ TEST_F(MainWindowUiTest, NewWindowStartsWithTheCurrentSwitches)
     EXPECT_FALSE(offline->WebViewConfig.AdBlockEnabled);
     EXPECT_TRUE(WVEngine().Loader()->NetworkOffline());
     offline->BrowserMainMenuClick();
-    EXPECT_FALSE(offline->OnlineEnabledMenu->isChecked());
-    EXPECT_FALSE(offline->ScriptEnabledMenu->isChecked());
+    EXPECT_FALSE(offline->Action(TCommand::Online)->isChecked());
+    EXPECT_FALSE(offline->Action(TCommand::Script)->isChecked());
     EXPECT_EQ(offline->SecondInstanceParameters(),
               QStringLiteral("online=0 javascript=0 adblock=0 \"searchEndpoint=http://127.0.0.1:9\""));
     offline.reset();
@@ -936,6 +975,136 @@ TEST_F(MainWindowUiTest, NewWindowStartsWithTheCurrentSwitches)
 
 // The window's keys reach it from the address field, the toolbar and the
 // page alike; the address field keeps its own editing keys.
+// Every key of the window's commands, as a key typed in the window (the
+// address field has the focus) and as a key the page hands over: one table
+// of key and effect.
+TEST_F(MainWindowUiTest, KeysOfTheCommandsFromTheWindowAndFromThePage)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    for (const char* page : {"https://a.test/", "https://b.test/", "https://c.test/"})
+        OpenPage(QString::fromLatin1(page));
+    Browser()->GoBack();
+    ASSERT_TRUE(WaitFor([&] { return Frame()->CanGoForward() && Frame()->CanGoBack(); }));
+    Pump(20);
+
+    using M = Qt::KeyboardModifiers;
+    struct TCounts {
+        int Reload, Back, Forward, Navigations;
+        bool Bypass;
+    };
+    const auto counts = [&] {
+        TFakeWVBrowser* b = Browser();
+        return TCounts{b->ReloadCount, b->GoBackCount, b->GoForwardCount, int(b->Navigations.size()),
+                       b->LastReloadBypassedCache};
+    };
+    const struct {
+        const char* Name;
+        int Key;
+        M Modifiers;
+        std::function<bool(const TCounts&, const TCounts&)> Effect;
+    } cases[] = {
+        {"F5", Qt::Key_F5, {}, [](auto& a, auto& b) { return b.Reload == a.Reload + 1 && !b.Bypass; }},
+        {"Ctrl+R", Qt::Key_R, Qt::ControlModifier, [](auto& a, auto& b) { return b.Reload == a.Reload + 1 && !b.Bypass; }},
+        {"Ctrl+F5", Qt::Key_F5, Qt::ControlModifier, [](auto& a, auto& b) { return b.Reload == a.Reload + 1 && b.Bypass; }},
+        {"Ctrl+Shift+R", Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier,
+         [](auto& a, auto& b) { return b.Reload == a.Reload + 1 && b.Bypass; }},
+        {"Alt+Left", Qt::Key_Left, Qt::AltModifier, [](auto& a, auto& b) { return b.Back == a.Back + 1; }},
+        {"Alt+Right", Qt::Key_Right, Qt::AltModifier, [](auto& a, auto& b) { return b.Forward == a.Forward + 1; }},
+        {"Back key", Qt::Key_Back, {}, [](auto& a, auto& b) { return b.Back == a.Back + 1; }},
+        {"Forward key", Qt::Key_Forward, {}, [](auto& a, auto& b) { return b.Forward == a.Forward + 1; }},
+        {"Alt+Home", Qt::Key_Home, Qt::AltModifier, [](auto& a, auto& b) { return b.Navigations == a.Navigations + 1; }},
+    };
+    for (const bool fromPage : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (fromPage ? " from the page" : " in the window"));
+            // Back and forward both possible again before each key.
+            if (!Frame()->CanGoBack() || !Frame()->CanGoForward()) {
+                OpenPage(QStringLiteral("https://a.test/"));
+                OpenPage(QStringLiteral("https://b.test/"));
+                Browser()->GoBack();
+                ASSERT_TRUE(WaitFor([&] { return Frame()->CanGoForward() && Frame()->CanGoBack(); }));
+                Pump(20);
+            }
+            const TCounts before = counts();
+            if (fromPage) {
+                EXPECT_TRUE(PageKey(TWVKeyEventKind::kekKeyDown, c.Key, c.Modifiers));
+            } else {
+                QWidget* reload = Frame()->TopPanel->widgetForAction(Form->Action(TCommand::Reload));
+                reload->setFocus();
+                QTest::keyClick(reload, Qt::Key(c.Key), c.Modifiers);
+            }
+            EXPECT_TRUE(WaitFor([&] { return c.Effect(before, counts()); }));
+            ASSERT_TRUE(WaitFor([&] { return !Browser()->IsLoading(); }));
+            Pump(20);
+        }
+    }
+
+    // Alt+D, F6 and Ctrl+L: the address field, its text selected.
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_D, M(Qt::AltModifier)}, std::pair{Qt::Key_F6, M()},
+                                         std::pair{Qt::Key_L, M(Qt::ControlModifier)}}) {
+        SCOPED_TRACE(QKeySequence(QKeyCombination(modifiers, key)).toString().toStdString());
+        for (const bool fromPage : {false, true}) {
+            Frame()->FocusBrowserControl();
+            Frame()->AddressEdit->clearFocus();
+            if (fromPage) {
+                EXPECT_TRUE(PageKey(TWVKeyEventKind::kekSystemKeyDown, key, modifiers));
+            } else {
+                QWidget* reload = Frame()->TopPanel->widgetForAction(Form->Action(TCommand::Reload));
+                reload->setFocus();
+                QTest::keyClick(reload, key, modifiers);
+            }
+            EXPECT_TRUE(WaitFor([&] { return Frame()->AddressEdit->hasFocus(); }));
+            EXPECT_NE(Frame()->AddressEdit->text(), QStringLiteral("d"));
+        }
+    }
+
+    // Escape stops a load, and only a load: otherwise it is the page's.
+    Engine().HoldCompletions = true;
+    ASSERT_TRUE(Frame()->Navigate("https://a.test/"));
+    ASSERT_TRUE(Form->Action(TCommand::Stop)->isEnabled());
+    const int stops = Browser()->StopCount;
+    EXPECT_TRUE(PageKey(TWVKeyEventKind::kekKeyDown, Qt::Key_Escape));
+    EXPECT_EQ(Browser()->StopCount, stops + 1);
+    Engine().HoldCompletions = false;
+    Engine().Flush();
+    ASSERT_TRUE(WaitFor([&] { return !Browser()->IsLoading(); }));
+    EXPECT_FALSE(PageKey(TWVKeyEventKind::kekKeyDown, Qt::Key_Escape));
+
+    // F10 opens the menu bar.
+    QTest::keyClick(Frame()->AddressEdit, Qt::Key_F10);
+    EXPECT_TRUE(WaitFor([&] { return Form->menuBar()->activeAction() == Form->menuBar()->actions().value(0); }));
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+// The mouse's back and forward buttons go through the history wherever the
+// pointer is in the window.
+TEST_F(MainWindowUiTest, MouseBackAndForwardButtons)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    OpenPage(QStringLiteral("https://b.test/"));
+    ASSERT_TRUE(Form->Action(TCommand::Back)->isEnabled());
+    QTest::mouseClick(Frame()->BrowserPanel, Qt::BackButton);
+    EXPECT_EQ(Browser()->GoBackCount, 1);
+    ASSERT_TRUE(WaitFor([&] { return Form->Action(TCommand::Forward)->isEnabled(); }));
+    QTest::mouseClick(Frame()->AddressEdit, Qt::ForwardButton);
+    EXPECT_EQ(Browser()->GoForwardCount, 1);
+}
+
+// Pressed and released alone, Alt puts the keyboard into the menu bar.
+TEST_F(MainWindowUiTest, AltAloneSelectsTheMenuBar)
+{
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    OpenPage(QStringLiteral("https://a.test/"));
+    Frame()->AddressEdit->setFocus();
+    QTest::keyPress(Frame()->AddressEdit, Qt::Key_Alt);
+    QTest::keyRelease(Frame()->AddressEdit, Qt::Key_Alt);
+    EXPECT_TRUE(WaitFor([&] { return Form->menuBar()->activeAction() != nullptr; }));
+    QTest::keyClick(Form->menuBar(), Qt::Key_Escape);
+}
+
 TEST_F(MainWindowUiTest, WindowKeysWorkWhicheverChildHasFocus)
 {
     Form->activateWindow();
@@ -962,9 +1131,11 @@ TEST_F(MainWindowUiTest, WindowKeysWorkWhicheverChildHasFocus)
     }
 
     // From a button of the toolbar as well, and Ctrl+T and Ctrl+L from there.
-    Frame()->GoBtn->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return Frame()->GoBtn->hasFocus(); }));
-    QTest::keyClick(Frame()->GoBtn, Qt::Key_T, Qt::ControlModifier);
+    QWidget* reload = Frame()->TopPanel->widgetForAction(Form->Action(TCommand::Reload));
+    ASSERT_NE(reload, nullptr);
+    reload->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return reload->hasFocus(); }));
+    QTest::keyClick(reload, Qt::Key_T, Qt::ControlModifier);
     ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), Frame()->AddressEdit);
@@ -1028,7 +1199,7 @@ TEST_F(MainWindowUiTest, FindAndZoomBelongToTheirTab)
     QTest::keyClick(first->AddressEdit, Qt::Key_Equal, Qt::ControlModifier);
     EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 1.25);
     using K = TWVKeyEventKind;
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_Minus, Qt::ControlModifier));
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_Minus, Qt::ControlModifier));
     EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 1.1);
     EXPECT_TRUE(first->DocTitleLabel->text().endsWith(QStringLiteral("Zoom 110 %")))
         << first->DocTitleLabel->text().toStdString();
@@ -1039,7 +1210,7 @@ TEST_F(MainWindowUiTest, FindAndZoomBelongToTheirTab)
     TWebViewFrame* second = Frame();
     ASSERT_NE(second, first);
     EXPECT_DOUBLE_EQ(Browser()->ZoomFactor(), 1.0);
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F, Qt::ControlModifier));
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_F, Qt::ControlModifier));
     ASSERT_TRUE(second->FindBar->isVisible());
     EXPECT_TRUE(second->FindEdit->text().isEmpty());
     QTest::keyClicks(second->FindEdit, QStringLiteral("blau"));
@@ -1113,12 +1284,12 @@ TEST_F(MainWindowUiTest, F11TogglesFullScreenFromThePageButNotWithCtrl)
 {
     OpenPage(QStringLiteral("https://a.test/"));
     using K = TWVKeyEventKind;
-    EXPECT_FALSE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F11, Qt::ControlModifier));
-    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F11));
-    EXPECT_TRUE(Form->FullScreenMenu->isChecked());
-    EXPECT_TRUE(Browser()->RaiseKey(K::kekKeyDown, Qt::Key_F11));
-    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
+    EXPECT_FALSE(PageKey(K::kekKeyDown, Qt::Key_F11, Qt::ControlModifier));
+    EXPECT_FALSE(Form->Action(TCommand::FullScreen)->isChecked());
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_F11));
+    EXPECT_TRUE(Form->Action(TCommand::FullScreen)->isChecked());
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_F11));
+    EXPECT_FALSE(Form->Action(TCommand::FullScreen)->isChecked());
 }
 
 // ---------------------------------------------------------------- files
@@ -1191,23 +1362,33 @@ TEST_F(MainWindowUiTest, FullScreenAndBack)
     ASSERT_TRUE(Form->EnsureBrowser());
     Form->SetWindowBounds({100, 50, 1100, 750});
     const TBoundsRect before = Form->WindowBounds();
+    const WId native = Form->winId();
 
     Form->FullScreenMenuClick();
-    EXPECT_TRUE(Form->FullScreenMenu->isChecked());
-    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{0, 0, 1920, 1080}));
-    EXPECT_TRUE(Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(Form->Action(TCommand::FullScreen)->isChecked());
+    EXPECT_TRUE(Form->isFullScreen());
+    EXPECT_TRUE(WaitFor([&] { return Form->geometry() == Form->screen()->geometry(); }))
+        << Form->geometry().width() << "x" << Form->geometry().height();
+    EXPECT_TRUE(Form->menuBar()->isHidden());
     EXPECT_TRUE(Frame()->TopPanel->isHidden());
-    EXPECT_FALSE(Form->NavigationVisibleMenu->isChecked());
+    // The navigation area is only out of the way, not switched off.
+    EXPECT_TRUE(Form->Action(TCommand::NavigationVisible)->isChecked());
+    EXPECT_EQ(Form->winId(), native);
 
     Form->FullScreenMenuClick();
-    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
-    EXPECT_EQ(Form->WindowBounds(), before);
-    EXPECT_FALSE(Form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_TRUE(Form->isVisible());
-    // The navigation area stays as full screen left it.
+    EXPECT_FALSE(Form->Action(TCommand::FullScreen)->isChecked());
+    EXPECT_FALSE(Form->isFullScreen());
+    EXPECT_TRUE(WaitFor([&] { return Form->WindowBounds() == before; }));
+    EXPECT_FALSE(Form->menuBar()->isHidden());
+    EXPECT_FALSE(Frame()->TopPanel->isHidden());
+    EXPECT_EQ(Form->winId(), native);
+
+    // A hidden navigation area stays hidden through full screen and back.
+    Form->NavigationVisibleMenuClick();
+    Form->FullScreenMenuClick();
+    Form->FullScreenMenuClick();
     EXPECT_TRUE(Frame()->TopPanel->isHidden());
-    EXPECT_FALSE(Form->NavigationVisibleMenu->isChecked());
+    EXPECT_FALSE(Form->Action(TCommand::NavigationVisible)->isChecked());
 }
 
 TEST_F(MainWindowUiTest, HalfScreensAndMiddleOfA1920x1040WorkArea)
@@ -1218,7 +1399,7 @@ TEST_F(MainWindowUiTest, HalfScreensAndMiddleOfA1920x1040WorkArea)
     EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{200, 20, 1720, 980}));
     Form->ScreenLeftMenuClick();
     EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{0, 0, 960, 980}));
-    EXPECT_FALSE(Form->FullScreenMenu->isChecked());
+    EXPECT_FALSE(Form->Action(TCommand::FullScreen)->isChecked());
 
     Form->WorkArea = QRect(1920, 0, 1280, 1024); // primary monitor right of another
     Form->ScreenRightMenuClick();
@@ -1623,7 +1804,7 @@ TEST_F(MainWindowUiTest, StartPageFilesAreLookedUpAtEveryCall)
     QFile(own).open(QIODevice::WriteOnly);
     EXPECT_TRUE(Form->ShowStartPage(false));
     EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(own).toString(QUrl::FullyEncoded));
-    Frame()->HomeBtnClick();
+    Form->Action(TCommand::Home)->trigger();
     EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(own).toString(QUrl::FullyEncoded));
     Form->InfoMenuClick();
     EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(templ).toString(QUrl::FullyEncoded));
@@ -1631,7 +1812,7 @@ TEST_F(MainWindowUiTest, StartPageFilesAreLookedUpAtEveryCall)
     EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(templ).toString(QUrl::FullyEncoded));
 
     QFile::remove(own);
-    Frame()->HomeBtnClick();
+    Form->Action(TCommand::Home)->trigger();
     EXPECT_EQ(lastNavigation(), QUrl::fromLocalFile(templ).toString(QUrl::FullyEncoded));
 }
 
@@ -1718,7 +1899,7 @@ TEST_F(MainWindowUiTest, ALoadStartHoldsTheWindowsRepaintsForAMoment)
     Engine().HoldCompletions = true;
     ASSERT_TRUE(Frame()->Navigate("https://b.test/"));
     EXPECT_TRUE(hold->Holding());
-    EXPECT_TRUE(Frame()->StopBtn->isEnabled());
+    EXPECT_TRUE(Form->Action(TCommand::Stop)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !hold->Holding(); }));
     Engine().HoldCompletions = false;
     Engine().Flush();

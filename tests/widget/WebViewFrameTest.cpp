@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -56,7 +60,11 @@ public:
         Titles.emplace_back(Frame, Title);
         TWebViewForm::ShowDocumentTitle(Frame, Title);
     }
-    void GoToAddress(const QByteArray& Text) override { GoTo.push_back(Text); }
+    bool GoToAddress(const QByteArray& Text) override
+    {
+        GoTo.push_back(Text);
+        return GoToResult;
+    }
     bool ShowStartPage(bool TemplateOnly) override
     {
         StartPages.push_back(TemplateOnly);
@@ -64,6 +72,7 @@ public:
     }
 
     std::function<bool()> EnsureResult;
+    bool GoToResult = true;
     int EnsureCalls = 0;
     int NewFrameCalls = 0;
     int CloseCalls = 0;
@@ -108,74 +117,91 @@ protected:
 
 // ---- Toolbar ------------------------------------------------------------------
 
-struct ToolbarWidthCase {
-    int width;
-    int closeLeft, pdfLeft, printLeft, goLeft, addressWidth;
+// The frame with six commands before its address field and four after it.
+struct TToolbarFixture {
+    TWebViewFrame Frame;
+    QList<QAction*> Leading, Trailing;
+    TToolbarFixture()
+    {
+        for (int i = 0; i < 10; ++i) {
+            QPixmap icon(22, 22);
+            icon.fill(Qt::darkGray);
+            auto* action = new QAction(QIcon(icon), QStringLiteral("Befehl %1").arg(i), &Frame);
+            (i < 6 ? Leading : Trailing) << action;
+        }
+        Frame.AddToolbarActions(Leading, Trailing);
+        Frame.TopPanel->setEnabled(true);
+    }
+    // Whether the toolbar shows Action as a button of its own (not in its
+    // overflow menu).
+    bool Shown(QAction* action) const
+    {
+        QWidget* button = Frame.TopPanel->widgetForAction(action);
+        return button && button->isVisible();
+    }
+    QWidget* Overflow() const
+    {
+        return Frame.TopPanel->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+    }
 };
 
-class TopPanelResizeTest : public ::testing::TestWithParam<ToolbarWidthCase> {};
-
-TEST_P(TopPanelResizeTest, RightHandControlsFollowThePanelsRightEdge)
+TEST(WebViewFrameToolbar, TheAddressFieldTakesTheRoomAndButtonsGiveWayFirst)
 {
-    const ToolbarWidthCase& c = GetParam();
-    TWebViewFrame f;
-    f.resize(c.width, 630);
-    f.show();
-    QApplication::processEvents();
-    ASSERT_EQ(f.TopPanel->width(), c.width);
-    EXPECT_EQ(f.CloseFrameBtn->x(), c.closeLeft);
-    EXPECT_EQ(f.PdfBtn->x(), c.pdfLeft);
-    EXPECT_EQ(f.PrintBtn->x(), c.printLeft);
-    EXPECT_EQ(f.GoBtn->x(), c.goLeft);
-    EXPECT_EQ(f.AddressEdit->width(), c.addressWidth);
-    // The left-hand controls and all tops keep their places.
-    EXPECT_EQ(f.AddressEdit->geometry(), QRect(304, 14, c.addressWidth, 24));
-    EXPECT_EQ(f.BackForward->geometry(), QRect(16, 14, 65, 32));
-    EXPECT_EQ(f.NewTabBtn->geometry(), QRect(240, 14, 40, 32));
-    EXPECT_EQ(f.CloseFrameBtn->y(), 14);
+    struct Case {
+        int width;
+        bool allShown;
+    } cases[] = {{1058, true}, {800, true}, {420, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        TToolbarFixture t;
+        t.Frame.resize(c.width, 630);
+        t.Frame.show();
+        ASSERT_TRUE(test::WaitFor([&] { return t.Frame.TopPanel->width() == c.width; }, 2000));
+        QApplication::processEvents();
+        // Commands keep their order around the field.
+        const QList<QAction*> order = t.Frame.TopPanel->actions();
+        ASSERT_EQ(order.size(), 11);
+        EXPECT_EQ(order.mid(0, 6), t.Leading);
+        EXPECT_EQ(order.mid(7), t.Trailing);
+        const int field = t.Frame.AddressEdit->width();
+        EXPECT_GE(field, MinimumAddressWidth - 20);
+        bool all = true;
+        for (QAction* a : t.Leading + t.Trailing)
+            all = all && t.Shown(a);
+        EXPECT_EQ(all, c.allShown);
+        if (c.allShown) {
+            // Every pixel not needed by a button is the field's.
+            int buttons = 0;
+            for (QAction* a : t.Leading + t.Trailing)
+                buttons += t.Frame.TopPanel->widgetForAction(a)->width();
+            EXPECT_GT(field, c.width - buttons - 80);
+        } else {
+            ASSERT_NE(t.Overflow(), nullptr);
+            EXPECT_TRUE(t.Overflow()->isVisible());
+            // The first buttons stay, the last ones leave first.
+            EXPECT_TRUE(t.Shown(t.Leading.first()));
+            EXPECT_FALSE(t.Shown(t.Trailing.last()));
+        }
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, TopPanelResizeTest,
-                         ::testing::Values(ToolbarWidthCase{1058, 1012, 933, 866, 795, 489},
-                                           ToolbarWidthCase{800, 754, 675, 608, 537, 231}));
-
-TEST(WebViewFrameLayout, ToolbarOnTopScriptPanelAtTheBottomTabOrderAndHints)
+TEST(WebViewFrameLayout, ToolbarOnTopScriptPanelAtTheBottom)
 {
     TWebViewFrame f;
     f.resize(1058, 630);
     f.show();
     QApplication::processEvents();
     EXPECT_EQ(f.HeaderControl.data(), f.TopPanel);
-    EXPECT_EQ(f.TopPanel->geometry(), QRect(0, 0, 1058, 62));
+    EXPECT_EQ(f.TopPanel->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(f.TopPanel->width(), 1058);
     EXPECT_EQ(f.ScriptPanel->geometry(), QRect(0, 630 - 254, 1058, 254));
     EXPECT_EQ(f.ScriptPanelSplitter->geometry(), QRect(0, 630 - 254 - 12, 1058, 12));
     EXPECT_FALSE(f.TopPanel->isEnabled());
     EXPECT_FALSE(f.ScriptPanel->isEnabled());
-
-    EXPECT_EQ(f.StopBtn->toolTip(), "Stop");
-    EXPECT_EQ(f.ReloadBtn->toolTip(), "Reload");
-    EXPECT_EQ(f.HomeBtn->toolTip(), "Home");
-    EXPECT_EQ(f.NewTabBtn->toolTip(), "New Tab");
-    EXPECT_EQ(f.PrintBtn->toolTip(), "Print");
-    EXPECT_EQ(f.PdfBtn->toolTip(), "PDF");
-    EXPECT_EQ(f.CloseFrameBtn->toolTip(), "Close Tab");
-    EXPECT_EQ(f.HomeBtn->text(), QString::fromUcs4(U"\U0001F3E0\uFE0E"));
     EXPECT_EQ(f.DocTitleLabel->text(), "-");
-    EXPECT_EQ(f.ReloadBtn->font().pixelSize(), 19);
-    EXPECT_TRUE(f.ReloadBtn->font().bold());
+    // The title line sits under the field, as wide as it.
+    EXPECT_GT(f.DocTitleLabel->mapTo(&f, QPoint()).y(), f.AddressEdit->mapTo(&f, QPoint()).y());
     EXPECT_EQ(f.font().pixelSize(), 13);
-
-    f.TopPanel->setEnabled(true);
-    const std::vector<QWidget*> order = {f.AddressEdit, f.GoBtn,    f.BackForward,
-                                         f.StopBtn,     f.ReloadBtn, f.HomeBtn,
-                                         f.NewTabBtn,   f.PrintBtn, f.PdfBtn,
-                                         f.CloseFrameBtn};
-    for (size_t i = 0; i + 1 < order.size(); ++i) {
-        QWidget* next = order[i]->nextInFocusChain();
-        while (next && next->focusPolicy() == Qt::NoFocus)
-            next = next->nextInFocusChain();
-        EXPECT_EQ(next, order[i + 1]) << "after " << order[i]->objectName().toStdString();
-    }
 }
 
 // ---- Browser life cycle ---------------------------------------------------------
@@ -427,32 +453,39 @@ TEST_F(FrameTest, BlankGoRestoresTheCurrentAddress)
         browser->RaiseSourceChanged(c.source);
         EXPECT_EQ(frame->AddressEdit->text(), c.shown);
         frame->AddressEdit->setText("   ");
-        frame->GoBtn->click();
+        frame->GoToTypedAddress();
         EXPECT_EQ(frame->AddressEdit->text(), c.shown);
         EXPECT_EQ(frame->AddressEdit->selectedText(), c.shown);
     }
     EXPECT_TRUE(form->GoTo.empty());
 }
 
-TEST_F(FrameTest, EnterInTheAddressFieldGoesWithTheUntrimmedText)
+// Enter hands the untrimmed text to the window; when a page is on its way
+// the page gets the keys (Page Down scrolls it), else the field keeps them
+// for a correction.
+TEST_F(FrameTest, EnterInTheAddressFieldGoesWithTheUntrimmedTextAndGivesThePageTheKeys)
 {
-    StartBrowser(frame);
+    TFakeWVBrowser* browser = StartBrowser(frame);
     form->show();
     QApplication::setActiveWindow(form.get());
     frame->AddressEdit->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(frame->AddressEdit->hasFocus());
-    EXPECT_TRUE(frame->GoBtn->isDefault());
+    const int focusBefore = browser->MoveFocusCount;
 
-    frame->AddressEdit->setText("  example.org  ");
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(frame->AddressEdit, &enter);
+    form->GoToResult = false;
+    frame->AddressEdit->setText("  nirgends  ");
+    QTest::keyClick(frame->AddressEdit, Qt::Key_Return);
     ASSERT_EQ(form->GoTo.size(), 1u);
-    EXPECT_EQ(form->GoTo[0], "  example.org  ");
+    EXPECT_EQ(form->GoTo[0], "  nirgends  ");
+    EXPECT_EQ(browser->MoveFocusCount, focusBefore);
 
-    frame->GoBtn->setFocus();
-    QApplication::processEvents();
-    EXPECT_FALSE(frame->GoBtn->isDefault());
+    form->GoToResult = true;
+    frame->AddressEdit->setText("  example.org  ");
+    QTest::keyClick(frame->AddressEdit, Qt::Key_Enter);
+    ASSERT_EQ(form->GoTo.size(), 2u);
+    EXPECT_EQ(form->GoTo[1], "  example.org  ");
+    EXPECT_EQ(browser->MoveFocusCount, focusBefore + 1);
 }
 
 TEST_F(FrameTest, NavigateSelectsTheAddressAndFocusesThePage)
@@ -528,41 +561,31 @@ TEST_F(FrameTest, MessagePanelIsCentredAndHidden)
 
 // ---- Buttons --------------------------------------------------------------------------------
 
-TEST_F(FrameTest, BackForwardStepsOnceAndNeverMoves)
+TEST_F(FrameTest, BackAndForwardFollowTheHistoryAndSayWhenItChanges)
 {
-    EXPECT_EQ(frame->BackForward->Position(), 50);
-    EXPECT_GE(frame->BackForward->DownButton()->autoRepeatInterval(), 25);
-    EXPECT_TRUE(frame->BackForward->DownButton()->autoRepeat());
-    EXPECT_TRUE(frame->BackForward->UpButton()->autoRepeat());
-    frame->TopPanel->setEnabled(true);
-    frame->BackForward->UpButton()->click();   // no browser: nothing
-    EXPECT_EQ(frame->BackForward->Position(), 50);
-
+    frame->GoBack();   // no browser: nothing
+    EXPECT_FALSE(frame->CanGoBack());
     TFakeWVBrowser* browser = StartBrowser(frame);
-    // The arrows go where the history goes.
-    EXPECT_FALSE(frame->BackForward->DownButton()->isEnabled());
-    EXPECT_FALSE(frame->BackForward->UpButton()->isEnabled());
+    int changes = 0;
+    QObject::connect(frame, &TWebViewFrame::NavigationStateChanged, [&] { ++changes; });
+    EXPECT_FALSE(frame->CanGoBack());
+    EXPECT_FALSE(frame->CanGoForward());
     for (const char* page : {"https://a.test/", "https://b.test/", "https://c.test/"}) {
         ASSERT_TRUE(frame->Navigate(page));
         ASSERT_TRUE(test::WaitFor([&] { return !browser->IsLoading(); }, 3000));
     }
-    EXPECT_TRUE(frame->BackForward->DownButton()->isEnabled());
-    EXPECT_FALSE(frame->BackForward->UpButton()->isEnabled());
-    frame->BackForward->DownButton()->click();
-    EXPECT_EQ(browser->GoBackCount, 1);
-    EXPECT_EQ(browser->GoForwardCount, 0);
-    frame->BackForward->DownButton()->click();
+    EXPECT_GE(changes, 3);
+    EXPECT_TRUE(frame->CanGoBack());
+    EXPECT_FALSE(frame->CanGoForward());
+    frame->GoBack();
+    ASSERT_TRUE(test::WaitFor([&] { return !browser->IsLoading(); }, 3000));
+    frame->GoBack();
+    ASSERT_TRUE(test::WaitFor([&] { return !browser->IsLoading(); }, 3000));
     EXPECT_EQ(browser->GoBackCount, 2);
-    EXPECT_FALSE(frame->BackForward->DownButton()->isEnabled());
-    EXPECT_TRUE(frame->BackForward->UpButton()->isEnabled());
-    frame->BackForward->UpButton()->click();
+    EXPECT_FALSE(frame->CanGoBack());
+    EXPECT_TRUE(frame->CanGoForward());
+    frame->GoForward();
     EXPECT_EQ(browser->GoForwardCount, 1);
-    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-    QApplication::sendEvent(frame->BackForward, &left);
-    EXPECT_EQ(browser->GoBackCount, 3);
-    frame->BackForward->Step(TUpDownDirection::updNone);
-    EXPECT_EQ(browser->GoBackCount + browser->GoForwardCount, 4);
-    EXPECT_EQ(frame->BackForward->Position(), 50);
 }
 
 // While a page loads its tab and title line say so and Stop is on; a link
@@ -571,21 +594,19 @@ TEST_F(FrameTest, LoadingStateAndHoveredLinks)
 {
     TFakeWVBrowser* browser = StartBrowser(frame);
     engine.Engine().AddPage(QStringLiteral("https://a.test/"), {200, QStringLiteral("Seite A"), QStringLiteral("x"), {}});
-    EXPECT_FALSE(frame->StopBtn->isEnabled());
+    EXPECT_FALSE(frame->Loading);
     engine.Engine().HoldCompletions = true;
     ASSERT_TRUE(frame->Navigate("https://a.test/"));
     EXPECT_TRUE(browser->IsLoading());
     EXPECT_TRUE(frame->Loading);
-    EXPECT_TRUE(frame->StopBtn->isEnabled());
     EXPECT_TRUE(frame->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB L\xC3\xA4" "dt \xE2\x80\xA6")))
         << frame->DocTitleLabel->text().toStdString();
-    frame->StopBtn->click();
+    frame->StopLoading();
     EXPECT_EQ(browser->StopCount, 1);
     engine.Engine().HoldCompletions = false;
     engine.Engine().Flush();
     ASSERT_TRUE(test::WaitFor([&] { return !browser->IsLoading(); }, 3000));
     EXPECT_FALSE(frame->Loading);
-    EXPECT_FALSE(frame->StopBtn->isEnabled());
     EXPECT_EQ(frame->DocTitleLabel->text(), QStringLiteral("Seite A"));
 
     browser->RaiseLinkHovered(QStringLiteral("https://b.test/ziel?x=1"));
@@ -594,35 +615,32 @@ TEST_F(FrameTest, LoadingStateAndHoveredLinks)
     EXPECT_EQ(frame->DocTitleLabel->text(), QStringLiteral("Seite A"));
 }
 
-TEST_F(FrameTest, ToolbarButtonsReachBrowserAndWindow)
+TEST_F(FrameTest, PageCommandsReachTheBrowser)
 {
-    frame->TopPanel->setEnabled(true);
-    frame->HomeBtn->click();
-    frame->NewTabBtn->click();
-    EXPECT_EQ(form->StartPages, std::vector<bool>{false});
-    EXPECT_EQ(form->NewFrameCalls, 1);
-    frame->ReloadBtn->click();   // no browser: nothing to do, nothing breaks
-    frame->PrintBtn->click();
+    frame->Reload(false);   // no browser: nothing to do, nothing breaks
+    frame->StopLoading();
 
     TFakeWVBrowser* browser = StartBrowser(frame);
-    frame->StopBtn->click(); // nothing loads: Stop is off
+    frame->StopLoading(); // nothing loads: nothing to stop
     EXPECT_EQ(browser->StopCount, 0);
     engine.Engine().HoldCompletions = true;
     ASSERT_TRUE(frame->Navigate("https://a.test/"));
-    frame->ReloadBtn->click();
-    frame->StopBtn->click();
-    frame->PrintBtn->click();
+    frame->Reload(false);
+    EXPECT_FALSE(browser->LastReloadBypassedCache);
+    frame->Reload(true);
+    EXPECT_TRUE(browser->LastReloadBypassedCache);
+    frame->StopLoading();
     engine.Engine().HoldCompletions = false;
-    EXPECT_EQ(browser->ReloadCount, 1);
+    EXPECT_EQ(browser->ReloadCount, 2);
     EXPECT_EQ(browser->StopCount, 1);
-    EXPECT_EQ(browser->PrintUICount, 1);
     EXPECT_TRUE(frame->ShowPrintDialog());
+    EXPECT_EQ(browser->PrintUICount, 1);
 }
 
 TEST_F(FrameTest, CloseButtonOfAnUnregisteredFrameDiscardsItsBrowser)
 {
     StartBrowser(frame);
-    frame->CloseFrameBtn->click();
+    frame->CloseFrame();
     EXPECT_EQ(frame->Browser(), nullptr);
     EXPECT_EQ(form->CloseCalls, 0);
     EXPECT_EQ(frame->MessagePanel->MessageText, "Browser verworfen");
@@ -643,16 +661,17 @@ TEST_F(FrameTest, TabBarSitsBelowTheToolbarAndTheBrowserFillsTheRest)
     QApplication::processEvents();
     EXPECT_EQ(frame->TabBar.data(), bar);
     EXPECT_EQ(bar->parentWidget(), frame);
+    const int top = frame->TopPanel->height();
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->geometry(), QRect(0, 62, 1058, 36));
-    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, 98, 1058, 630 - 98 - 254 - 12));
+    EXPECT_EQ(bar->geometry(), QRect(0, top, 1058, 36));
+    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, top + 36, 1058, 630 - top - 36 - 254 - 12));
 
     // As the main window keeps it: no script panel, the page reaches the bottom.
     frame->ScriptPanel->hide();
     frame->ScriptPanelSplitter->hide();
-    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, 98, 1058, 630 - 98));
+    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, top + 36, 1058, 630 - top - 36));
     bar->hide();
-    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, 62, 1058, 630 - 62));
+    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, top, 1058, 630 - top));
 
     // A bar hidden by the registry stays hidden in its next frame.
     auto* plain = new TWebViewSimpleFrame(form.get());
@@ -683,8 +702,7 @@ TEST_F(FrameTest, CloseButtonOfARegisteredFrameAsksTheWindow)
 {
     StartBrowser(frame);
     frame->AttachTabBar(new TTabBarFrame(form.get()));
-    frame->TopPanel->setEnabled(true);
-    frame->CloseFrameBtn->click();
+    frame->CloseFrame();
     EXPECT_EQ(form->CloseCalls, 1);
     EXPECT_NE(frame->Browser(), nullptr);
 }
@@ -701,110 +719,6 @@ TEST_F(FrameTest, OwnerWindowIsTheWindowTheFrameSitsIn)
     other.setCentralWidget(&loose);
     EXPECT_EQ(loose.OwnerWindow(), &other);
     other.takeCentralWidget();
-}
-
-// ---- PDF --------------------------------------------------------------------------------
-
-class PdfButtonTest : public FrameTest {
-protected:
-    // Runs the PDF button; answer sees the dialog while it is shown and
-    // decides how it ends. Returns the file name the dialog proposed, or
-    // "<no dialog>".
-    QString ClickPdf(std::function<void(QFileDialog*)> answer)
-    {
-        QString proposed = QStringLiteral("<no dialog>");
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
-                proposed = edit->text();
-            answer(dialog);
-        });
-        frame->PdfBtn->click();
-        // A dialog that did not open leaves the timer; let it run.
-        QApplication::processEvents();
-        return proposed;
-    }
-    static void Cancel(QFileDialog* dialog) { dialog->reject(); }
-};
-
-TEST_F(PdfButtonTest, ProposedNamesFromTheTitleOnFirstAndLaterUse)
-{
-    frame->TopPanel->setEnabled(true);
-    TFakeWVBrowser* browser = StartBrowser(frame);
-    browser->RaiseDocumentTitleChanged("Report: 2024/05");
-    EXPECT_EQ(ClickPdf(Cancel), "Report_ 2024_05.pdf");
-    // Later uses show the name without its extension.
-    browser->RaiseDocumentTitleChanged("  ");
-    EXPECT_EQ(ClickPdf(Cancel), "Document");
-    EXPECT_EQ(browser->PdfCount, 0);
-}
-
-TEST_F(PdfButtonTest, UntitledPageProposesDocumentPdf)
-{
-    frame->TopPanel->setEnabled(true);
-    StartBrowser(frame);
-    EXPECT_EQ(ClickPdf(Cancel), "Document.pdf");
-}
-
-TEST_F(PdfButtonTest, ConfirmedNameGetsThePdf)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString target = QDir(dir.path()).filePath("seite.pdf");
-    frame->TopPanel->setEnabled(true);
-    TFakeWVBrowser* browser = StartBrowser(frame);
-    frame->ConfirmationMs = 300;
-    frame->ShowFrameMessage("alt");
-    ClickPdf([&](QFileDialog* dialog) {
-        dialog->selectFile(target);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    // The old message is gone.
-    EXPECT_NE(frame->MessagePanel->MessageText, "alt");
-    EXPECT_EQ(browser->PdfCount, 1);
-    for (int i = 0; i < 20 && !QFile::exists(target); ++i)
-        QApplication::processEvents();
-    EXPECT_TRUE(QFile::exists(target));
-    // The save confirms itself, and the confirmation goes by itself.
-    ASSERT_TRUE(test::WaitFor([&] { return frame->MessagePanel->isVisibleTo(frame); }, 2000));
-    EXPECT_EQ(frame->MessagePanel->MessageText, "PDF gespeichert: seite.pdf");
-    EXPECT_TRUE(test::WaitFor([&] { return !frame->MessagePanel->isVisibleTo(frame); }, 2000));
-}
-
-TEST_F(PdfButtonTest, AFailedWriteIsReportedWithItsOwnName)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString target = QDir(dir.path()).filePath("missing-folder/seite.pdf");
-    frame->TopPanel->setEnabled(true);
-    StartBrowser(frame);
-    // What an earlier save through the window's menu leaves on the control.
-    QObject::connect(frame->WebView, &TWebView::PdfWritten, frame,
-                     [this](bool, const QString&) { frame->ShowFrameMessage("earlier.pdf"); });
-    ClickPdf([&](QFileDialog* dialog) {
-        dialog->selectFile(target);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    for (int i = 0; i < 50 && !(frame->MessagePanel && frame->MessagePanel->isVisibleTo(frame)); ++i) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
-    ASSERT_NE(frame->MessagePanel, nullptr);
-    EXPECT_TRUE(frame->MessagePanel->isVisibleTo(frame));
-    const QByteArray shown = frame->MessagePanel->MessageText;
-    EXPECT_TRUE(shown.startsWith("Die PDF-Datei konnte nicht gespeichert werden: ")) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith("missing-folder/seite.pdf")) << shown.toStdString();
-    EXPECT_FALSE(QFile::exists(target));
-}
-
-TEST_F(PdfButtonTest, WithoutBrowserOnlyTheMessageGoes)
-{
-    frame->TopPanel->setEnabled(true);
-    frame->ShowFrameMessage("alt");
-    EXPECT_EQ(ClickPdf(Cancel), "<no dialog>");
-    EXPECT_FALSE(frame->MessagePanel->isVisibleTo(frame));
 }
 
 } // namespace

@@ -332,7 +332,7 @@ bool TQtWVBrowser::Stop()
     return true;
 }
 
-bool TQtWVBrowser::ReloadBypassingCache()
+bool TQtWVBrowser::Reload(bool BypassCache)
 {
     if (!Initialized())
         return false;
@@ -342,7 +342,7 @@ bool TQtWVBrowser::ReloadBypassingCache()
         FPage->load(QUrl(FRefusedAddress));
         return true;
     }
-    FPage->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    FPage->triggerAction(BypassCache ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
     return true;
 }
 

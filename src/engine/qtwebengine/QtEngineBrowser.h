@@ -45,7 +45,7 @@ public:
     bool GoBack() override;
     bool GoForward() override;
     bool Stop() override;
-    bool ReloadBypassingCache() override;
+    bool Reload(bool BypassCache) override;
     QString Source() const override;
     QString DocumentTitle() const override;
 
