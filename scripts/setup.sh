@@ -13,8 +13,9 @@ PACKAGES=(
   qt6-qpa-plugins libgl1-mesa-dev
   # Qt's own dialogs (file, print, message boxes) in German
   qt6-translations-l10n
-  # the program's own translations (lupdate, lrelease)
-  qt6-l10n-tools
+  # the program's own translations (lupdate, lrelease) and the check of
+  # its texts (scripts/check-ui-texts)
+  qt6-l10n-tools python3
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool openbox poppler-utils fonts-dejavu-core fonts-symbola
   # the Debian package (cpack -G DEB) and its checks

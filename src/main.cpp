@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QLocale>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -234,6 +235,9 @@ int main(int argc, char** argv)
     QByteArray error;
     if (!ReadStartOptions(params, display, options, error))
         return Refuse(ecBadParameters, error);
+    // The language of the window and of the engine's pages: lang=, else the
+    // desktop's. Chosen before any engine starts, which reads it once.
+    SetProgramLanguageTag(ChooseProgramLanguage(options.Language, QLocale::system().uiLanguages()));
     if (const int code = CheckStartConditions(options, display, error); code != ecOk)
         return Refuse(code, error);
     QByteArray jobsText;
@@ -271,7 +275,9 @@ int main(int argc, char** argv)
     // The platform shows every caption as "<title> — Lanternview".
     QApplication::setApplicationDisplayName(QStringLiteral("Lanternview"));
     TWebViewForm::SetApplicationTitle(QStringLiteral("Lanternview"));
-    // Qt's dialogs and the engine's pages speak the language of the program's.
+    // The window's texts in the program's language (German needs no
+    // translation), and Qt's dialogs with them.
+    InstallProgramTranslation(ProgramLanguageTag());
     InstallToolkitTranslations(ProgramLanguageTag());
 
     TMainWindow form;

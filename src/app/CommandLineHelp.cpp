@@ -22,6 +22,10 @@ THelpRequest HelpRequested(const QList<QByteArray>& arguments)
     return THelpRequest::hrNone;
 }
 
+// The command line's texts (this usage, the versions, the one line of a
+// refusal on standard error) are English in every language and not
+// translated: scripts read them, and they are printed before the toolkit,
+// and with it a translation, is there.
 QByteArray UsageText()
 {
     return QByteArrayLiteral(
@@ -51,6 +55,9 @@ QByteArray UsageText()
         "  javascript=0|1         start with JavaScript off or on (default 1)\n"
         "  adblock=0|1            start with the ad blocker off or on (default 1,\n"
         "                         when the block list is there)\n"
+        "  lang=de|en             the language of the window and of the engine's pages\n"
+        "                         (default: the desktop's; English for a language other\n"
+        "                         than German or English, German when it names none)\n"
         "\n"
         "Conversion options (on the command line, or per job in a batch):\n"
         "  loadTimeout=60         longest wait for the page to load, and for waitFor\n"
@@ -86,8 +93,8 @@ QByteArray UsageText()
         "  lanternview cmd=savetopdf url=https://example.org toFile=/tmp/page.pdf \\\n"
         "    engine=chromium margins=20 header=head.html footer=foot.html\n"
         "with foot.html for instance\n"
-        "  <div style=\"font-size:9px;width:100%;text-align:center\">Seite\n"
-        "  <span class=\"pageNumber\"></span> von <span class=\"totalPages\"></span></div>\n"
+        "  <div style=\"font-size:9px;width:100%;text-align:center\">Seite\n" // no-tr: a footer the user writes
+        "  <span class=\"pageNumber\"></span> von <span class=\"totalPages\"></span></div>\n" // no-tr: ditto
         "\n"
         "Batch (jobs=FILE): one job a line, empty lines and # comments skipped:\n"
         "  ADDRESS<TAB>/absolute/out.pdf[<TAB>OPTION=VALUE OPTION=\"VALUE WITH BLANKS\" ...]\n"

@@ -3,7 +3,8 @@
 // log, the block list and the switches the engine's policy decides by, opens
 // each page's address as the address field would, and ends the program with
 // the conversion's exit code, announced once the engine and its profile are
-// gone.
+// gone. Its messages (the line on standard error, a job's reason) are
+// English in every language and not translated: scripts read them.
 #pragma once
 
 #include "app/BatchConversion.h"

@@ -3,6 +3,7 @@
 #include "core/RequestLog.h"
 #include "core/Strings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 namespace lv {
@@ -18,7 +19,7 @@ const char PageStyle[] =
     "#LogTable th{background-color:#333;color:#fff}"
     "#LogTable a{color:inherit}</style>\r\n";
 
-QByteArray PageStart(const char* title)
+QByteArray PageStart(const QByteArray& title)
 {
     return QByteArray("<!DOCTYPE html>\r\n<html>\r\n<head><meta charset=\"utf-8\"><title>") + title
         + "</title>\r\n" + PageStyle + "</head>\r\n"
@@ -54,12 +55,14 @@ void TVisitHistory::Add(const TVisitRec& visit)
 
 QByteArray BuildHistoryPage(const TVisitHistory& history, QByteArrayView timeSeparator)
 {
-    QByteArray page = PageStart("Verlauf");
+    QByteArray page = PageStart(QCoreApplication::translate("InternalPages", "Verlauf").toUtf8());
     const QList<TVisitRec>& visits = history.Visits();
     if (visits.isEmpty()) {
-        page += "<p>In dieser Sitzung wurde noch keine Seite besucht.</p>\r\n";
+        page += "<p>" + QCoreApplication::translate("InternalPages", "In dieser Sitzung wurde noch keine Seite besucht.").toUtf8()
+            + "</p>\r\n";
     } else {
-        page += "<table id=LogTable>\r\n<tr><th>Zeit</th><th>Adresse</th></tr>\r\n";
+        page += "<table id=LogTable>\r\n<tr><th>" + QCoreApplication::translate("InternalPages", "Zeit").toUtf8()
+            + "</th><th>" + QCoreApplication::translate("InternalPages", "Adresse").toUtf8() + "</th></tr>\r\n";
         for (qsizetype i = visits.size() - 1; i >= 0; --i) {
             const QByteArray uri = HtmlEscaped(visits[i].Uri);
             page += "<tr><td>" + FormatLogTime(visits[i].Time, timeSeparator) + "</td><td><a href=\""
@@ -73,31 +76,44 @@ QByteArray BuildHistoryPage(const TVisitHistory& history, QByteArrayView timeSep
 QByteArray BuildEngineLicencePage(const QString& qtWebEngineVersion,
                                   const QString& chromiumVersion)
 {
-    const QByteArray qtVersion = HtmlEscaped(qtWebEngineVersion.toUtf8());
-    QByteArray chromium = chromiumVersion.isEmpty()
-        ? QByteArray("<span id=cv>(Version: siehe Benutzer-Agent des Browsers)</span>")
-        : HtmlEscaped(chromiumVersion.toUtf8());
+    const QString qtVersion = DecodeUtf8(HtmlEscaped(qtWebEngineVersion.toUtf8()));
+    const QString chromium = chromiumVersion.isEmpty()
+        ? QStringLiteral("<span id=cv>")
+            + QCoreApplication::translate("InternalPages", "(Version: siehe Benutzer-Agent des Browsers)")
+            + QStringLiteral("</span>")
+        : DecodeUtf8(HtmlEscaped(chromiumVersion.toUtf8()));
 
-    QByteArray page = PageStart("Lizenzbedingungen der Browser-Engine");
-    page += "<h2>Lizenzbedingungen der Browser-Engine</h2>\r\n"
-            "<p>Lanternview zeigt Seiten mit <b>Qt WebEngine " + qtVersion
-        + "</b>. Qt WebEngine beruht auf <b>Chromium " + chromium + "</b>.</p>\r\n"
-          "<table id=LogTable>\r\n<tr><th>Komponente</th><th>Lizenz</th></tr>\r\n"
-          "<tr><td>Qt WebEngine " + qtVersion + "</td><td>GNU Lesser General Public License "
-          "Version 3 (LGPL-3.0), wahlweise GNU General Public License Version 2 oder 3 "
-          "(GPL-2.0, GPL-3.0)</td></tr>\r\n"
-          "<tr><td>Chromium</td><td>BSD-Lizenz (3 Klauseln), &#169; The Chromium Authors; "
-          "dazu die Lizenzen der enthaltenen Komponenten Dritter, darunter Blink (LGPL-2.1 "
-          "und BSD), V8 (BSD), Skia (BSD), ICU (Unicode-Lizenz), FFmpeg (LGPL-2.1) und "
-          "zlib (zlib-Lizenz)</td></tr>\r\n"
-          "</table>\r\n";
+    const QByteArray title = QCoreApplication::translate("InternalPages", "Lizenzbedingungen der Browser-Engine").toUtf8();
+    QByteArray page = PageStart(title);
+    page += "<h2>" + title + "</h2>\r\n<p>"
+        + QCoreApplication::translate("InternalPages", "Lanternview zeigt Seiten mit <b>Qt WebEngine %1</b>. "
+                                                       "Qt WebEngine beruht auf <b>Chromium %2</b>.")
+              .arg(qtVersion, chromium)
+              .toUtf8()
+        + "</p>\r\n"
+          "<table id=LogTable>\r\n<tr><th>"
+        + QCoreApplication::translate("InternalPages", "Komponente").toUtf8() + "</th><th>"
+        + QCoreApplication::translate("InternalPages", "Lizenz").toUtf8() + "</th></tr>\r\n<tr><td>Qt WebEngine "
+        + qtVersion.toUtf8() + "</td><td>"
+        + QCoreApplication::translate("InternalPages", "GNU Lesser General Public License Version 3 (LGPL-3.0), "
+                                                       "wahlweise GNU General Public License Version 2 oder 3 "
+                                                       "(GPL-2.0, GPL-3.0)")
+              .toUtf8()
+        + "</td></tr>\r\n<tr><td>Chromium</td><td>"
+        + QCoreApplication::translate("InternalPages", "BSD-Lizenz (3 Klauseln), &#169; The Chromium Authors; "
+                                                       "dazu die Lizenzen der enthaltenen Komponenten Dritter, "
+                                                       "darunter Blink (LGPL-2.1 und BSD), V8 (BSD), Skia (BSD), "
+                                                       "ICU (Unicode-Lizenz), FFmpeg (LGPL-2.1) und zlib "
+                                                       "(zlib-Lizenz)")
+              .toUtf8()
+        + "</td></tr>\r\n</table>\r\n";
     if (QFileInfo::exists(QString::fromLatin1(LicenceFile)))
-        page += QByteArray("<p>Die vollständigen Lizenztexte aller Komponenten: <a href=\"file://")
-            + LicenceFile + "\">" + LicenceFile + "</a></p>\r\n";
-    page += "<p>Lizenztexte im Netz: "
-            "<a href=\"https://www.gnu.org/licenses/lgpl-3.0.html\">LGPL-3.0</a>, "
-            "<a href=\"https://chromium.googlesource.com/chromium/src/+/main/LICENSE\">"
-            "Chromium-Lizenz</a>.</p>\r\n";
+        page += "<p>" + QCoreApplication::translate("InternalPages", "Die vollständigen Lizenztexte aller Komponenten:").toUtf8()
+            + " <a href=\"file://" + LicenceFile + "\">" + LicenceFile + "</a></p>\r\n";
+    page += "<p>" + QCoreApplication::translate("InternalPages", "Lizenztexte im Netz:").toUtf8()
+        + " <a href=\"https://www.gnu.org/licenses/lgpl-3.0.html\">LGPL-3.0</a>, "
+          "<a href=\"https://chromium.googlesource.com/chromium/src/+/main/LICENSE\">"
+        + QCoreApplication::translate("InternalPages", "Chromium-Lizenz").toUtf8() + "</a>.</p>\r\n";
     if (chromiumVersion.isEmpty())
         page += "<script>(function(){var m=/Chrome\\/([0-9.]+)/.exec(navigator.userAgent);"
                 "if(m)document.getElementById('cv').textContent=m[1];})();</script>\r\n";

@@ -22,9 +22,9 @@ TWebViewSimpleFrame* ExportFrame(TWebViewSimpleFrame* frame)
 }
 
 // The name of a saved file as a confirmation shows it.
-QByteArray FileNameOf(const QByteArray& path)
+QString FileNameOf(const QByteArray& path)
 {
-    return path.mid(path.lastIndexOf('/') + 1);
+    return DecodeUtf8(path.mid(path.lastIndexOf('/') + 1));
 }
 
 } // namespace
@@ -51,16 +51,19 @@ void TMainWindow::SavePdfTo(TWebViewSimpleFrame* Frame, const QByteArray& FileNa
 {
     // The job reports with its own file name, whatever else runs meanwhile.
     QPointer<TMainWindow> self(this);
-    const auto written = [self, FileName](bool ok, const QString&) {
+    const QByteArray saved = tr("PDF gespeichert: %1").arg(FileNameOf(FileName)).toUtf8();
+    const QByteArray failed =
+        tr("Die PDF-Datei konnte nicht gespeichert werden: %1").arg(DecodeUtf8(FileName)).toUtf8();
+    const auto written = [self, saved, failed](bool ok, const QString&) {
         if (!self)
             return;
         if (ok)
-            self->ShowConfirmation("PDF gespeichert: " + FileNameOf(FileName));
+            self->ShowConfirmation(saved);
         else
-            self->ShowStatusMessage(WithReason("Die PDF-Datei konnte nicht gespeichert werden: " + FileName));
+            self->ShowStatusMessage(WithReason(failed));
     };
     if (!Frame->WebView->SaveAsPdf(FileName, written))
-        ShowStatusMessage("Die PDF-Datei konnte nicht erzeugt werden.");
+        ShowStatusMessage(tr("Die PDF-Datei konnte nicht erzeugt werden.").toUtf8());
 }
 
 void TMainWindow::SaveScreenshotMenuClick()
@@ -75,8 +78,8 @@ void TMainWindow::SaveScreenshotMenuClick()
     if (file.isEmpty())
         return;
     StartScreenshot(frame, file.toUtf8(),
-                    "Der Screenshot konnte nicht gespeichert werden: " + file.toUtf8(),
-                    "Screenshot gespeichert: " + FileNameOf(file.toUtf8()));
+                    tr("Der Screenshot konnte nicht gespeichert werden: %1").arg(file).toUtf8(),
+                    tr("Screenshot gespeichert: %1").arg(FileNameOf(file.toUtf8())).toUtf8());
 }
 
 void TMainWindow::ScreenshotClipboardMenuClick()
@@ -86,8 +89,8 @@ void TMainWindow::ScreenshotClipboardMenuClick()
     if (!frame)
         return;
     StartScreenshot(frame, QByteArray(),
-                    "Der Screenshot konnte nicht in die Zwischenablage kopiert werden.",
-                    "Screenshot in die Zwischenablage kopiert");
+                    tr("Der Screenshot konnte nicht in die Zwischenablage kopiert werden.").toUtf8(),
+                    tr("Screenshot in die Zwischenablage kopiert").toUtf8());
 }
 
 void TMainWindow::StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& FileName,
@@ -105,7 +108,7 @@ void TMainWindow::StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& 
     };
     Frame->WebView->ScreenshotFileName = FileName;
     if (!Frame->WebView->CaptureScreenshot(0, written))
-        ShowStatusMessage("Screenshot konnte nicht erzeugt werden.");
+        ShowStatusMessage(tr("Screenshot konnte nicht erzeugt werden.").toUtf8());
 }
 
 void TMainWindow::SaveHtmlMenuClick()
@@ -136,7 +139,7 @@ bool TMainWindow::SaveHtmlTo(const QByteArray& FileName)
                    self->HtmlSourceReceived(slot, FileName, address);
            });
     if (!started)
-        ShowStatusMessage("Die Seite konnte nicht gespeichert werden.");
+        ShowStatusMessage(tr("Die Seite konnte nicht gespeichert werden.").toUtf8());
     return started;
 }
 
@@ -151,14 +154,15 @@ void TMainWindow::HtmlSourceReceived(TScriptExecutionRec* Slot, const QByteArray
         ? SavedHtmlContent(Slot->ResultJson, Address)
         : QByteArray();
     if (content.isEmpty()) {
-        ShowStatusMessage("Die Seite konnte nicht gespeichert werden.");
+        ShowStatusMessage(tr("Die Seite konnte nicht gespeichert werden.").toUtf8());
         return;
     }
     if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk) {
-        ShowStatusMessage(WithReason("Die HTML-Datei konnte nicht gespeichert werden: " + FileName));
+        ShowStatusMessage(WithReason(
+            tr("Die HTML-Datei konnte nicht gespeichert werden: %1").arg(DecodeUtf8(FileName)).toUtf8()));
         return;
     }
-    ShowConfirmation("HTML gespeichert: " + FileNameOf(FileName));
+    ShowConfirmation(tr("HTML gespeichert: %1").arg(FileNameOf(FileName)).toUtf8());
 }
 
 } // namespace lv

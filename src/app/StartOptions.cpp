@@ -2,6 +2,7 @@
 
 #include "core/BrowserConfig.h"
 #include "core/Files.h"
+#include "core/Localization.h"
 #include "core/LogExport.h"
 #include "core/Strings.h"
 
@@ -70,6 +71,7 @@ constexpr TConversionParameter ConversionParameters[] = {
     {"online", puCommandLine},
     {"javascript", puCommandLine},
     {"adblock", puCommandLine},
+    {"lang", puCommandLine},
 };
 
 const TConversionParameter* FindConversionParameter(const QByteArray& name)
@@ -409,6 +411,18 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
             return false;
         }
         *sw.Value = value == "1" ? 1 : 0;
+    }
+
+    // The language, in every mode: the window's texts and the pages' (the
+    // engine's own pages, Accept-Language), also those a conversion prints.
+    QByteArray language;
+    if (params.findParam("lang", &language) != 0) {
+        const QByteArray tag = AsciiLower(Trimmed(language));
+        if (!IsProgramLanguage(tag)) {
+            error = "lang must be de or en, not \"" + language + "\"";
+            return false;
+        }
+        options.Language = tag;
     }
 
     QByteArray endpoint;

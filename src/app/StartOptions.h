@@ -75,6 +75,10 @@ struct TStartOptions {
     // conversion with exit 4 (1, the default, as it always did); with 0 the
     // server's error page is printed.
     bool FailOnStatus = true;
+    // lang: the language the window and the engine's pages speak, "de" or
+    // "en"; empty when not given (the desktop's language decides, see
+    // ChooseProgramLanguage).
+    QByteArray Language;
 };
 
 // A duration parameter: a number of seconds ("60", "2.5", "30s") or of

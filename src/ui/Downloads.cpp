@@ -3,6 +3,7 @@
 #include "core/DownloadNames.h"
 #include "engine/EngineBrowser.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -32,7 +33,7 @@ QString AskTarget(QWidget* parent, const QString& proposed)
 {
     if (auto hook = SaveHook())
         return hook(proposed);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Datei speichern unter ..."), proposed);
+    return QFileDialog::getSaveFileName(parent, QCoreApplication::translate("Downloads", "Datei speichern unter ..."), proposed);
 }
 
 struct TRunning {
@@ -75,18 +76,21 @@ void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport repo
             if (now < ProgressAfterMs || now - it->LastReportMs < ProgressEveryMs)
                 return;
             it->LastReportMs = now;
-            text = QStringLiteral("Download: %1 %2").arg(it->Name, DownloadProgressText(args.ReceivedBytes, args.TotalBytes));
+            text = QCoreApplication::translate("Downloads", "Download: %1 %2")
+                       .arg(it->Name, DownloadProgressText(args.ReceivedBytes, args.TotalBytes));
             break;
         }
         case TWVDownloadState::dsCompleted:
-            text = QStringLiteral("Download abgeschlossen: ") + it->Name;
+            text = QCoreApplication::translate("Downloads", "Download abgeschlossen: %1").arg(it->Name);
             break;
         case TWVDownloadState::dsCancelled:
-            text = QStringLiteral("Download abgebrochen: ") + it->Name;
+            text = QCoreApplication::translate("Downloads", "Download abgebrochen: %1").arg(it->Name);
             break;
         case TWVDownloadState::dsFailed:
-            text = QStringLiteral("Download fehlgeschlagen: %1: %2")
-                       .arg(it->Name, args.Reason.isEmpty() ? QStringLiteral("unbekannter Fehler") : args.Reason);
+            text = QCoreApplication::translate("Downloads", "Download fehlgeschlagen: %1: %2")
+                       .arg(it->Name, args.Reason.isEmpty()
+                                          ? QCoreApplication::translate("Downloads", "unbekannter Fehler")
+                                          : args.Reason);
             break;
         }
         if (args.State != TWVDownloadState::dsInProgress)

@@ -3,6 +3,7 @@
 #include "engine/EngineBrowser.h"
 #include "ui/Downloads.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -50,11 +51,11 @@ bool AskOpenExternal(QWidget* parent, const QString& text)
 {
     if (auto hook = QuestionHook())
         return hook(text);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Externes Programm öffnen?"), text,
+    QMessageBox box(QMessageBox::Question, QCoreApplication::translate("PageRequests", "Externes Programm öffnen?"), text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Ja"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("Nein"));
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("PageRequests", "Ja"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("PageRequests", "Nein"));
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -73,17 +74,18 @@ bool AskLogin(QWidget* parent, const QString& host, const QString& realm, bool p
     if (auto hook = LoginHook())
         return hook(host, realm, proxy, userName, password);
     QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Anmeldung erforderlich"));
+    dialog.setWindowTitle(QCoreApplication::translate("PageRequests", "Anmeldung erforderlich"));
     auto* layout = new QFormLayout(&dialog);
     // Plain text: the realm is the server's and must not be read as markup.
-    auto* intro = new QLabel((proxy ? QStringLiteral("Der Proxy %1 verlangt eine Anmeldung.")
-                                    : QStringLiteral("Der Server %1 verlangt eine Anmeldung."))
+    auto* intro = new QLabel((proxy ? QCoreApplication::translate("PageRequests", "Der Proxy %1 verlangt eine Anmeldung.")
+                                    : QCoreApplication::translate("PageRequests", "Der Server %1 verlangt eine Anmeldung."))
                                  .arg(host),
                              &dialog);
     intro->setTextFormat(Qt::PlainText);
     layout->addRow(intro);
     if (!realm.isEmpty()) {
-        auto* realmLabel = new QLabel(QStringLiteral("Bereich: ") + Shortened(realm), &dialog);
+        auto* realmLabel =
+            new QLabel(QCoreApplication::translate("PageRequests", "Bereich: %1").arg(Shortened(realm)), &dialog);
         realmLabel->setTextFormat(Qt::PlainText);
         realmLabel->setWordWrap(true);
         layout->addRow(realmLabel);
@@ -91,11 +93,12 @@ bool AskLogin(QWidget* parent, const QString& host, const QString& realm, bool p
     auto* user = new QLineEdit(&dialog);
     auto* secret = new QLineEdit(&dialog);
     secret->setEchoMode(QLineEdit::Password);
-    layout->addRow(QStringLiteral("Benutzername:"), user);
-    layout->addRow(QStringLiteral("Passwort:"), secret);
+    layout->addRow(QCoreApplication::translate("PageRequests", "Benutzername:"), user);
+    layout->addRow(QCoreApplication::translate("PageRequests", "Passwort:"), secret);
     auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("Anmelden"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QCoreApplication::translate("PageRequests", "Anmelden"), QDialogButtonBox::AcceptRole)
+        ->setDefault(true);
+    buttons->addButton(QCoreApplication::translate("PageRequests", "Abbrechen"), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
@@ -117,18 +120,18 @@ struct TReported {
 QString PermissionName(TWVPermissionKind kind)
 {
     switch (kind) {
-    case TWVPermissionKind::pkNotifications: return QStringLiteral("Benachrichtigungen");
-    case TWVPermissionKind::pkGeolocation: return QStringLiteral("Standort");
-    case TWVPermissionKind::pkMicrophone: return QStringLiteral("Mikrofon");
-    case TWVPermissionKind::pkCamera: return QStringLiteral("Kamera");
-    case TWVPermissionKind::pkCameraAndMicrophone: return QStringLiteral("Kamera und Mikrofon");
-    case TWVPermissionKind::pkPointerLock: return QStringLiteral("Mauszeiger");
-    case TWVPermissionKind::pkScreenSharing: return QStringLiteral("Bildschirm");
-    case TWVPermissionKind::pkProtocolHandler: return QStringLiteral("Adress-Schemata");
-    case TWVPermissionKind::pkFileSystem: return QStringLiteral("lokale Dateien");
+    case TWVPermissionKind::pkNotifications: return QCoreApplication::translate("PageRequests", "Benachrichtigungen");
+    case TWVPermissionKind::pkGeolocation: return QCoreApplication::translate("PageRequests", "Standort");
+    case TWVPermissionKind::pkMicrophone: return QCoreApplication::translate("PageRequests", "Mikrofon");
+    case TWVPermissionKind::pkCamera: return QCoreApplication::translate("PageRequests", "Kamera");
+    case TWVPermissionKind::pkCameraAndMicrophone: return QCoreApplication::translate("PageRequests", "Kamera und Mikrofon");
+    case TWVPermissionKind::pkPointerLock: return QCoreApplication::translate("PageRequests", "Mauszeiger");
+    case TWVPermissionKind::pkScreenSharing: return QCoreApplication::translate("PageRequests", "Bildschirm");
+    case TWVPermissionKind::pkProtocolHandler: return QCoreApplication::translate("PageRequests", "Adress-Schemata");
+    case TWVPermissionKind::pkFileSystem: return QCoreApplication::translate("PageRequests", "lokale Dateien");
     case TWVPermissionKind::pkOther: break;
     }
-    return QStringLiteral("eine Gerätefunktion");
+    return QCoreApplication::translate("PageRequests", "eine Gerätefunktion");
 }
 
 void WatchPageRequests(TWVBrowser& browser, QWidget* dialogParent, TPageReport report)
@@ -150,15 +153,19 @@ void WatchPageRequests(TWVBrowser& browser, QWidget* dialogParent, TPageReport r
             return;
         reported->Kinds.insert(int(args.Kind));
         if (report)
-            report((QStringLiteral("Zugriff auf ") + PermissionName(args.Kind) + QStringLiteral(" verweigert")).toUtf8());
+            report(QCoreApplication::translate("PageRequests", "Zugriff auf %1 verweigert")
+                       .arg(PermissionName(args.Kind))
+                       .toUtf8());
     });
     QObject::connect(&browser, &TWVBrowser::ExternalSchemeRequested, context,
                      [parent](const TWVExternalSchemeRequestedEventArgs& args) {
         // Only what the page itself navigates to; a frame of it asks nothing.
         if (!args.MainFrame)
             return;
-        const QString text = QStringLiteral("Die Seite möchte eine Adresse mit \"%1:\" an ein anderes Programm "
-                                            "übergeben:\n\n%2\n\nExternes Programm öffnen?")
+        const QString text = QCoreApplication::translate("PageRequests",
+                                                         "Die Seite möchte eine Adresse mit \"%1:\" an ein "
+                                                         "anderes Programm übergeben:\n\n%2\n\nExternes "
+                                                         "Programm öffnen?")
                                  .arg(args.Scheme, Shortened(args.Uri));
         // One question at a time: a page that keeps asking while the
         // question is open gets no second one (and no program).

@@ -29,7 +29,8 @@ using TPageReport = std::function<void(const QByteArray& text)>;
 // these (the hidden conversion asks nothing).
 void WatchPageRequests(TWVBrowser& browser, QWidget* dialogParent, TPageReport report);
 
-// German name of what a page asked for ("Kamera", "Standort", ...).
+// The name of what a page asked for, in the program's language ("Kamera",
+// "Standort", ...).
 QString PermissionName(TWVPermissionKind kind);
 
 // Answers "Externes Programm öffnen?" (text names scheme and target) instead

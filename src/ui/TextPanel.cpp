@@ -192,7 +192,7 @@ TTextPanel::TTextPanel(QWidget* parent)
     CloseMark = new QToolButton(this);
     CloseMark->setObjectName(QStringLiteral("CloseMark"));
     CloseMark->setText(QStringLiteral("\u00D7"));
-    CloseMark->setToolTip(QStringLiteral("Schlie\u00DFen"));
+    CloseMark->setToolTip(tr("Schließen"));
     CloseMark->setAutoRaise(true);
     CloseMark->setFocusPolicy(Qt::NoFocus);
     CloseMark->setCursor(Qt::PointingHandCursor);

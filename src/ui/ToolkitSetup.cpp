@@ -26,6 +26,19 @@ int InstallToolkitTranslations(const QByteArray& language)
     return installed;
 }
 
+bool InstallProgramTranslation(const QByteArray& language)
+{
+    const QString tag = QString::fromLatin1(language);
+    if (tag.isEmpty() || tag == QLatin1String("de") || !QCoreApplication::instance())
+        return false;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLatin1String("lanternview_") + tag, QStringLiteral(":/i18n"))
+        && QCoreApplication::installTranslator(translator))
+        return true;
+    delete translator;
+    return false;
+}
+
 void KeepToolkitSettingsInMemory()
 {
     // A folder below a device file: no one, root included, can create it, so

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 
-// The toolkit's process-wide setup: its own translations and where its
-// settings go.
+// The toolkit's process-wide setup: the program's and the toolkit's own
+// translations and where the toolkit's settings go.
 
 namespace lv {
 
@@ -14,6 +14,12 @@ namespace lv {
 // installed: none for English, the toolkit's own language, or when the
 // files are missing (then the toolkit stays English).
 int InstallToolkitTranslations(const QByteArray& language);
+
+// Installs the program's own translation for a language (a tag, "en"),
+// built into the program as :/i18n/lanternview_<tag>.qm. True when it was
+// installed; false for German, the language the program's texts are written
+// in, and for a language it has no translation for.
+bool InstallProgramTranslation(const QByteArray& language);
 
 // Points the toolkit's own settings (the file dialogs' history, last folder
 // and view, which Qt writes to ~/.config/QtProject.conf when a dialog is

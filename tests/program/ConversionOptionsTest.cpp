@@ -179,6 +179,42 @@ TEST_F(ConversionOptionsTest, PageSizeOrientationAndPagesShowInThePdf)
         EXPECT_FALSE(text.contains(QLatin1String(left))) << text.toStdString();
 }
 
+// The engine asks servers for pages in the program's language: lang= on the
+// command line, else the desktop's (English for one the program does not
+// speak), else German.
+TEST_F(ConversionOptionsTest, PagesAreAskedForInTheChosenLanguage)
+{
+    Server->SetPage("/lang.html", "<!DOCTYPE html><title>Sprache</title><p>Text</p>");
+    struct TCase {
+        QStringList Options;
+        const char* Lang; // LANG of the run
+        QByteArray AcceptLanguage;
+    };
+    const TCase cases[] = {
+        {{}, "C.UTF-8", "de-DE,de;q=0.9"},
+        {{QStringLiteral("lang=en")}, "C.UTF-8", "en-US,en;q=0.9"},
+        {{}, "fr_FR.UTF-8", "en-US,en;q=0.9"},
+        {{QStringLiteral("lang=de")}, "en_US.UTF-8", "de-DE,de;q=0.9"},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE((QString::fromLatin1(c.Lang) + QLatin1Char(' ') + c.Options.join(QLatin1Char(' '))).toStdString());
+        Server->ClearRequests();
+        Env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.Lang));
+        const TProgramRun run = ConvertTo(Target(QStringLiteral("lang%1.pdf").arg(++n)), "/lang.html", c.Options);
+        ASSERT_TRUE(run.Finished);
+        ASSERT_EQ(run.ExitCode, 0) << run.Stderr.toStdString();
+        bool asked = false;
+        for (const TestHttpServer::Request& r : Server->Requests()) {
+            if (r.Path != "/lang.html")
+                continue;
+            asked = true;
+            EXPECT_EQ(r.AcceptLanguage.toStdString(), c.AcceptLanguage.toStdString());
+        }
+        EXPECT_TRUE(asked);
+    }
+}
+
 TEST_F(ConversionOptionsTest, MarginsMoveTheText)
 {
     struct TCase {

@@ -55,6 +55,11 @@ QProcessEnvironment ProgramEnvironment(const QString& root, const QByteArray& ch
     env.insert(QStringLiteral("HOME"), root + QLatin1String("/home"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QLatin1String("/appdata"));
     env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // Without lang= the program speaks the desktop's language: the tests
+    // pin it to the one that names none, so the program speaks German.
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     if (!chromiumFlags.isEmpty())
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QString::fromUtf8(chromiumFlags));
     return env;

@@ -253,6 +253,41 @@ TEST(StartOptions, QtWebEngineRefusesWhatOnlyChromiumDoes)
     }
 }
 
+// lang= picks the language of the window and of a conversion's pages; any
+// other value ends the start, as every wrong parameter does.
+TEST(StartOptions, LanguageFromTheCommandLine)
+{
+    struct TCase {
+        QList<QByteArray> Arguments;
+        bool Ok;
+        QByteArray Language; // or the error
+    };
+    const TCase cases[] = {
+        {{}, true, ""},
+        {{"lang=en"}, true, "en"},
+        {{"-LANG:de"}, true, "de"},
+        {{"lang= EN "}, true, "en"},
+        {{"url=a.test", "lang=de"}, true, "de"},
+        {Conversion({"lang=en"}), true, "en"},
+        {{"lang=xx"}, false, "lang must be de or en, not \"xx\""},
+        {{"lang=de-DE"}, false, "lang must be de or en, not \"de-DE\""},
+        {{"lang="}, false, "lang must be de or en, not \"\""},
+        {Conversion({"lang=fr"}), false, "lang must be de or en, not \"fr\""},
+        {Conversion({"lang=en", "lang=de"}), false, "parameter lang is given twice"},
+    };
+    for (const TCase& c : cases) {
+        TStartOptions options;
+        QByteArray error;
+        const bool ok = ReadStartOptions(TPgmParams(c.Arguments), true, options, error);
+        const std::string shown = c.Arguments.join(' ').toStdString();
+        ASSERT_EQ(ok, c.Ok) << shown << ": " << error.toStdString();
+        if (ok)
+            EXPECT_EQ(options.Language, c.Language) << shown;
+        else
+            EXPECT_EQ(error.toStdString(), c.Language.toStdString()) << shown;
+    }
+}
+
 TEST(StartOptions, UsageListsEveryConversionParameter)
 {
     const QByteArray usage = UsageText();
