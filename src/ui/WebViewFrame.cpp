@@ -149,6 +149,7 @@ void TWebViewFrame::CreateTopPanel()
     addressBox->setMinimumWidth(MinimumAddressWidth);
     addressBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     FAddressAction = TopPanel->addWidget(addressBox);
+    TopPanel->setFixedHeight(TopPanel->sizeHint().height());
 
     connect(AddressEdit, &QLineEdit::returnPressed, this, &TWebViewFrame::GoToTypedAddress);
 }
@@ -157,6 +158,9 @@ void TWebViewFrame::AddToolbarActions(const QList<QAction*>& Leading, const QLis
 {
     TopPanel->insertActions(FAddressAction, Leading);
     TopPanel->addActions(Trailing);
+    // The frame places the toolbar at the height it has.
+    TopPanel->setFixedHeight(TopPanel->sizeHint().height());
+    AlignControls();
 }
 
 void TWebViewFrame::CreateScriptPanel()

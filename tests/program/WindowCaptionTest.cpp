@@ -2,6 +2,7 @@
 // system shows follows the page's title as "<title> — Lanternview", never
 // with the title before it. Skipped where Xvfb or xdotool is missing.
 #include "ProgramRunner.h"
+#include "XServer.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,53 +25,15 @@ const QByteArray TitlesPage =
     "setTimeout(function(){document.title='Fertig \\u00e4 2000';}, 1200);"
     "</script></body></html>";
 
-QString OutputOf(const QString& program, const QStringList& arguments, const QString& display)
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    if (!process.waitForFinished(5000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
 class WindowCaptionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        Xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (Xvfb.isEmpty() || Xdotool.isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool";
-        // Xvfb picks a free display itself and names it on standard output:
-        // a number guessed from the lock files can be taken by another test
-        // run between the guess and the start.
-        Server.start(Xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                            QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                            QStringLiteral("tcp")});
-        ASSERT_TRUE(Server.waitForStarted(5000));
-        QByteArray number;
-        const QDeadlineTimer named(10000);
-        while (!number.endsWith('\n')) {
-            ASSERT_FALSE(named.hasExpired()) << "Xvfb named no display";
-            Server.waitForReadyRead(100);
-            number += Server.readAllStandardOutput();
-        }
-        Display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
-        const QDeadlineTimer ready(10000);
-        while (OutputOf(Xdotool, {QStringLiteral("getdisplaygeometry")}, Display).isEmpty()) {
-            ASSERT_FALSE(ready.hasExpired()) << "Xvfb did not come up";
-            QThread::msleep(50);
-        }
-    }
-    void TearDown() override
-    {
-        if (Server.state() != QProcess::NotRunning) {
-            Server.terminate();
-            Server.waitForFinished(5000);
-        }
+        if (const QString missing = TXServer::Missing(false); !missing.isEmpty())
+            GTEST_SKIP() << "needs " << missing.toStdString();
+        const QString failed = X.Start(QStringLiteral("1280x1024"), false);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        Display = X.Display;
     }
 
     // The name of the first window whose name matches pattern, polled until
@@ -80,18 +42,18 @@ protected:
     {
         while (!deadline.hasExpired()) {
             QCoreApplication::processEvents(); // the test server answers meanwhile
-            const QString ids = OutputOf(Xdotool, {QStringLiteral("search"), QStringLiteral("--name"), pattern}, Display);
+            const QString ids = X.Xdotool({QStringLiteral("search"), QStringLiteral("--name"), pattern});
             if (!ids.isEmpty()) {
                 const QString id = ids.split(QLatin1Char('\n')).first();
-                return OutputOf(Xdotool, {QStringLiteral("getwindowname"), id}, Display);
+                return X.Xdotool({QStringLiteral("getwindowname"), id});
             }
             QThread::msleep(50);
         }
         return {};
     }
 
-    QString Xvfb, Xdotool, Display;
-    QProcess Server;
+    TXServer X;
+    QString Display;
 };
 
 TEST_F(WindowCaptionTest, CaptionIsTheCurrentTitleAndTheProgramName)
