@@ -413,15 +413,6 @@ bool TMainWindow::ExportLogTo(const QByteArray& FileName)
     return true;
 }
 
-void TMainWindow::ShowFramesState()
-{
-    if (!TabBar)
-        return;
-    for (TTabButton* button : TabBar->Buttons)
-        if (auto* frame = qobject_cast<TWebViewSimpleFrame*>(button->Frame.data()))
-            frame->ShowFrameState();
-}
-
 void TMainWindow::AdBlockerMenuClick()
 {
     HideStatusMessage();
@@ -632,21 +623,6 @@ void TMainWindow::BrowserAcceleratorKeyPressed(TWVBrowser* /*Sender*/,
 
 // ---- Hooks
 
-TFrameBase* TMainWindow::NewBrowserFrame()
-{
-    HideStatusMessage();
-    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame()) {
-        frame->SetFrameVisible(false);
-        TabBar->ActiveFrame = nullptr;
-    }
-    EnsureBrowser();
-    if (!TabBar)
-        return nullptr;
-    if (auto* frame = qobject_cast<TWebViewFrame*>(TabBar->ActiveFrame.data()))
-        FocusIfPossible(frame->AddressEdit);
-    return TabBar->ActiveFrame.data();
-}
-
 void TMainWindow::FindInPage()
 {
     if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame()))
@@ -657,22 +633,6 @@ void TMainWindow::ZoomPage(int Step)
 {
     if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame()))
         frame->ChangeZoom(Step);
-}
-
-void TMainWindow::SwitchTab(int Step)
-{
-    if (!TabBar || TabBar->TabCount() < 2)
-        return;
-    HideStatusMessage();
-    if (TTabButton* tab = TabBar->NeighbourTab(Step))
-        if (tab->Frame)
-            TabBar->changeToFrame(tab->Frame, false);
-}
-
-void TMainWindow::CloseBrowserFrame()
-{
-    if (TabBar)
-        TabBar->CloseFrame(TabBar->ActiveFrame.data());
 }
 
 void TMainWindow::ShowNavigationArea()
