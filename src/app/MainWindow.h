@@ -21,12 +21,14 @@
 // hidden PDF conversion. The window is split over several files of app/:
 // MainWindowLifeCycle.cpp (creation, start-up, messages, closing),
 // MainWindowActions.cpp (commands, keys, full screen), MainWindowCommands.cpp
-// (menu commands, hooks, addresses), MainWindowExports.cpp (PDF, PNG, HTML) and
+// (menu commands, hooks, addresses), MainWindowTabs.cpp (new, closed and
+// reopened tabs, switching), MainWindowExports.cpp (PDF, PNG, HTML) and
 // MainWindowStartPage.cpp (start page, folder listing).
 
 class QAction;
 class QFileDialog;
 class QMenu;
+class QStackedWidget;
 
 namespace lv {
 
@@ -65,7 +67,6 @@ public:
     // The window: start-up first where it needs no answer, then the show.
     void ShowAfterStartUp();
     void RunStartUp();
-    void EnsureTabBarAndFrame();
     void ShowStatusMessage(const QByteArray& Text);
     // A success shown like a status message that goes away by itself after
     // ConfirmationMs, unless another message has taken its place.
@@ -75,13 +76,27 @@ public:
     // Ctrl++ / Ctrl+- / Ctrl+0: the active tab's zoom one level up (Step 1),
     // down (-1) or back to 100 % (0).
     void ZoomPage(int Step);
-    // Activates the next (Step 1) or previous (-1) tab, wrapping around.
-    void SwitchTab(int Step);
     int ConfirmationMs = 4000;
     void HideStatusMessage();
     void BrowserNewWindowRequested(QObject* Sender, TWVBrowser* Browser,
                                    TWVNewWindowRequestedEventArgs* Args);
     void BrowserAcceleratorKeyPressed(TWVBrowser* Sender, TWVAcceleratorKeyPressedEventArgs& Args);
+
+    // ---- Tabs (MainWindowTabs.cpp)
+    // Makes the tab bar, and a frame with its tab when none is active.
+    void EnsureTabBarAndFrame();
+    // Activates the next (Step 1) or previous (-1) tab, wrapping around.
+    void SwitchTab(int Step);
+    // Activates tab Number (1 to 8, counted from the left) or, for 9, the
+    // last tab; nothing for a tab that does not exist.
+    void SelectTab(int Number);
+    // Opens the address of the tab closed last in a new tab; each call goes
+    // one closed tab further back. Nothing when no closed tab is left.
+    void ReopenClosedTab();
+    // The tab bar's active frame as a browser frame; null when none.
+    TWebViewSimpleFrame* ActiveBrowserFrame() const;
+    // Every frame shows its state afresh (after a switch changed).
+    void ShowFramesState();
 
     // ---- Menu commands (MainWindowCommands.cpp)
     void OpenFileMenuClick();
@@ -121,8 +136,6 @@ public:
     // Writes the request log to FileName: HAR for a ".har" name, else CSV.
     // A failed write leaves the old file and says so in the message panel.
     bool ExportLogTo(const QByteArray& FileName);
-    // Every frame shows its state afresh (after a switch changed).
-    void ShowFramesState();
     // Address resolution on a frame: true when a navigation was started.
     bool OpenAddress(TWebViewSimpleFrame* Frame, const QByteArray& Text);
     bool SearchWeb(TWebViewSimpleFrame* Frame, const QByteArray& Text);
@@ -152,9 +165,6 @@ public:
     QString StartPagePath() const;
     void SelectFolderMenuClick();
 
-    // The tab bar's active frame as a browser frame; null when none.
-    TWebViewSimpleFrame* ActiveBrowserFrame() const;
-
     // ---- Fields
     // Where the program's files are looked up (block list, start pages);
     // the executable's folder, with a trailing "/".
@@ -169,6 +179,11 @@ public:
     QByteArray SearchEndpoint;      // scheme and host of the web search
     QPointer<TTextPanel> MessagePanel;
     QPointer<TTabBarFrame> TabBar;
+    // Where the frames live, below the tab bar; the bar picks the one shown.
+    QStackedWidget* FrameStack = nullptr;
+    // Addresses of closed tabs, the one closed last at the end; at most
+    // ClosedTabMemory of them.
+    QList<QByteArray> ClosedTabAddresses;
     QStringList PendingTabAddresses; // new tabs asked for, oldest first; empty = the start page
     bool Closing = false;            // the window is closing: no new tabs
     bool StartUpDone = false;
@@ -245,6 +260,9 @@ private:
     void RunPageCommand(TCommand Command);
     // Stop, Back and Forward as the active tab's page allows them.
     void UpdateNavigationActions();
+    // Another tab is shown: the actions follow its page; in full screen the
+    // tab strip stays away.
+    void FrameActivated();
     // Every tab's toolbar shown while the navigation area is on and the
     // window is not in full screen.
     void ApplyToolbarVisibility();
@@ -256,6 +274,9 @@ private:
     TMainActions* FActions = nullptr;
     bool FFullScreen = false;
     bool FMenuBarBeforeFullScreen = true;
+    bool FTabBarBeforeFullScreen = false;
+    // A closing tab's address for ReopenClosedTab.
+    void RememberClosedTab(TFrameBase* Frame);
     // Frame events the window listens to beside the frame itself.
     void WatchBrowser(TWebViewSimpleFrame* Frame);
     void ForceJavaScriptOn();
@@ -273,6 +294,9 @@ private:
     QTimer FPdfCloseTimer;
     QDeadlineTimer FPdfCloseDeadline{QDeadlineTimer::Forever};
 };
+
+// How many closed tabs the window remembers for ReopenClosedTab.
+inline constexpr int ClosedTabMemory = 20;
 
 // Longest wait of a closing window for a PDF the engine is still making.
 inline constexpr int PdfCloseWaitMs = DefaultPdfTimeoutMs;

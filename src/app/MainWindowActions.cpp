@@ -109,6 +109,10 @@ void TMainWindow::CreateActions()
         connect(Action(command), &QAction::triggered, this, [this, command] { RunPageCommand(command); });
     connect(Action(C::NextTab), &QAction::triggered, this, [this] { SwitchTab(1); });
     connect(Action(C::PreviousTab), &QAction::triggered, this, [this] { SwitchTab(-1); });
+    connect(Action(C::ReopenTab), &QAction::triggered, this, &TMainWindow::ReopenClosedTab);
+    for (int n = 1; n <= 9; ++n)
+        connect(Action(static_cast<C>(static_cast<int>(C::Tab1) + n - 1)), &QAction::triggered, this,
+                [this, n] { SelectTab(n); });
 
     // The mouse's back and forward buttons, wherever the pointer is in the window.
     qApp->installEventFilter(this);
@@ -175,6 +179,13 @@ void TMainWindow::UpdateNavigationActions()
     Action(TCommand::Stop)->setEnabled(frame && frame->Loading);
     Action(TCommand::Back)->setEnabled(frame && frame->CanGoBack());
     Action(TCommand::Forward)->setEnabled(frame && frame->CanGoForward());
+}
+
+void TMainWindow::FrameActivated()
+{
+    UpdateNavigationActions();
+    if (FFullScreen && TabBar)
+        TabBar->hide();
 }
 
 void TMainWindow::FindInPage()
@@ -288,13 +299,17 @@ void TMainWindow::FullScreenMenuClick()
 {
     HideStatusMessage();
     const bool enter = !FFullScreen;
-    if (enter)
+    if (enter) {
         FMenuBarBeforeFullScreen = !menuBar()->isHidden();
+        FTabBarBeforeFullScreen = TabBar && !TabBar->isHidden();
+    }
     FFullScreen = enter;
     // The same native window all along: only its state changes, so the
     // window manager keeps its place and size for the way back.
     if (enter) {
         menuBar()->hide();
+        if (TabBar)
+            TabBar->hide();
         ApplyToolbarVisibility();
         setWindowState(windowState() | Qt::WindowFullScreen);
         if (auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame()))
@@ -302,6 +317,8 @@ void TMainWindow::FullScreenMenuClick()
     } else {
         setWindowState(windowState() & ~Qt::WindowFullScreen);
         menuBar()->setVisible(FMenuBarBeforeFullScreen);
+        if (TabBar)
+            TabBar->setVisible(FTabBarBeforeFullScreen || TabBar->TabCount() > 1);
         ApplyToolbarVisibility();
     }
     Action(TCommand::FullScreen)->setChecked(enter);

@@ -257,15 +257,6 @@ bool TMainWindow::ExportLogTo(const QByteArray& FileName)
     return true;
 }
 
-void TMainWindow::ShowFramesState()
-{
-    if (!TabBar)
-        return;
-    for (TTabButton* button : TabBar->Buttons)
-        if (auto* frame = qobject_cast<TWebViewSimpleFrame*>(button->Frame.data()))
-            frame->ShowFrameState();
-}
-
 void TMainWindow::AdBlockerMenuClick()
 {
     HideStatusMessage();
@@ -392,38 +383,6 @@ void TMainWindow::NewTabTimerTimer()
 }
 
 // ---- Hooks
-
-TFrameBase* TMainWindow::NewBrowserFrame()
-{
-    HideStatusMessage();
-    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame()) {
-        frame->SetFrameVisible(false);
-        TabBar->ActiveFrame = nullptr;
-    }
-    EnsureBrowser();
-    if (!TabBar)
-        return nullptr;
-    if (auto* frame = qobject_cast<TWebViewFrame*>(TabBar->ActiveFrame.data()))
-        FocusIfPossible(frame->AddressEdit);
-    return TabBar->ActiveFrame.data();
-}
-
-void TMainWindow::SwitchTab(int Step)
-{
-    if (!TabBar || TabBar->TabCount() < 2)
-        return;
-    HideStatusMessage();
-    if (TTabButton* tab = TabBar->NeighbourTab(Step))
-        if (tab->Frame)
-            TabBar->changeToFrame(tab->Frame, false);
-    UpdateNavigationActions();
-}
-
-void TMainWindow::CloseBrowserFrame()
-{
-    if (TabBar)
-        TabBar->CloseFrame(TabBar->ActiveFrame.data());
-}
 
 void TMainWindow::ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title)
 {

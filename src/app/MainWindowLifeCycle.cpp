@@ -20,11 +20,12 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -41,12 +42,14 @@ TMainWindow::TMainWindow(QWidget* parent)
     setMinimumSize(MinimumWindowWidth, MinimumWindowHeight);
     setAcceptDrops(true);
 
-    // Frames fill the client area one over the other; the registry decides
-    // which one is visible.
+    // The client area holds the tab bar (made with the first frame) above
+    // the stack of frames; the registry decides which frame is shown.
     ClientArea = new QWidget(this);
-    auto* grid = new QGridLayout(ClientArea);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
+    auto* column = new QVBoxLayout(ClientArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FrameStack = new QStackedWidget(ClientArea);
+    column->addWidget(FrameStack, 1);
     setCentralWidget(ClientArea);
 
     // Before any file dialog exists: their state stays in memory.
@@ -82,11 +85,13 @@ TMainWindow::~TMainWindow()
         QCoreApplication::removePostedEvents(part);
     QCoreApplication::removePostedEvents(ClientArea);
     QCoreApplication::removePostedEvents(this);
+    // The bar first: nothing a freed browser lets through reaches it then.
+    delete TabBar.data();
     delete ClientArea;
     ClientArea = nullptr;
+    FrameStack = nullptr;
     if (FServesLogPages)
         WVEngine().Loader()->SetInternalPageSource(QStringLiteral("log"), {});
-    delete TabBar.data();
     delete MessagePanel.data();
     DetachNetworkPolicy(WebViewConfig);
 }
@@ -303,38 +308,6 @@ void TMainWindow::StartDialogConversion()
     if (file.isEmpty())
         return;
     SavePdfTo(frame, file.toUtf8());
-}
-
-TWebViewSimpleFrame* TMainWindow::ActiveBrowserFrame() const
-{
-    if (!TabBar)
-        return nullptr;
-    return qobject_cast<TWebViewSimpleFrame*>(TabBar->ActiveFrame.data());
-}
-
-void TMainWindow::EnsureTabBarAndFrame()
-{
-    if (!TabBar) {
-        TabBar = new TTabBarFrame(this);
-        TabBar->hide();
-    }
-    if (TabBar->ActiveFrame)
-        return;
-    auto* frame = new TWebViewFrame(ClientArea);
-    frame->setObjectName(QString());
-    frame->hide();
-    if (frame->ScriptPanel)
-        frame->ScriptPanel->hide();
-    if (frame->ScriptPanelSplitter)
-        frame->ScriptPanelSplitter->hide();
-    static_cast<QGridLayout*>(ClientArea->layout())->addWidget(frame, 0, 0);
-    PrepareFrame(frame);
-    TTabButton* button = TabBar->AddTab(QByteArray::number(TabBar->TabCount() + 1));
-    frame->TabButton = button;
-    button->Frame = frame;
-    TabBar->changeToFrame(frame, false);
-    UpdateNavigationActions();
-    FocusIfPossible(frame->AddressEdit);
 }
 
 bool TMainWindow::EnsureBrowser()

@@ -1,29 +1,23 @@
 #include "ui/TabBarFrame.h"
 
-#include <algorithm>
-
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
-#include "core/Strings.h"
 #include "core/ShortenText.h"
 #include "core/StateMarkers.h"
-#include "core/TabLayout.h"
+#include "core/Strings.h"
 #include "ui/WebViewSimpleFrame.h"
 
-#include <QApplication>
 #include <QDeadlineTimer>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDragLeaveEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QLabel>
-#include <QMimeData>
+#include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
-#include <QToolButton>
+#include <QVariant>
+
+#include <algorithm>
 
 namespace lv {
 
@@ -31,6 +25,9 @@ namespace {
 
 // Longest wait of a closed tab for a PDF its page is still printing.
 constexpr int PrintingFrameWaitMs = 60000;
+
+// Characters of a title a tab shows before it is cut with "...".
+constexpr int TabCaptionChars = 25;
 
 // Frees a closed frame from the event loop. Qt WebEngine does not survive a
 // page freed while it prints to PDF: a frame whose page is printing goes once
@@ -64,517 +61,198 @@ QString PlainToolTip(const QString& text)
         + QStringLiteral("</p>");
 }
 
-// The identity a dragged tab carries: the process, its bar and itself. The
-// addresses are only compared with the bar's own, never followed, so data
-// from another process or window cannot name a tab of this bar.
-QByteArray TabIdentity(const TTabBarFrame* bar, const TTabButton* button)
+// QTabBar reads "&" as the mark of a keyboard shortcut; a title's own "&"
+// must show as it is and must not become one.
+QString StripText(QString caption)
 {
-    return QByteArray::number(QCoreApplication::applicationPid()) + ' '
-        + QByteArray::number(reinterpret_cast<quintptr>(bar), 16) + ' '
-        + QByteArray::number(reinterpret_cast<quintptr>(button), 16);
+    return caption.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
+
+QString CaptionFromStripText(QString text)
+{
+    return text.replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+using TFrameRef = QPointer<TFrameBase>;
 
 } // namespace
 
-const char TTabBarFrame::TabMimeType[] = "application/x-lanternview-tab";
-
-// --- TTabButton ---
-
-TTabButton::TTabButton(QWidget* parent)
-    : QFrame(parent)
-{
-    setFrameStyle(QFrame::Panel | QFrame::Raised);
-    resize(120, 28);
-    // Shows the bar's background until it is marked as the active tab.
-    setAutoFillBackground(false);
-    setBackgroundRole(QPalette::Button);
-
-    CaptionLabel = new QLabel(this);
-    CaptionLabel->setTextFormat(Qt::PlainText);
-    CaptionLabel->setText(QStringLiteral("Tab"));
-    CaptionLabel->adjustSize();
-    CaptionLabel->move(8, 6);
-    CaptionLabel->installEventFilter(this);
-
-    CloseButton = new QToolButton(this);
-    CloseButton->setText(QString(QChar(0x00D7)));
-    CloseButton->setAutoRaise(true);
-    CloseButton->resize(20, 20);
-    CloseButton->setToolTip(QStringLiteral("close tab"));
-    connect(CloseButton, &QToolButton::clicked, this, &TTabButton::CloseButtonClick);
-
-    // Laid out as a tab that has no bar yet, whatever parent it was given, so
-    // every tab starts at least as wide as 120 pixels of text need.
-    LayoutButtonMeasured(false);
-}
-
-void TTabButton::SetTabCaption(const QByteArray& Title, int Blocked, bool Loading)
-{
-    QByteArray title = Title;
-    TrimInPlace(title);
-    setToolTip(PlainToolTip(DecodeUtf8(TabToolTipText(title, Blocked))));
-    const QString shown = (Loading ? QStringLiteral("\u21BB ") : QString()) + DecodeUtf8(ShortenText(title, 25));
-    if (Caption() == shown)
-        return;
-    FElided.clear();
-    CaptionLabel->setText(shown);
-    CaptionLabel->adjustSize();
-    LayoutButton();
-    if (auto* bar = qobject_cast<TTabBarFrame*>(parentWidget()))
-        bar->LayoutTabs();
-}
-
-void TTabButton::LayoutButton()
-{
-    LayoutButtonMeasured(true);
-}
-
-QString TTabButton::Caption() const
-{
-    // A caption put on the label directly replaces a cut one.
-    if (!FElided.isEmpty() && CaptionLabel->text() == FElided)
-        return FCaption;
-    return CaptionLabel->text();
-}
-
-void TTabButton::SetShownWidth(int Width)
-{
-    FShrunk = Width < FNaturalWidth;
-    if (width() != Width)
-        resize(Width, height());
-    else
-        LayoutButton();
-}
-
-void TTabButton::LayoutButtonMeasured(bool measure)
-{
-    // A width given from outside counts as the tab's own, unless the bar cut it.
-    if (!FShrunk)
-        FNaturalWidth = std::max(FNaturalWidth, width());
-    int textWidth = TabDefaultTextWidth;
-    int closeWidth = 0;
-    if (CloseButton) {
-        closeWidth = CloseButton->width();
-        CloseButton->move(width() - closeWidth - 6, CenteredTop(height(), CloseButton->height()));
-    }
-    const QString caption = CaptionLabel ? Caption() : QString();
-    if (CaptionLabel) {
-        // Only a bar that sits on something measures with its final font.
-        const QWidget* bar = parentWidget();
-        if (measure && bar && bar->parentWidget())
-            textWidth = bar->fontMetrics().horizontalAdvance(caption);
-        CaptionLabel->move(8, CenteredTop(height(), CaptionLabel->height()));
-    }
-    const int needed = TabNeededWidth(textWidth, closeWidth);
-    FNaturalWidth = TabWidthAfterLayout(FNaturalWidth, needed);
-    if (CaptionLabel) {
-        // A cut tab shows as much of its caption as fits before the close
-        // button, ending in "…".
-        const int room = std::max(0, width() - TabPadding - closeWidth + 6);
-        const QString text =
-            FShrunk ? CaptionLabel->fontMetrics().elidedText(caption, Qt::ElideRight, room) : caption;
-        FCaption = caption;
-        FElided = text == caption ? QString() : text;
-        if (CaptionLabel->text() != text) {
-            CaptionLabel->setText(text);
-            CaptionLabel->adjustSize();
-        }
-        if (CaptionLabel->width() > room && FShrunk)
-            CaptionLabel->resize(room, CaptionLabel->height());
-    }
-    if (!FShrunk && width() < FNaturalWidth)
-        resize(FNaturalWidth, height());
-}
-
-void TTabButton::Click()
-{
-    if (!Frame || !Frame->isHidden())
-        return;
-    if (auto* bar = qobject_cast<TTabBarFrame*>(parentWidget()))
-        bar->changeToFrame(Frame, false);
-    else
-        ShowMessageBox(QStringLiteral("not TTabBarFrame"), window());
-}
-
-void TTabButton::LabelMouseDown(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    QPointer<TTabButton> self(this);
-    Click();
-    if (self)
-        BeginDrag(CaptionLabel->mapTo(this, event->position().toPoint()));
-}
-
-void TTabButton::CloseButtonClick()
-{
-    if (!Frame)
-        return;
-    if (auto* bar = qobject_cast<TTabBarFrame*>(parentWidget()))
-        bar->CloseFrame(Frame);
-}
-
-QMimeData* TTabButton::CreateDragData() const
-{
-    auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(TTabBarFrame::TabMimeType),
-                  TabIdentity(qobject_cast<const TTabBarFrame*>(parentWidget()), this));
-    return data;
-}
-
-void TTabButton::resizeEvent(QResizeEvent* event)
-{
-    QFrame::resizeEvent(event);
-    LayoutButton();
-}
-
-void TTabButton::mousePressEvent(QMouseEvent* event)
-{
-    QFrame::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        BeginDrag(event->position().toPoint());
-}
-
-void TTabButton::mouseMoveEvent(QMouseEvent* event)
-{
-    QFrame::mouseMoveEvent(event);
-    DragMoved(event->position().toPoint(), event->buttons());
-}
-
-void TTabButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    QFrame::mouseReleaseEvent(event);
-    const bool clicked = FDragArmed && !FDragStarted && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
-    FDragArmed = false;
-    FDragStarted = false;
-    if (clicked)
-        Click();
-}
-
-bool TTabButton::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched != CaptionLabel)
-        return QFrame::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        LabelMouseDown(static_cast<QMouseEvent*>(event));
-        return true;
-    case QEvent::MouseMove: {
-        auto* me = static_cast<QMouseEvent*>(event);
-        DragMoved(CaptionLabel->mapTo(this, me->position().toPoint()), me->buttons());
-        return true;
-    }
-    case QEvent::MouseButtonRelease:
-        // The press already switched tabs; the release does nothing more.
-        FDragArmed = false;
-        FDragStarted = false;
-        return true;
-    default:
-        return QFrame::eventFilter(watched, event);
-    }
-}
-
-void TTabButton::BeginDrag(const QPoint& pos)
-{
-    FDragArmed = true;
-    FDragStarted = false;
-    FDragStart = pos;
-}
-
-void TTabButton::DragMoved(const QPoint& pos, Qt::MouseButtons buttons)
-{
-    if (!FDragArmed || FDragStarted || !(buttons & Qt::LeftButton))
-        return;
-    if ((pos - FDragStart).manhattanLength() < QApplication::startDragDistance())
-        return;
-    FDragStarted = true;
-    QPointer<TTabButton> self(this);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(CreateDragData());
-    drag->setPixmap(grab());
-    drag->setHotSpot(FDragStart);
-    // Runs its own event loop until the drop; the bar reorders on the drop.
-    drag->exec(Qt::MoveAction, Qt::MoveAction);
-    if (self) {
-        FDragArmed = false;
-        FDragStarted = false;
-    }
-}
-
-// --- TTabBarFrame ---
-
-TTabBarFrame::TTabBarFrame(QWidget* Owner)
+TTabBarFrame::TTabBarFrame(QWidget* Owner, QStackedWidget* Stack)
     : TTabBarFrame_Base(Owner)
     , FOwner(Owner)
+    , FStack(Stack)
 {
-    resize(661, TabBarHeight);
-    setFixedHeight(TabBarHeight);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Button);
-    setAcceptDrops(true);
-    Spacing = TabSpacing;
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    FStrip = new QTabBar(this);
+    FStrip->setObjectName(QStringLiteral("TabStrip"));
+    FStrip->setTabsClosable(true);
+    FStrip->setMovable(true);
+    FStrip->setElideMode(Qt::ElideRight);
+    FStrip->setUsesScrollButtons(true);
+    FStrip->setExpanding(false);
+    FStrip->setDocumentMode(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FStrip);
 
-    DropMark = new QFrame(this);
-    DropMark->hide();
-    DropMark->setAutoFillBackground(true);
-    QPalette pal = DropMark->palette();
-    pal.setColor(QPalette::Window, QColor(128, 128, 128));
-    DropMark->setPalette(pal);
-    DropMark->resize(2, height() - TabBarVerticalInset);
-
-    // Shown only while the tabs do not fit; they lie over the strip's ends.
-    for (QToolButton** button : {&ScrollLeftBtn, &ScrollRightBtn}) {
-        *button = new QToolButton(this);
-        (*button)->setAutoRepeat(true);
-        (*button)->setFocusPolicy(Qt::NoFocus);
-        (*button)->setAutoFillBackground(true);
-        (*button)->hide();
-    }
-    ScrollLeftBtn->setObjectName(QStringLiteral("ScrollLeftBtn"));
-    ScrollLeftBtn->setArrowType(Qt::LeftArrow);
-    ScrollLeftBtn->setToolTip(QStringLiteral("Tabs nach links"));
-    ScrollRightBtn->setObjectName(QStringLiteral("ScrollRightBtn"));
-    ScrollRightBtn->setArrowType(Qt::RightArrow);
-    ScrollRightBtn->setToolTip(QStringLiteral("Tabs nach rechts"));
-    connect(ScrollLeftBtn, &QToolButton::clicked, this, [this] { ScrollTabs(-120); });
-    connect(ScrollRightBtn, &QToolButton::clicked, this, [this] { ScrollTabs(120); });
+    FStrip->installEventFilter(this);
+    connect(FStrip, &QTabBar::currentChanged, this, &TTabBarFrame::StripCurrentChanged);
+    // The close button of a tab closes as the toolbar's close button does.
+    connect(FStrip, &QTabBar::tabCloseRequested, this, [this](int index) {
+        if (TFrameBase* frame = FrameAt(index))
+            CloseFrame(frame);
+    });
 }
 
-TTabBarFrame::~TTabBarFrame() = default;
-
-TTabButton* TTabBarFrame::AddTab(const QByteArray& Caption)
+TTabBarFrame::~TTabBarFrame()
 {
-    auto* button = new TTabButton(this);
-    const int h = TabHeight(height());
-    button->setGeometry(button->x(), CenteredTop(height(), h), button->width(), h);
-    button->CaptionLabel->setText(DecodeUtf8(Caption));
-    button->CaptionLabel->adjustSize();
-    button->show();
-    Buttons.append(button);
-    LayoutTabs();
-    return button;
+    // The strip goes after this part of the bar; nothing it does on its way
+    // out may reach the bar.
+    FStrip->removeEventFilter(this);
+    FStrip->disconnect(this);
+}
+
+// --- the strip ---
+
+int TTabBarFrame::AddFrame(TFrameBase* Frame, const QByteArray& Caption)
+{
+    if (!Frame)
+        return -1;
+    if (const int index = IndexOf(Frame); index >= 0)
+        return index;
+    if (FStack && FStack->indexOf(Frame) < 0)
+        FStack->addWidget(Frame);
+    if (auto* frame = qobject_cast<TWebViewSimpleFrame*>(Frame))
+        frame->TabBar = this;
+    // The first tab of a strip becomes its current one; activating is
+    // changeToFrame's business.
+    const QScopedValueRollback<bool> updating(FUpdatingStrip, true);
+    const int index = FStrip->addTab(StripText(DecodeUtf8(Caption)));
+    FStrip->setTabData(index, QVariant::fromValue(TFrameRef(Frame)));
+    return index;
 }
 
 qint32 TTabBarFrame::TabCount() const
 {
-    return static_cast<qint32>(Buttons.size());
+    return FStrip->count();
 }
 
-qint32 TTabBarFrame::LayoutTabs()
+TFrameBase* TTabBarFrame::FrameAt(int Index) const
 {
-    const int h = TabHeight(height());
-    const int top = CenteredTop(height(), h);
-    // Heights first: a height change can widen a tab, which moves the ones after it.
-    for (TTabButton* b : std::as_const(Buttons))
-        b->resize(b->width(), h);
-    QList<int> natural;
-    natural.reserve(Buttons.size());
-    for (const TTabButton* b : std::as_const(Buttons))
-        natural.append(b->NaturalWidth());
-    // Tabs that do not fit first get narrower, down to a minimum; only then
-    // does the strip scroll.
-    const QList<int> widths = FitTabWidths(natural, Spacing, width(), TabMinimumWidth);
-    for (int i = 0; i < Buttons.size(); ++i)
-        Buttons[i]->SetShownWidth(widths[i]);
-    QList<int> lefts;
-    const int end = LayoutTabLefts(widths, Spacing, lefts);
-    FContentWidth = end;
-    // While everything fits the strip stands as it always did; otherwise it
-    // scrolls between the two arrow buttons.
-    const bool scrolls = end > width();
-    const int view = scrolls ? std::max(0, width() - 2 * TabScrollButtonWidth) : width();
-    ScrollOffset = scrolls ? std::clamp(ScrollOffset, 0, std::max(0, end - view)) : 0;
-    const int shift = scrolls ? TabScrollButtonWidth - ScrollOffset : 0;
-    for (int i = 0; i < Buttons.size(); ++i)
-        Buttons[i]->move(lefts[i] + shift, top);
-    ScrollLeftBtn->setVisible(scrolls);
-    ScrollRightBtn->setVisible(scrolls);
-    if (scrolls) {
-        ScrollLeftBtn->setGeometry(0, 0, TabScrollButtonWidth, height());
-        ScrollRightBtn->setGeometry(width() - TabScrollButtonWidth, 0, TabScrollButtonWidth, height());
-        ScrollLeftBtn->setEnabled(ScrollOffset > 0);
-        ScrollRightBtn->setEnabled(ScrollOffset < end - view);
-        ScrollLeftBtn->raise();
-        ScrollRightBtn->raise();
-    }
-    return end;
-}
-
-void TTabBarFrame::ScrollTabs(int Delta)
-{
-    ScrollOffset += Delta;
-    LayoutTabs();
-}
-
-void TTabBarFrame::ScrollToTab(const TTabButton* Button)
-{
-    if (!Button || !Buttons.contains(const_cast<TTabButton*>(Button)))
-        return;
-    LayoutTabs();
-    if (FContentWidth <= width())
-        return;
-    const int view = std::max(0, width() - 2 * TabScrollButtonWidth);
-    // The button's place on the strip, as if it were not scrolled; its gap
-    // before it comes into view with it.
-    const int left = Button->x() - TabScrollButtonWidth + ScrollOffset;
-    ScrollOffset = ScrollToShow(ScrollOffset, left - Spacing, Button->width() + 2 * Spacing, view, FContentWidth);
-    LayoutTabs();
-}
-
-TTabButton* TTabBarFrame::NeighbourTab(int Step) const
-{
-    if (Buttons.isEmpty())
+    if (Index < 0 || Index >= FStrip->count())
         return nullptr;
-    int index = 0;
-    for (int i = 0; i < Buttons.size(); ++i)
-        if (Buttons[i]->Frame == ActiveFrame)
-            index = i;
-    const int n = static_cast<int>(Buttons.size());
-    return Buttons[((index + Step) % n + n) % n];
+    return FStrip->tabData(Index).value<TFrameRef>().data();
 }
 
-void TTabBarFrame::RemoveTab(TTabButton* Button)
-{
-    if (!Button || !Buttons.contains(Button))
-        return;
-    Buttons.removeOne(Button);
-    // The button may be the one whose close button is being handled right
-    // now; it goes once that handling has returned.
-    Button->hide();
-    Button->Frame = nullptr;
-    Button->deleteLater();
-    LayoutTabs();
-}
-
-TTabButton* TTabBarFrame::MarkActiveTab(const TFrameBase* Frame)
+int TTabBarFrame::IndexOf(const TFrameBase* Frame) const
 {
     if (!Frame)
-        return nullptr;
-    TTabButton* found = nullptr;
-    for (TTabButton* b : std::as_const(Buttons)) {
-        if (b->Frame == Frame) {
-            b->setBackgroundRole(QPalette::Highlight);
-            b->setAutoFillBackground(true);
-            found = b;
-            ScrollToTab(b);
-        } else {
-            b->setAutoFillBackground(false);
-            b->setBackgroundRole(QPalette::Button);
-        }
+        return -1;
+    for (int i = 0; i < FStrip->count(); ++i) {
+        if (FrameAt(i) == Frame)
+            return i;
     }
-    return found;
+    return -1;
+}
+
+QList<TFrameBase*> TTabBarFrame::Frames() const
+{
+    QList<TFrameBase*> frames;
+    for (int i = 0; i < FStrip->count(); ++i) {
+        if (TFrameBase* frame = FrameAt(i))
+            frames << frame;
+    }
+    return frames;
+}
+
+QString TTabBarFrame::Caption(const TFrameBase* Frame) const
+{
+    const int index = IndexOf(Frame);
+    return index < 0 ? QString() : CaptionFromStripText(FStrip->tabText(index));
+}
+
+TFrameBase* TTabBarFrame::NeighbourFrame(int Step) const
+{
+    const int count = TabCount();
+    if (count == 0)
+        return nullptr;
+    const int index = std::max(0, IndexOf(ActiveFrame));
+    return FrameAt(((index + Step) % count + count) % count);
 }
 
 void TTabBarFrame::UpdateTabCaption(TFrameBase* Frame)
 {
     const auto* frame = qobject_cast<const TWebViewSimpleFrame*>(Frame);
-    if (!frame)
+    const int index = IndexOf(Frame);
+    if (!frame || index < 0)
         return;
-    if (TTabButton* b = FindTab(frame)) {
-        b->SetTabCaption(frame->DocumentTitle, frame->WebView ? frame->WebView->BlockedCount() : 0,
-                         frame->Loading);
-        // A longer caption widens the tab; the active one stays wholly in view.
-        if (frame == ActiveFrame)
-            ScrollToTab(b);
-    }
+    QByteArray title = frame->DocumentTitle;
+    TrimInPlace(title);
+    const int blocked = frame->WebView ? frame->WebView->BlockedCount() : 0;
+    const QString shown = (frame->Loading ? QStringLiteral("\u21BB ") : QString())
+        + DecodeUtf8(ShortenText(title, TabCaptionChars));
+    // The strip lays itself out again only for a caption that changed.
+    const QString text = StripText(shown);
+    if (FStrip->tabText(index) != text)
+        FStrip->setTabText(index, text);
+    FStrip->setTabToolTip(index, PlainToolTip(DecodeUtf8(TabToolTipText(title, blocked))));
 }
 
-qint32 TTabBarFrame::DropIndexAt(int X) const
+void TTabBarFrame::DeactivateFrame()
 {
-    QList<TTabSpan> spans;
-    spans.reserve(Buttons.size());
-    for (const TTabButton* b : Buttons)
-        spans.append({b->x(), b->width()});
-    return lv::DropIndexAt(spans, X);
+    if (auto* frame = qobject_cast<TWebViewSimpleFrame*>(ActiveFrame.data()))
+        frame->SetFrameVisible(false);
+    else if (ActiveFrame)
+        ActiveFrame->hide();
+    ActiveFrame = nullptr;
 }
 
-void TTabBarFrame::ShowDropMark(qint32 Index)
+void TTabBarFrame::SelectTabOf(const TFrameBase* Frame)
 {
-    QList<TTabSpan> spans;
-    spans.reserve(Buttons.size());
-    for (const TTabButton* b : std::as_const(Buttons))
-        spans.append({b->x(), b->width()});
-    int x = 0;
-    if (!DropMarkX(spans, Index, Spacing, x)) {
-        DropMark->hide();
+    const int index = IndexOf(Frame);
+    if (index < 0 || index == FStrip->currentIndex())
         return;
-    }
-    DropMark->setGeometry(x, 4, 2, height() - TabBarVerticalInset);
-    DropMark->show();
-    DropMark->raise();
+    const QScopedValueRollback<bool> updating(FUpdatingStrip, true);
+    FStrip->setCurrentIndex(index);
 }
 
-TTabButton* TTabBarFrame::DraggedTab(const QMimeData* data) const
+void TTabBarFrame::StripCurrentChanged(int Index)
 {
-    const QString format = QString::fromLatin1(TabMimeType);
-    if (!data || !data->hasFormat(format))
-        return nullptr;
-    const QByteArray identity = data->data(format);
-    for (TTabButton* b : Buttons) {
-        if (TabIdentity(this, b) == identity)
-            return b;
-    }
-    return nullptr;
-}
-
-void TTabBarFrame::TabDragOver(QDragMoveEvent* event)
-{
-    if (!DraggedTab(event->mimeData())) {
-        DropMark->hide();
-        event->ignore();
+    if (FUpdatingStrip)
         return;
+    TFrameBase* frame = FrameAt(Index);
+    if (frame && frame != ActiveFrame && FrameExists(frame))
+        changeToFrame(frame, false);
+}
+
+bool TTabBarFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != FStrip)
+        return TTabBarFrame_Base::eventFilter(watched, event);
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
+        return TTabBarFrame_Base::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    TFrameBase* frame = FrameAt(FStrip->tabAt(mouse->position().toPoint()));
+    if (mouse->button() == Qt::MiddleButton) {
+        // A tab closes when the middle button goes down and up on it.
+        if (type == QEvent::MouseButtonPress) {
+            FMiddlePressed = frame;
+        } else {
+            const bool close = frame && frame == FMiddlePressed;
+            FMiddlePressed = nullptr;
+            if (close)
+                CloseFrame(frame);
+        }
+        return true;
     }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    ShowDropMark(DropIndexAt(event->position().toPoint().x()));
-}
-
-void TTabBarFrame::TabDragDrop(QDropEvent* event)
-{
-    DropMark->hide();
-    TTabButton* source = DraggedTab(event->mimeData());
-    if (!source) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    const int from = static_cast<int>(Buttons.indexOf(source));
-    const int to = DropTargetIndex(from, DropIndexAt(event->position().toPoint().x()));
-    if (to < 0 || from == to)
-        return;
-    Buttons.move(from, to);
-    LayoutTabs();
-}
-
-void TTabBarFrame::resizeEvent(QResizeEvent* event)
-{
-    TTabBarFrame_Base::resizeEvent(event);
-    LayoutTabs();
-}
-
-void TTabBarFrame::dragEnterEvent(QDragEnterEvent* event)
-{
-    TabDragOver(event);
-}
-
-void TTabBarFrame::dragMoveEvent(QDragMoveEvent* event)
-{
-    TabDragOver(event);
-}
-
-void TTabBarFrame::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    DropMark->hide();
-    TTabBarFrame_Base::dragLeaveEvent(event);
-}
-
-void TTabBarFrame::dropEvent(QDropEvent* event)
-{
-    TabDragDrop(event);
+    // The current tab of a bar left without an active frame (a new frame is
+    // being made) changes nothing on the strip when clicked: bring it back here.
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && frame
+        && frame != ActiveFrame && IndexOf(frame) == FStrip->currentIndex() && FrameExists(frame))
+        changeToFrame(frame, false);
+    return TTabBarFrame_Base::eventFilter(watched, event);
 }
 
 // --- the frame registry ---
@@ -597,8 +275,9 @@ bool TTabBarFrame::changeToFrame(TFrameBase* Frame, bool NoReturn)
         else
             old->hide();
     }
-    const bool barShown = TabCount() > 1;
-    setVisible(barShown);
+    // The strip shows from the second tab on; whether it does is decided
+    // when a frame is activated.
+    setVisible(TabCount() > 1);
     ActiveFrame = Frame;
     auto* form = qobject_cast<TWebViewForm*>(FOwner.data());
     if (form) {
@@ -609,13 +288,15 @@ bool TTabBarFrame::changeToFrame(TFrameBase* Frame, bool NoReturn)
         return false;
     if (old && !NoReturn)
         frame->PreviousFrame = qobject_cast<TWebViewSimpleFrame*>(old.data());
-    frame->AttachTabBar(this);
-    // Moving into another widget hides a widget in Qt; keep what was decided.
-    setVisible(barShown);
+    if (FStack && FStack->indexOf(frame) >= 0)
+        FStack->setCurrentWidget(frame);
     frame->SetFrameVisible(true);
-    MarkActiveTab(frame);
-    if (form)
+    // Selecting the tab also scrolls the strip until the tab is in view.
+    SelectTabOf(frame);
+    // Whoever goes from tab to tab with the strip's arrow keys keeps the focus there.
+    if (form && !FStrip->hasFocus())
         form->FocusBrowser();
+    emit FrameActivated(Frame);
     return true;
 }
 
@@ -637,10 +318,12 @@ bool TTabBarFrame::CloseFrame(TFrameBase* Frame)
     QPointer<TWebViewSimpleFrame> frame = qobject_cast<TWebViewSimpleFrame*>(Frame);
     FClosing.removeAll(nullptr);
     FClosing.append(frame.data());
+    emit FrameClosing(frame.data());
+    if (!frame)
+        return true;
     if (ActiveFrame == Frame)
         ActiveFrame = nullptr;
 
-    QPointer<TTabButton> button = frame->TabButton;
     TFrameBase* next = frame->PreviousFrame;
     frame->PreviousFrame = nullptr;
     if (next == Frame || !FrameExists(next))
@@ -651,12 +334,15 @@ bool TTabBarFrame::CloseFrame(TFrameBase* Frame)
         changeToFrame(next, true);
 
     const bool wasLast = TabCount() == 1;
-    if (frame)
-        frame->TabButton = nullptr;
-    if (button) {
-        button->Frame = nullptr;
-        RemoveTab(button);
+    if (const int index = IndexOf(frame); index >= 0) {
+        // The successor is the current tab already; the strip picks none itself.
+        const QScopedValueRollback<bool> updating(FUpdatingStrip, true);
+        FStrip->removeTab(index);
     }
+    // Out of the stack, so the stack never shows it again; it stays the
+    // stack's child until it is freed.
+    if (FStack)
+        FStack->removeWidget(frame);
     // The closing frame is out of the bar already, so a close asked for again
     // meanwhile finds it in FClosing; the new frame is made at once.
     auto* form = qobject_cast<TWebViewForm*>(FOwner.data());
@@ -665,16 +351,11 @@ bool TTabBarFrame::CloseFrame(TFrameBase* Frame)
 
     if (!frame)
         return true;
-    // With no successor the bar still sits in the closing frame; it belongs
-    // to the window and must outlive the frame.
-    if (frame->isAncestorOf(this) && FOwner) {
-        setParent(FOwner);
-        hide();
-    }
     if (form && form->ActiveFrame.data() == frame.data())
         form->ActiveFrame = nullptr;
     // The close may have been asked for from inside the frame (its toolbar's
-    // close button), so the frame goes once the current event has returned.
+    // close button) or from its tab's close button, so the frame goes once
+    // the current event has returned.
     frame->SetFrameVisible(false);
     FreeClosedFrame(frame);
     return true;
@@ -682,11 +363,7 @@ bool TTabBarFrame::CloseFrame(TFrameBase* Frame)
 
 bool TTabBarFrame::IsClosing(const TFrameBase* Frame) const
 {
-    for (const auto& f : FClosing) {
-        if (f && f == Frame)
-            return true;
-    }
-    return false;
+    return std::any_of(FClosing.begin(), FClosing.end(), [Frame](const auto& f) { return f && f == Frame; });
 }
 
 bool TTabBarFrame::FrameExists(const TFrameBase* Frame) const
@@ -705,23 +382,12 @@ bool TTabBarFrame::FrameExists(const TFrameBase* Frame) const
     return false;
 }
 
-TTabButton* TTabBarFrame::FindTab(const TFrameBase* Frame) const
-{
-    if (!Frame)
-        return nullptr;
-    for (TTabButton* b : Buttons) {
-        if (b->Frame == Frame)
-            return b;
-    }
-    return nullptr;
-}
-
 TFrameBase* TTabBarFrame::FindNeighbourFrame(const TFrameBase* Frame) const
 {
-    const int n = static_cast<int>(Buttons.indexOf(FindTab(Frame)));
+    const int n = IndexOf(Frame);
     const int count = TabCount();
     auto usable = [&](int i) -> TFrameBase* {
-        TFrameBase* f = Buttons[i]->Frame;
+        TFrameBase* f = FrameAt(i);
         return f && f != Frame && FrameExists(f) ? f : nullptr;
     };
     for (int i = n + 1; i < count; ++i) {

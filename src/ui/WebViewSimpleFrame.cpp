@@ -120,8 +120,6 @@ void TWebViewSimpleFrame::AlignControls()
         top += c->height();
     };
     placeTop(HeaderControl.data());
-    if (TabBar.data() != static_cast<QWidget*>(HeaderControl.data()))
-        placeTop(TabBar.data());
     for (const QPointer<QWidget>& c : std::as_const(FBottomAligned)) {
         if (!c || c->parentWidget() != this)
             continue;
@@ -290,22 +288,6 @@ void TWebViewSimpleFrame::SetFrameVisible(bool Visible)
     if (WebView && WebView->WindowParent)
         WebView->WindowParent->setVisible(Visible);
     setVisible(Visible);
-}
-
-void TWebViewSimpleFrame::AttachTabBar(TTabBarFrame* Bar)
-{
-    TabBar = Bar;
-    if (!Bar)
-        return;
-    if (Bar->parentWidget() != this) {
-        // Qt hides a widget that changes its parent; the bar keeps the
-        // visibility the registry gave it.
-        const bool hiddenOnPurpose =
-            Bar->isHidden() && Bar->testAttribute(Qt::WA_WState_ExplicitShowHide);
-        Bar->setParent(this);
-        Bar->setVisible(!hiddenOnPurpose);
-    }
-    AlignControls();
 }
 
 void TWebViewSimpleFrame::FrameResize()

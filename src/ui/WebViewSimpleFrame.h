@@ -19,7 +19,6 @@ class TWebView;
 class TWebViewForm;
 class TTextPanel;
 class TTabBarFrame;
-class TTabButton;
 class TWVBrowser;
 struct TWebViewConfigRec;
 
@@ -53,10 +52,8 @@ public:
     bool ShowPrintDialog();
     void FocusBrowserControl();
 
-    // Registry side: shows or hides the frame together with the engine's view,
-    // and takes the tab bar in below HeaderControl.
+    // Registry side: shows or hides the frame together with the engine's view.
     void SetFrameVisible(bool Visible);
-    void AttachTabBar(TTabBarFrame* TabBar);
 
     void FrameResize();
 
@@ -82,10 +79,10 @@ public:
     bool DesignMode = false;
     TTextPanel* MessagePanel = nullptr;
 
-    // Registry fields; none of them owns what it points to.
+    // The bar placed on top of the frame (a frame's toolbar); not owned.
     QPointer<QWidget> HeaderControl;
+    // Registry fields, set by the tab bar; neither owns what it points to.
     QPointer<TTabBarFrame> TabBar;
-    QPointer<TTabButton> TabButton;
     QPointer<TWebViewSimpleFrame> PreviousFrame;
 
 protected:
@@ -98,9 +95,9 @@ protected:
     bool StartBrowser(TWebViewConfigRec* Config, bool& ConnectTried);
     // Makes BrowserPanel fill the room between the top and bottom bars.
     void AlignBrowserPanel();
-    // Places the bars as frames align their children: HeaderControl and then
-    // the tab bar on top, the bottom bars from the bottom up, the browser
-    // panel (once aligned) in between; heights stay as they are.
+    // Places the bars as frames align their children: HeaderControl on top,
+    // the bottom bars from the bottom up, the browser panel (once aligned)
+    // in between; heights stay as they are.
     void AlignControls();
     // Makes w a bottom bar, below those added before.
     void AddBottomAligned(QWidget* w);

@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QTabBar>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -440,7 +441,7 @@ TEST_F(MainWindowTest, ExportListsPassedAndRefusedRequestsWithTheirTypes)
     ASSERT_TRUE(WaitFor([&] { return Frame()->DocTitleLabel->text().endsWith(QStringLiteral("3 blockiert")); }))
         << Frame()->DocTitleLabel->text().toStdString();
     EXPECT_EQ(Frame()->DocTitleLabel->text(), QString::fromUtf8("Audit \xE2\x80\x94 3 blockiert"));
-    EXPECT_EQ(Form->TabBar->FindTab(Frame())->toolTip(), QStringLiteral("Audit\n3 blockiert"));
+    EXPECT_EQ(Form->TabBar->Strip()->tabToolTip(Form->TabBar->IndexOf(Frame())), QStringLiteral("Audit\n3 blockiert"));
 
     const QString csvFile = Root->filePath(QStringLiteral("audit.csv"));
     const QString harFile = Root->filePath(QStringLiteral("audit.har"));
@@ -744,7 +745,7 @@ TEST_F(MainWindowTest, ALoadingPageShowsItAndStopEndsIt)
     EXPECT_TRUE(Form->Action(TCommand::Stop)->isEnabled());
     EXPECT_TRUE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")))
         << Frame()->DocTitleLabel->text().toStdString();
-    EXPECT_TRUE(Form->TabBar->FindTab(Frame())->CaptionLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
+    EXPECT_TRUE(Form->TabBar->Caption(Frame()).startsWith(QString::fromUtf8("\xE2\x86\xBB")));
     // Escape stops it, as the Stop button does.
     QTest::keyClick(Frame()->AddressEdit, Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([&] { return !Frame()->Loading; }));

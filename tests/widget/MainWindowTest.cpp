@@ -9,7 +9,6 @@
 #include "core/Files.h"
 #include "core/RequestLog.h"
 #include "core/Strings.h"
-#include "core/TabLayout.h"
 #include "ui/FrameBase.h"
 #include "ui/FileDialogs.h"
 #include "ui/TabBarFrame.h"
@@ -41,8 +40,10 @@
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
@@ -701,8 +702,8 @@ TEST_F(MainWindowUiTest, NewWindowsAskedForTogetherEachGetTheirTab)
     QStringList opened;
     ASSERT_TRUE(WaitFor([&] {
         opened.clear();
-        for (TTabButton* button : Form->TabBar->Buttons)
-            if (auto* frame = qobject_cast<TWebViewSimpleFrame*>(button->Frame.data()))
+        for (TFrameBase* f : Form->TabBar->Frames())
+            if (auto* frame = qobject_cast<TWebViewSimpleFrame*>(f))
                 opened << QString::fromUtf8(frame->Address);
         return opened.mid(1) == addresses;
     })) << opened.join(' ').toStdString();
@@ -807,29 +808,30 @@ TEST_F(MainWindowUiTest, ManyTabsStayReachable)
     }
     ASSERT_EQ(TabCount(), 20);
     TTabBarFrame* bar = Form->TabBar;
+    QTabBar* strip = bar->Strip();
+    const QList<QToolButton*> arrows = strip->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(arrows.size(), 2);
     auto inView = [&](const TFrameBase* frame) {
-        const TTabButton* tab = bar->FindTab(frame);
-        return tab && tab->isVisible() && tab->x() >= TabScrollButtonWidth
-            && tab->x() + tab->width() <= bar->width() - TabScrollButtonWidth;
+        const QRect tab = strip->tabRect(bar->IndexOf(frame));
+        if (!strip->rect().contains(tab))
+            return false;
+        for (const QToolButton* arrow : arrows)
+            if (arrow->isVisible() && arrow->geometry().intersects(tab))
+                return false;
+        return true;
     };
-    auto activeIndex = [&] {
-        for (int i = 0; i < bar->Buttons.size(); ++i)
-            if (bar->Buttons[i]->Frame == bar->ActiveFrame)
-                return i;
-        return -1;
-    };
-    EXPECT_TRUE(bar->ScrollLeftBtn->isVisible());
-    EXPECT_TRUE(bar->ScrollRightBtn->isVisible());
+    auto activeIndex = [&] { return bar->IndexOf(bar->ActiveFrame); };
+    for (const QToolButton* arrow : arrows)
+        EXPECT_TRUE(arrow->isVisible());
     EXPECT_EQ(activeIndex(), 19);
-    EXPECT_TRUE(inView(bar->ActiveFrame)) << bar->FindTab(bar->ActiveFrame)->x();
-    EXPECT_FALSE(inView(bar->Buttons[0]->Frame));
+    EXPECT_EQ(strip->currentIndex(), 19);
+    EXPECT_TRUE(inView(bar->ActiveFrame));
+    EXPECT_FALSE(inView(bar->FrameAt(0)));
 
     // Ctrl+Tab from the address field: the first tab, scrolled into view.
     QTest::keyClick(Frame()->AddressEdit, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(activeIndex(), 0);
     EXPECT_TRUE(inView(bar->ActiveFrame));
-    EXPECT_EQ(bar->ScrollOffset, 0);
-    EXPECT_FALSE(bar->ScrollLeftBtn->isEnabled());
     QTest::keyClick(Frame()->AddressEdit, Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(activeIndex(), 1);
     QTest::keyClick(Frame()->AddressEdit, Qt::Key_PageUp, Qt::ControlModifier);
@@ -842,25 +844,28 @@ TEST_F(MainWindowUiTest, ManyTabsStayReachable)
     EXPECT_EQ(activeIndex(), 18);
     EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_Tab, Qt::ControlModifier));
     EXPECT_EQ(activeIndex(), 19);
-    // A longer title widens the active tab; it stays wholly in view.
+    EXPECT_EQ(strip->currentIndex(), 19);
+    // A longer title changes the active tab; it stays wholly in view.
     Browser()->RaiseDocumentTitleChanged(QStringLiteral("Ein viel l\u00E4ngerer Titel der Seite"));
     EXPECT_TRUE(inView(bar->ActiveFrame));
 
-    // The arrows move the strip.
-    const int offset = bar->ScrollOffset;
-    EXPECT_GT(offset, 0);
-    bar->ScrollLeftBtn->click();
-    EXPECT_LT(bar->ScrollOffset, offset);
-    bar->ScrollRightBtn->click();
-    EXPECT_EQ(bar->ScrollOffset, offset);
-    EXPECT_FALSE(bar->ScrollRightBtn->isEnabled());
+    // The arrows move the strip back to its first tab; the frame shown is
+    // always the one of the strip's current tab.
+    QToolButton* left = arrows[0]->arrowType() == Qt::LeftArrow ? arrows[0] : arrows[1];
+    for (int i = 0; i < 40 && !inView(bar->FrameAt(0)); ++i) {
+        left->click();
+        EXPECT_EQ(bar->FrameAt(strip->currentIndex()), bar->ActiveFrame.data());
+    }
+    EXPECT_TRUE(inView(bar->FrameAt(0)));
 
-    // Back to two tabs: no arrows, the strip starts at its gap again.
+    // Back to two tabs: no arrows, every tab in view.
     while (TabCount() > 2)
         Form->RemoveBrowserMenuClick();
     ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
-    EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
-    EXPECT_EQ(bar->Buttons[0]->x(), TabSpacing);
+    for (const QToolButton* arrow : arrows)
+        EXPECT_FALSE(arrow->isVisible());
+    EXPECT_TRUE(inView(bar->FrameAt(0)));
+    EXPECT_TRUE(inView(bar->FrameAt(1)));
 }
 
 // Save and open dialogs start in the documents folder, then in the folder
@@ -923,17 +928,17 @@ TEST_F(MainWindowUiTest, SmallWindowsKeepTheToolbarUsable)
 TEST_F(MainWindowUiTest, TheTabOfALoadingPageSaysSo)
 {
     OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("Erste"));
-    TTabButton* tab = Form->TabBar->FindTab(Frame());
-    ASSERT_TRUE(tab);
-    EXPECT_EQ(tab->CaptionLabel->text(), QStringLiteral("Erste"));
+    TTabBarFrame* bar = Form->TabBar;
+    ASSERT_GE(bar->IndexOf(Frame()), 0);
+    EXPECT_EQ(bar->Caption(Frame()), QStringLiteral("Erste"));
     Engine().AddPage(QStringLiteral("https://b.test/"), TFakePage{200, QStringLiteral("Zweite"), QStringLiteral("x"), {}});
     Engine().HoldCompletions = true;
     ASSERT_TRUE(Frame()->Navigate("https://b.test/"));
-    EXPECT_EQ(tab->CaptionLabel->text(), QString::fromUtf8("\xE2\x86\xBB Erste"));
+    EXPECT_EQ(bar->Caption(Frame()), QString::fromUtf8("\xE2\x86\xBB Erste"));
     Engine().HoldCompletions = false;
     Engine().Flush();
-    ASSERT_TRUE(WaitFor([&] { return tab->CaptionLabel->text() == QStringLiteral("Zweite"); }))
-        << tab->CaptionLabel->text().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return bar->Caption(Frame()) == QStringLiteral("Zweite"); }))
+        << bar->Caption(Frame()).toStdString();
 }
 
 // A window started with switches shows them, and a new window is started
@@ -1723,9 +1728,11 @@ TEST_F(MainWindowUiTest, TitleLineAndTabShowRefusalsAndSwitchesAtOnce)
     OpenPageAsAdded(QStringLiteral("https://a.test/"));
     ASSERT_TRUE(WaitFor([&] { return Frame()->DocTitleLabel->text() == QString::fromUtf8("Seite \xE2\x80\x94 3 blockiert"); }))
         << Frame()->DocTitleLabel->text().toStdString();
-    TTabButton* tab = Form->TabBar->FindTab(Frame());
-    ASSERT_NE(tab, nullptr);
-    EXPECT_EQ(tab->toolTip(), QStringLiteral("Seite\n3 blockiert"));
+    const int tab = Form->TabBar->IndexOf(Frame());
+    ASSERT_GE(tab, 0);
+    EXPECT_EQ(Form->TabBar->Strip()->tabToolTip(tab), QStringLiteral("Seite\n3 blockiert"));
+    // The count is the tooltip's; the caption is the title.
+    EXPECT_EQ(Form->TabBar->Caption(Frame()), QStringLiteral("Seite"));
 
     Form->OnlineEnabledMenuClick();
     EXPECT_EQ(Frame()->DocTitleLabel->text(), QString::fromUtf8("Seite \xE2\x80\x94 3 blockiert \xC2\xB7 Offline"));
@@ -1743,7 +1750,7 @@ TEST_F(MainWindowUiTest, TitleLineAndTabShowRefusalsAndSwitchesAtOnce)
     ASSERT_TRUE(Frame()->Navigate("https://b.test/"));
     ASSERT_TRUE(WaitFor([&] { return Frame()->DocTitleLabel->text() == QStringLiteral("Zwei"); }))
         << Frame()->DocTitleLabel->text().toStdString();
-    EXPECT_EQ(tab->toolTip(), QStringLiteral("Zwei"));
+    EXPECT_EQ(Form->TabBar->Strip()->tabToolTip(Form->TabBar->IndexOf(Frame())), QStringLiteral("Zwei"));
 }
 
 TEST_F(MainWindowUiTest, HistoryListsTheVisitsOfAllTabsNewestFirst)

@@ -1,18 +1,22 @@
+// The tab bar: its strip (a QTabBar: captions, close buttons, middle click,
+// dragging, scrolling) and the frame registry behind it, on a window that
+// keeps its frames in a stack below the bar as the main window does.
 #include "ui/TabBarFrame.h"
 
 #include "browser/MessageBoxes.h"
 #include "ui/WebViewSimpleFrame.h"
-#include "core/TabLayout.h"
 
+#include "support/WaitFor.h"
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QDragMoveEvent>
-#include <QDropEvent>
-#include <QLabel>
-#include <QMimeData>
 #include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -34,358 +38,79 @@ private:
     TMessageBoxHook previous;
 };
 
-// Frames and tabs are freed once the current event has returned.
+// Frames are freed once the current event has returned.
 void FlushDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void SendMouse(QWidget* target, QEvent::Type type, QPoint pos = QPoint(3, 3))
+void SendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint pos)
 {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), Qt::LeftButton, held,
-                      Qt::NoModifier);
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)),
+                      type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
 
-QList<QByteArray> Captions(const TTabBarFrame* bar)
+// The close button Qt gives a tab, on whichever side the style puts it.
+QAbstractButton* CloseButtonOf(QTabBar* strip, int index)
 {
-    QList<QByteArray> result;
-    for (const TTabButton* b : bar->Buttons)
-        result << b->CaptionLabel->text().toUtf8();
-    return result;
+    for (auto side : {QTabBar::RightSide, QTabBar::LeftSide})
+        if (auto* button = qobject_cast<QAbstractButton*>(strip->tabButton(index, side)))
+            return button;
+    return nullptr;
 }
 
-QList<int> Lefts(const TTabBarFrame* bar)
+// The strip's arrows that scroll it while its tabs do not fit.
+QList<QToolButton*> ScrollButtons(const QTabBar* strip)
 {
-    QList<int> result;
-    for (const TTabButton* b : bar->Buttons)
-        result << b->x();
-    return result;
+    return strip->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-// ---------------------------------------------------------------- the strip
-
-// A bar on a host that sits on a window, so the tabs measure their captions.
-class TabStripTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        top.resize(900, 200);
-        host = new QWidget(&top);
-        host->resize(900, 200);
-        bar = new TTabBarFrame(host);
-        bar->resize(800, bar->height());
-        top.show();
-    }
-
-    TTabButton* Tab(int i) const { return bar->Buttons[i]; }
-
-    void AddTabs(const QList<QByteArray>& captions)
-    {
-        for (const auto& c : captions)
-            bar->AddTab(c);
-    }
-
-    QWidget top;
-    QWidget* host = nullptr;
-    TTabBarFrame* bar = nullptr;
-};
-
-TEST_F(TabStripTest, BarAndTabSizes)
+// Whether tab index is wholly in view: inside the strip, clear of its arrows.
+bool TabInView(const QTabBar* strip, int index)
 {
-    EXPECT_EQ(bar->height(), 36);
-    EXPECT_EQ(bar->Spacing, 6);
-    EXPECT_EQ(bar->TabCount(), 0);
-    EXPECT_EQ(bar->LayoutTabs(), 6);
-    TTabButton* tab = bar->AddTab("1");
-    EXPECT_EQ(bar->TabCount(), 1);
-    EXPECT_EQ(tab->parentWidget(), bar);
-    EXPECT_EQ(tab->CaptionLabel->text(), "1");
-    EXPECT_EQ(tab->geometry(), QRect(6, 4, 162, 28));
-    EXPECT_EQ(tab->CloseButton->text(), QString(QChar(0x00D7)));
-    EXPECT_EQ(tab->CloseButton->toolTip(), "close tab");
-    EXPECT_EQ(tab->CloseButton->geometry(), QRect(162 - 20 - 6, 4, 20, 20));
+    const QRect tab = strip->tabRect(index);
+    if (index < 0 || !strip->rect().contains(tab))
+        return false;
+    for (const QToolButton* arrow : ScrollButtons(strip))
+        if (arrow->isVisible() && arrow->geometry().intersects(tab))
+            return false;
+    return true;
 }
 
-TEST_F(TabStripTest, TabWithoutBarIs162Wide)
-{
-    TTabButton loose;
-    EXPECT_EQ(loose.width(), 162);
-    EXPECT_EQ(loose.height(), 28);
-    // Without a bar on a parent the caption cannot be measured: 120 is assumed.
-    loose.SetTabCaption(QByteArray(25, 'W'));
-    EXPECT_EQ(loose.width(), 162);
-}
-
-TEST_F(TabStripTest, ThreeTabsAt6And174And342)
-{
-    AddTabs({"1", "2", "3"});
-    EXPECT_EQ(Lefts(bar), (QList<int>{6, 174, 342}));
-    EXPECT_EQ(bar->LayoutTabs(), 510);
-    for (const TTabButton* b : bar->Buttons) {
-        EXPECT_EQ(b->width(), 162);
-        EXPECT_EQ(b->y(), 4);
-        EXPECT_EQ(b->height(), 28);
-    }
-}
-
-struct CaptionCase {
-    const char* name;
-    QByteArray title;
-    QString caption;
-    QString hint;
-};
-
-void PrintTo(const CaptionCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class TabCaptionTest : public TabStripTest, public ::testing::WithParamInterface<CaptionCase> {};
-
-TEST_P(TabCaptionTest, CaptionIsTrimmedAndShortenedHintIsTheFullTitle)
-{
-    TTabButton* tab = bar->AddTab("1");
-    tab->SetTabCaption(GetParam().title);
-    EXPECT_EQ(tab->CaptionLabel->text(), GetParam().caption);
-    EXPECT_EQ(tab->toolTip(), GetParam().hint);
-}
-
-INSTANTIATE_TEST_SUITE_P(Titles, TabCaptionTest, ::testing::Values(
-    CaptionCase{"short", "Startseite", "Startseite", "Startseite"},
-    CaptionCase{"thirty", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", "ABCDEFGHIJKLMNOPQRSTUVWXY...",
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"},
-    CaptionCase{"exactly25", "ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRSTUVWXY",
-                "ABCDEFGHIJKLMNOPQRSTUVWXY"},
-    CaptionCase{"blanksAround", "   Mitte  ", "Mitte", "Mitte"},
-    CaptionCase{"umlauts", "Übersicht über Änderungen der Größen", "Übersicht über Änderungen...",
-                "Übersicht über Änderungen der Größen"},
-    CaptionCase{"empty", "", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(TabStripTest, TitleMarkupIsShownAsText)
-{
-    TTabButton* tab = bar->AddTab("1");
-    tab->SetTabCaption("<b>fett</b>");
-    EXPECT_EQ(tab->CaptionLabel->textFormat(), Qt::PlainText);
-    EXPECT_EQ(tab->CaptionLabel->text(), "<b>fett</b>");
-    EXPECT_TRUE(tab->toolTip().contains("&lt;b&gt;fett&lt;/b&gt;"));
-}
-
-TEST_F(TabStripTest, LongCaptionWidensAndShorterOneDoesNotNarrow)
-{
-    AddTabs({"1", "2"});
-    TTabButton* tab = Tab(0);
-    tab->SetTabCaption(QByteArray(30, 'W'));
-    const QString shown = tab->CaptionLabel->text();
-    ASSERT_EQ(shown, QString(25, 'W') + "...");
-    const int wide = bar->fontMetrics().horizontalAdvance(shown) + 20 + 22;
-    ASSERT_GT(wide, 162);
-    EXPECT_EQ(tab->width(), wide);
-    EXPECT_EQ(tab->CloseButton->x(), wide - 20 - 6);
-    // The tab behind moves along.
-    EXPECT_EQ(Tab(1)->x(), 6 + wide + 6);
-
-    tab->SetTabCaption("x");
-    EXPECT_EQ(tab->CaptionLabel->text(), "x");
-    EXPECT_EQ(tab->width(), wide);
-    EXPECT_EQ(Tab(1)->x(), 6 + wide + 6);
-}
-
-// Tabs that do not fit first get narrower (the caption cut, the close button
-// in place), down to a minimum; only then does the strip scroll. With room
-// again they get their widths back.
-TEST_F(TabStripTest, TabsShrinkBeforeTheStripScrolls)
-{
-    AddTabs({"1", "2", "3", "4"});
-    for (const TTabButton* b : bar->Buttons)
-        EXPECT_EQ(b->width(), 162);
-    AddTabs({"5", "6"});
-    EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
-    // 800 pixels less seven gaps, in six.
-    for (const TTabButton* b : bar->Buttons) {
-        EXPECT_EQ(b->width(), (800 - 7 * 6) / 6);
-        EXPECT_EQ(b->CloseButton->geometry().right(), b->width() - 7);
-        EXPECT_LE(b->CaptionLabel->geometry().right(), b->CloseButton->x());
-    }
-    EXPECT_LE(Tab(5)->geometry().right(), bar->width());
-    // A long title makes the tab want more, but it stays as narrow as the rest.
-    Tab(0)->SetTabCaption(QByteArray(30, 'W'));
-    EXPECT_EQ(Tab(0)->width(), Tab(1)->width());
-    EXPECT_GT(Tab(0)->NaturalWidth(), 162);
-    // Cut with "…"; the caption itself stays whole.
-    EXPECT_TRUE(Tab(0)->CaptionLabel->text().endsWith(QChar(0x2026))) << Tab(0)->CaptionLabel->text().toStdString();
-    EXPECT_EQ(Tab(0)->Caption(), QString(25, 'W') + "...");
-    EXPECT_EQ(Tab(1)->CaptionLabel->text(), "2");
-    EXPECT_LE(Tab(0)->CaptionLabel->geometry().right(), Tab(0)->CloseButton->x());
-
-    AddTabs({"7", "8"});
-    EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
-    EXPECT_GE(Tab(7)->width(), TabMinimumWidth);
-    AddTabs({"9"});
-    EXPECT_TRUE(bar->ScrollLeftBtn->isVisible());
-    for (const TTabButton* b : bar->Buttons)
-        EXPECT_EQ(b->width(), TabMinimumWidth);
-    // Still a few characters of the caption show.
-    EXPECT_GE(Tab(0)->CaptionLabel->width(), bar->fontMetrics().horizontalAdvance(QStringLiteral("WWW")));
-    EXPECT_TRUE(Tab(0)->CaptionLabel->text().startsWith(QStringLiteral("WW")));
-
-    while (bar->TabCount() > 3)
-        bar->RemoveTab(bar->Buttons.back());
-    EXPECT_FALSE(bar->ScrollLeftBtn->isVisible());
-    EXPECT_EQ(Tab(0)->width(), Tab(0)->NaturalWidth());
-    EXPECT_GT(Tab(0)->width(), 162);
-    EXPECT_EQ(Tab(1)->width(), 162);
-    EXPECT_EQ(Tab(0)->CaptionLabel->text(), QString(25, 'W') + "...");
-    EXPECT_EQ(Tab(0)->CaptionLabel->width(), Tab(0)->CaptionLabel->sizeHint().width());
-}
-
-TEST_F(TabStripTest, SameTitleTwiceDoesNotLayOutAgain)
-{
-    AddTabs({"1", "2"});
-    Tab(0)->SetTabCaption("Seite");
-    // A layout would put the second tab back at 174.
-    Tab(1)->move(400, 4);
-    Tab(0)->SetTabCaption("Seite");
-    Tab(0)->SetTabCaption("  Seite ");
-    EXPECT_EQ(Tab(1)->x(), 400);
-    Tab(0)->SetTabCaption("Andere Seite");
-    EXPECT_EQ(Tab(1)->x(), 174);
-}
-
-// --- dragging
-
-class TabDragTest : public TabStripTest {
-protected:
-    void SetUp() override
-    {
-        TabStripTest::SetUp();
-        AddTabs({"A", "B", "C"});
-    }
-
-    bool DragOver(TTabBarFrame* target, const TTabButton* dragged, int x)
-    {
-        std::unique_ptr<QMimeData> data(dragged->CreateDragData());
-        return DragOver(target, data.get(), x);
-    }
-    static bool DragOver(TTabBarFrame* target, const QMimeData* data, int x)
-    {
-        QDragMoveEvent event(QPoint(x, 18), Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-        target->TabDragOver(&event);
-        return event.isAccepted();
-    }
-    static bool Drop(TTabBarFrame* target, const TTabButton* dragged, int x)
-    {
-        std::unique_ptr<QMimeData> data(dragged->CreateDragData());
-        QDropEvent event(QPointF(x, 18), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        target->TabDragDrop(&event);
-        return event.isAccepted();
-    }
-};
-
-TEST_F(TabDragTest, DragABehindCGivesBCA)
-{
-    // C's middle is at 342 + 81 = 423.
-    EXPECT_TRUE(DragOver(bar, Tab(0), 430));
-    EXPECT_TRUE(bar->DropMark->isVisibleTo(bar));
-    EXPECT_EQ(bar->DropMark->geometry(), QRect(342 + 162 + 3, 4, 2, 28));
-
-    EXPECT_TRUE(Drop(bar, Tab(0), 430));
-    EXPECT_EQ(Captions(bar), (QList<QByteArray>{"B", "C", "A"}));
-    EXPECT_EQ(Lefts(bar), (QList<int>{6, 174, 342}));
-    EXPECT_FALSE(bar->DropMark->isVisibleTo(bar));
-}
-
-TEST_F(TabDragTest, DropsThatKeepTheOrder)
-{
-    // Left of B's middle (174 + 81 = 255), onto A's own place, and exactly on
-    // B's middle (which counts as left of it).
-    for (int x : {200, 10, 254}) {
-        EXPECT_TRUE(Drop(bar, Tab(0), x)) << x;
-        EXPECT_EQ(Captions(bar), (QList<QByteArray>{"A", "B", "C"})) << x;
-    }
-}
-
-TEST_F(TabDragTest, DragCToTheFront)
-{
-    EXPECT_TRUE(DragOver(bar, Tab(2), 0));
-    EXPECT_EQ(bar->DropMark->x(), 3);
-    EXPECT_TRUE(Drop(bar, Tab(2), 0));
-    EXPECT_EQ(Captions(bar), (QList<QByteArray>{"C", "A", "B"}));
-}
-
-TEST_F(TabDragTest, DragFromAnotherWindowsBarIsRefused)
-{
-    QWidget otherTop;
-    auto* otherHost = new QWidget(&otherTop);
-    auto* otherBar = new TTabBarFrame(otherHost);
-    TTabButton* foreign = otherBar->AddTab("X");
-
-    bar->ShowDropMark(1);
-    EXPECT_FALSE(DragOver(bar, foreign, 430));
-    EXPECT_FALSE(bar->DropMark->isVisibleTo(bar));
-    EXPECT_FALSE(Drop(bar, foreign, 430));
-    EXPECT_EQ(Captions(bar), (QList<QByteArray>{"A", "B", "C"}));
-    EXPECT_EQ(Captions(otherBar), (QList<QByteArray>{"X"}));
-}
-
-TEST_F(TabDragTest, OtherDragDataIsRefused)
-{
-    QMimeData text;
-    text.setText("A");
-    EXPECT_FALSE(DragOver(bar, &text, 430));
-
-    // A tab that has left the bar no longer counts as one of its tabs.
-    std::unique_ptr<QMimeData> stale(Tab(0)->CreateDragData());
-    bar->RemoveTab(Tab(0));
-    EXPECT_FALSE(DragOver(bar, stale.get(), 430));
-    FlushDeletes();
-}
-
-TEST_F(TabDragTest, DropMarkPositions)
-{
-    bar->ShowDropMark(0);
-    EXPECT_EQ(bar->DropMark->geometry(), QRect(3, 4, 2, 28));
-    bar->ShowDropMark(2);
-    EXPECT_EQ(bar->DropMark->x(), 339);
-    bar->ShowDropMark(4);
-    EXPECT_FALSE(bar->DropMark->isVisibleTo(bar));
-    bar->ShowDropMark(-1);
-    EXPECT_FALSE(bar->DropMark->isVisibleTo(bar));
-}
-
-// --------------------------------------------------------- the registry
-
-// A browser window that counts the hooks the registry calls. With
-// OpensFrames it opens a frame on NewBrowserFrame the way the main window
-// does: the shown frame is hidden and the bar's active frame cleared first,
-// so the new frame remembers no predecessor.
+// A browser window that counts the hooks the registry calls, with the tab
+// bar above a stack of frames. With OpensFrames it opens a frame on
+// NewBrowserFrame the way the main window does: the shown frame is hidden
+// and the bar's active frame cleared first, so the new frame remembers no
+// predecessor.
 class TestForm : public TWebViewForm {
 public:
     TestForm()
     {
-        setCentralWidget(new QWidget(this));
+        auto* area = new QWidget(this);
+        auto* column = new QVBoxLayout(area);
+        column->setContentsMargins(0, 0, 0, 0);
+        Stack = new QStackedWidget(area);
+        TabBar = new TTabBarFrame(this, Stack);
+        column->addWidget(TabBar);
+        column->addWidget(Stack, 1);
+        setCentralWidget(area);
         resize(1000, 700);
-        TabBar = new TTabBarFrame(this);
     }
 
     TWebViewSimpleFrame* AddFrame()
     {
-        auto* frame = new TWebViewSimpleFrame(centralWidget());
+        auto* frame = new TWebViewSimpleFrame(Stack);
         frame->hide();
-        TTabButton* tab = TabBar->AddTab(QByteArray::number(TabBar->TabCount() + 1));
-        tab->Frame = frame;
-        frame->TabButton = tab;
+        TabBar->AddFrame(frame, QByteArray::number(TabBar->TabCount() + 1));
         TabBar->changeToFrame(frame, false);
         return frame;
     }
 
     TWebViewSimpleFrame* AddFrameAsMainWindow()
     {
-        if (TabBar->ActiveFrame)
-            TabBar->ActiveFrame->hide();
-        TabBar->ActiveFrame = nullptr;
+        TabBar->DeactivateFrame();
         return AddFrame();
     }
 
@@ -401,6 +126,7 @@ public:
         TWebViewForm::ShowDocumentTitle(Frame, Title);
     }
 
+    QStackedWidget* Stack = nullptr;
     TTabBarFrame* TabBar = nullptr;
     bool OpensFrames = false;
     int NewFrameCalls = 0;
@@ -418,6 +144,7 @@ protected:
         B = form->AddFrameAsMainWindow();
         C = form->AddFrameAsMainWindow();
         bar = form->TabBar;
+        strip = bar->Strip();
     }
     void TearDown() override
     {
@@ -425,54 +152,60 @@ protected:
         FlushDeletes();
     }
 
-    // Exactly one frame shows, and the bar and the window agree on it.
+    // Exactly one frame shows, and the bar, its strip, the stack and the
+    // window agree on it.
     void ExpectActive(TWebViewSimpleFrame* frame)
     {
         EXPECT_EQ(bar->ActiveFrame.data(), frame);
         EXPECT_EQ(form->ActiveFrame.data(), frame);
         for (auto* f : form->findChildren<TWebViewSimpleFrame*>())
-            EXPECT_EQ(!f->isHidden(), f == frame) << f->TabButton.data();
+            EXPECT_EQ(!f->isHidden(), f == frame) << bar->IndexOf(f);
         if (frame) {
             EXPECT_EQ(frame->TabBar.data(), bar);
-            TTabButton* tab = bar->FindTab(frame);
-            ASSERT_NE(tab, nullptr);
-            EXPECT_TRUE(tab->autoFillBackground());
-            EXPECT_EQ(tab->backgroundRole(), QPalette::Highlight);
+            ASSERT_GE(bar->IndexOf(frame), 0);
+            EXPECT_EQ(strip->currentIndex(), bar->IndexOf(frame));
+            EXPECT_EQ(form->Stack->currentWidget(), frame);
         }
     }
 
-    // The frames of the tabs, left to right.
-    QList<TFrameBase*> TabFrames() const
-    {
-        QList<TFrameBase*> result;
-        for (const TTabButton* b : bar->Buttons)
-            result << b->Frame.data();
-        return result;
-    }
+    int TabX(TFrameBase* frame) const { return strip->tabRect(bar->IndexOf(frame)).center().x(); }
+    QPoint TabCentre(TFrameBase* frame) const { return strip->tabRect(bar->IndexOf(frame)).center(); }
 
     std::unique_ptr<TestForm> form;
     TTabBarFrame* bar = nullptr;
+    QTabBar* strip = nullptr;
     TWebViewSimpleFrame* A = nullptr;
     TWebViewSimpleFrame* B = nullptr;
     TWebViewSimpleFrame* C = nullptr;
     MessageCatcher boxes;
 };
 
-TEST_F(RegistryTest, NewFramesAreRegisteredAndShown)
+// ---------------------------------------------------------------- the registry
+
+TEST_F(RegistryTest, NewFramesAreRegisteredAndShownInTheStack)
 {
     ExpectActive(C);
-    EXPECT_EQ(TabFrames(), (QList<TFrameBase*>{A, B, C}));
+    EXPECT_EQ(bar->Frames(), (QList<TFrameBase*>{A, B, C}));
+    EXPECT_EQ(form->Stack->count(), 3);
     for (auto* f : {A, B, C}) {
-        EXPECT_EQ(f->TabButton->Frame.data(), f);
+        EXPECT_EQ(f->parentWidget(), form->Stack);
         EXPECT_TRUE(bar->FrameExists(f));
         EXPECT_EQ(f->PreviousFrame.data(), nullptr);
     }
-    for (int i : {0, 1}) {
-        EXPECT_FALSE(bar->Buttons[i]->autoFillBackground());
-        EXPECT_EQ(bar->Buttons[i]->backgroundRole(), QPalette::Button);
-    }
+    // The bar stays above the frames, never inside one.
+    EXPECT_EQ(bar->parentWidget(), form->centralWidget());
+    EXPECT_LE(bar->geometry().bottom(), form->Stack->geometry().top());
     EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->Caption(A), "1");
+    EXPECT_EQ(bar->AddFrame(A, "again"), 0);  // a frame keeps its one tab
+    EXPECT_EQ(bar->TabCount(), 3);
     EXPECT_TRUE(boxes.messages.isEmpty());
+    // The strip as a browser's: closable, movable, cut captions, arrows.
+    EXPECT_TRUE(strip->tabsClosable());
+    EXPECT_TRUE(strip->isMovable());
+    EXPECT_EQ(strip->elideMode(), Qt::ElideRight);
+    EXPECT_TRUE(strip->usesScrollButtons());
+    EXPECT_FALSE(strip->expanding());
 }
 
 TEST_F(RegistryTest, BarIsShownOnlyWhenActivatedWithMoreThanOneTab)
@@ -549,20 +282,24 @@ TEST_F(RegistryTest, ClosingReturnsToThePredecessor)
     bar->changeToFrame(B, false);
     ASSERT_EQ(B->PreviousFrame.data(), A);
 
+    QList<TFrameBase*> announced;
+    QObject::connect(bar, &TTabBarFrame::FrameClosing, [&](TFrameBase* f) {
+        // Announced while the frame still has its tab.
+        EXPECT_GE(bar->IndexOf(f), 0);
+        announced << f;
+    });
     QPointer<TWebViewSimpleFrame> closed(B);
-    QPointer<TTabButton> tab(B->TabButton.data());
     EXPECT_TRUE(bar->CloseFrame(B));
+    EXPECT_EQ(announced, QList<TFrameBase*>{B});
     ExpectActive(A);
-    EXPECT_EQ(TabFrames(), (QList<TFrameBase*>{A, C}));
+    EXPECT_EQ(bar->Frames(), (QList<TFrameBase*>{A, C}));
+    EXPECT_EQ(form->Stack->count(), 2);
     // Taken off the registry at once, freed once the event has returned.
     EXPECT_FALSE(bar->FrameExists(closed));
     EXPECT_TRUE(closed->isHidden());
-    EXPECT_EQ(closed->TabButton.data(), nullptr);
     EXPECT_EQ(closed->PreviousFrame.data(), nullptr);
     FlushDeletes();
     EXPECT_TRUE(closed.isNull());
-    EXPECT_TRUE(tab.isNull());
-    EXPECT_EQ(Lefts(bar), (QList<int>{6, 174}));
     EXPECT_EQ(form->NewFrameCalls, 0);
 }
 
@@ -577,7 +314,7 @@ TEST_F(RegistryTest, ClosingWithThePredecessorGoneTakesTheRightNeighbour)
     bar->CloseFrame(B);
     ExpectActive(C);
     FlushDeletes();
-    EXPECT_EQ(TabFrames(), (QList<TFrameBase*>{C}));
+    EXPECT_EQ(bar->Frames(), (QList<TFrameBase*>{C}));
 }
 
 TEST_F(RegistryTest, ClosingTheRightmostTakesTheLeftNeighbour)
@@ -600,7 +337,7 @@ TEST_F(RegistryTest, ClosingABackgroundTabActivatesItsPredecessor)
     ExpectActive(A);
     EXPECT_EQ(A->PreviousFrame.data(), nullptr);
     FlushDeletes();
-    EXPECT_EQ(TabFrames(), (QList<TFrameBase*>{A, C}));
+    EXPECT_EQ(bar->Frames(), (QList<TFrameBase*>{A, C}));
 }
 
 TEST_F(RegistryTest, ClosingAFrameThatIsClosingIsDoneAlready)
@@ -623,7 +360,7 @@ TEST_F(RegistryTest, ClosingTheLastFrameOpensANewOne)
     EXPECT_TRUE(bar->CloseFrame(C));
     EXPECT_EQ(form->NewFrameCalls, 1);
     ASSERT_EQ(bar->TabCount(), 1);
-    auto* replacement = qobject_cast<TWebViewSimpleFrame*>(bar->Buttons[0]->Frame.data());
+    auto* replacement = qobject_cast<TWebViewSimpleFrame*>(bar->FrameAt(0));
     ASSERT_NE(replacement, nullptr);
     EXPECT_NE(replacement, C);
     ExpectActive(replacement);
@@ -636,9 +373,6 @@ TEST_F(RegistryTest, BaseWindowIsLeftWithoutFrameButKeepsItsBar)
 {
     bar->CloseFrame(A);
     bar->CloseFrame(B);
-    // The bar sits in the frame that closes.
-    bar->setParent(C);
-    QPointer<TTabBarFrame> keptBar(bar);
     QPointer<TWebViewSimpleFrame> last(C);
     EXPECT_TRUE(bar->CloseFrame(C));
     EXPECT_EQ(form->NewFrameCalls, 1);
@@ -647,72 +381,9 @@ TEST_F(RegistryTest, BaseWindowIsLeftWithoutFrameButKeepsItsBar)
     EXPECT_EQ(form->ActiveFrame.data(), nullptr);
     FlushDeletes();
     EXPECT_TRUE(last.isNull());
-    ASSERT_FALSE(keptBar.isNull());
-    EXPECT_EQ(bar->parentWidget(), form.get());
+    EXPECT_EQ(bar->parentWidget(), form->centralWidget());
+    EXPECT_EQ(form->Stack->count(), 0);
     EXPECT_TRUE(form->findChildren<TWebViewSimpleFrame*>().isEmpty());
-}
-
-TEST_F(RegistryTest, TabCloseButtonClosesItsFrame)
-{
-    QPointer<TWebViewSimpleFrame> closed(A);
-    A->TabButton->CloseButton->click();
-    // A remembers no predecessor: its right-hand neighbour takes over.
-    ExpectActive(B);
-    FlushDeletes();
-    EXPECT_TRUE(closed.isNull());
-    EXPECT_EQ(TabFrames(), (QList<TFrameBase*>{B, C}));
-
-    // A tab that stands for no frame closes nothing.
-    TTabButton* loose = bar->AddTab("leer");
-    loose->CloseButton->click();
-    EXPECT_EQ(bar->TabCount(), 3);
-}
-
-TEST_F(RegistryTest, ClickingATabActivatesItsFrame)
-{
-    TTabButton* tabA = A->TabButton;
-    SendMouse(tabA, QEvent::MouseButtonPress);
-    ExpectActive(C);  // a tab switches on the release
-    SendMouse(tabA, QEvent::MouseButtonRelease);
-    ExpectActive(A);
-    EXPECT_EQ(A->PreviousFrame.data(), C);
-
-    // A press on the caption switches at once.
-    SendMouse(B->TabButton->CaptionLabel, QEvent::MouseButtonPress, QPoint(1, 1));
-    ExpectActive(B);
-    EXPECT_EQ(B->PreviousFrame.data(), A);
-    SendMouse(B->TabButton->CaptionLabel, QEvent::MouseButtonRelease, QPoint(1, 1));
-
-    // The active tab's caption does nothing.
-    form->Titles.clear();
-    SendMouse(B->TabButton->CaptionLabel, QEvent::MouseButtonPress, QPoint(1, 1));
-    ExpectActive(B);
-    EXPECT_EQ(B->PreviousFrame.data(), A);
-    EXPECT_TRUE(form->Titles.isEmpty());
-    EXPECT_TRUE(boxes.messages.isEmpty());
-}
-
-TEST_F(RegistryTest, TabOffTheBarSaysSo)
-{
-    TTabButton loose;
-    loose.Frame = A;
-    loose.Click();
-    EXPECT_EQ(boxes.messages, QStringList{"not TTabBarFrame"});
-    ExpectActive(C);
-}
-
-TEST_F(RegistryTest, UpdateTabCaptionShowsTheFramesTitle)
-{
-    B->DocumentTitle = "  Eine sehr lange Überschrift der Seite B  ";
-    bar->UpdateTabCaption(B);
-    EXPECT_EQ(B->TabButton->CaptionLabel->text(), "Eine sehr lange Überschri...");
-    EXPECT_EQ(B->TabButton->toolTip(), "Eine sehr lange Überschrift der Seite B");
-    // Through the window base, which knows only TTabBarFrame_Base.
-    TTabBarFrame_Base* base = bar;
-    C->DocumentTitle = "C";
-    base->UpdateTabCaption(C);
-    EXPECT_EQ(C->TabButton->CaptionLabel->text(), "C");
-    base->UpdateTabCaption(nullptr);
 }
 
 TEST_F(RegistryTest, NeighbourSearch)
@@ -723,9 +394,267 @@ TEST_F(RegistryTest, NeighbourSearch)
     // Without a tab of its own the whole strip is searched from the left.
     auto* unregistered = new TWebViewSimpleFrame(form->centralWidget());
     EXPECT_EQ(bar->FindNeighbourFrame(unregistered), A);
-    EXPECT_EQ(bar->FindTab(unregistered), nullptr);
-    EXPECT_EQ(bar->FindTab(nullptr), nullptr);
-    EXPECT_EQ(bar->MarkActiveTab(nullptr), nullptr);
+    EXPECT_EQ(bar->IndexOf(unregistered), -1);
+    EXPECT_EQ(bar->IndexOf(nullptr), -1);
+    EXPECT_EQ(bar->FrameAt(3), nullptr);
+    EXPECT_EQ(bar->FrameAt(-1), nullptr);
+    // The neighbours of the active tab, wrapping around.
+    EXPECT_EQ(bar->NeighbourFrame(1), A);
+    EXPECT_EQ(bar->NeighbourFrame(-1), B);
+}
+
+// ---------------------------------------------------------------- the strip
+
+TEST_F(RegistryTest, ClickingATabActivatesItsFrame)
+{
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, TabCentre(A));
+    ExpectActive(A);
+    EXPECT_EQ(A->PreviousFrame.data(), C);
+
+    // The active tab does nothing.
+    form->Titles.clear();
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, TabCentre(A));
+    ExpectActive(A);
+    EXPECT_EQ(A->PreviousFrame.data(), C);
+    EXPECT_TRUE(form->Titles.isEmpty());
+
+    // A bar left without an active frame (a new one was asked for and not
+    // made) gets it back from a click on the tab that is still current.
+    bar->DeactivateFrame();
+    EXPECT_TRUE(A->isHidden());
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, TabCentre(A));
+    ExpectActive(A);
+    EXPECT_TRUE(boxes.messages.isEmpty());
+}
+
+// The strip's keys go from tab to tab; the focus stays on the strip.
+TEST_F(RegistryTest, KeysOnTheStripSwitchTabsAndKeepTheFocus)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    strip->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::WaitFor([&] { return strip->hasFocus(); }, 2000));
+    form->FocusCalls = 0;
+    QTest::keyClick(strip, Qt::Key_Left);
+    ExpectActive(B);
+    EXPECT_EQ(B->PreviousFrame.data(), C);
+    QTest::keyClick(strip, Qt::Key_Left);
+    ExpectActive(A);
+    EXPECT_EQ(form->FocusCalls, 0);
+    EXPECT_TRUE(strip->hasFocus());
+}
+
+// Every way of closing a tab from the strip goes the way of CloseFrame.
+TEST_F(RegistryTest, CloseButtonAndMiddleClickCloseTheirTab)
+{
+    QPointer<TWebViewSimpleFrame> closedA(A);
+    QAbstractButton* close = CloseButtonOf(strip, bar->IndexOf(A));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    // A remembers no predecessor: its right-hand neighbour takes over.
+    ExpectActive(B);
+    FlushDeletes();
+    EXPECT_TRUE(closedA.isNull());
+    EXPECT_EQ(bar->Frames(), (QList<TFrameBase*>{B, C}));
+
+    // The middle button on a background tab closes that tab, not the active one.
+    QPointer<TWebViewSimpleFrame> closedC(C);
+    const QPoint onC = TabCentre(C);
+    SendMouse(strip, QEvent::MouseButtonPress, Qt::MiddleButton, onC);
+    EXPECT_EQ(bar->TabCount(), 2);  // on the release
+    SendMouse(strip, QEvent::MouseButtonRelease, Qt::MiddleButton, onC);
+    ExpectActive(B);
+    FlushDeletes();
+    EXPECT_TRUE(closedC.isNull());
+    EXPECT_EQ(bar->Frames(), (QList<TFrameBase*>{B}));
+
+    // Pressed on one tab and released on another, or beside the tabs: nothing.
+    form->AddFrame();
+    SendMouse(strip, QEvent::MouseButtonPress, Qt::MiddleButton, TabCentre(B));
+    SendMouse(strip, QEvent::MouseButtonRelease, Qt::MiddleButton, strip->tabRect(1).center());
+    const QPoint beside(strip->tabRect(1).right() + 40, strip->height() / 2);
+    ASSERT_EQ(strip->tabAt(beside), -1);
+    SendMouse(strip, QEvent::MouseButtonPress, Qt::MiddleButton, beside);
+    SendMouse(strip, QEvent::MouseButtonRelease, Qt::MiddleButton, beside);
+    EXPECT_EQ(bar->TabCount(), 2);
+
+    // A tab that stands for no frame closes nothing.
+    const int loose = strip->addTab(QStringLiteral("leer"));
+    CloseButtonOf(strip, loose)->click();
+    SendMouse(strip, QEvent::MouseButtonPress, Qt::MiddleButton, strip->tabRect(loose).center());
+    SendMouse(strip, QEvent::MouseButtonRelease, Qt::MiddleButton, strip->tabRect(loose).center());
+    EXPECT_EQ(strip->count(), 3);
+    EXPECT_TRUE(boxes.messages.isEmpty());
+}
+
+// Tabs moved on the strip keep their frames: activation, neighbours and the
+// successor of a closed tab follow the new order.
+TEST_F(RegistryTest, MovedTabsKeepTheirFrames)
+{
+    struct MoveCase {
+        int from, to;
+        QList<TFrameBase*> order;
+    };
+    const QList<MoveCase> cases = {
+        {0, 2, {B, C, A}},
+        {2, 0, {A, B, C}},
+        {1, 0, {B, A, C}},
+        {2, 1, {B, C, A}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        strip->moveTab(c.from, c.to);
+        EXPECT_EQ(bar->Frames(), c.order);
+        ExpectActive(C);  // the active frame stays, whichever place its tab has
+    }
+    // Clicking the tab now at the front activates its frame: B.
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, strip->tabRect(0).center());
+    ExpectActive(B);
+    EXPECT_EQ(bar->NeighbourFrame(1), C);
+    EXPECT_EQ(bar->NeighbourFrame(-1), A);
+    // The strip's keys and wheel change its current tab: the frame follows.
+    strip->setCurrentIndex(2);
+    ExpectActive(A);
+    // Closing the last tab (with no predecessor) goes to its left neighbour
+    // in the new order.
+    A->PreviousFrame = nullptr;
+    bar->CloseFrame(A);
+    ExpectActive(C);
+    FlushDeletes();
+}
+
+// A tab dragged with the mouse along the strip is moved there, and its
+// frame with it.
+TEST_F(RegistryTest, DraggingATabReordersTheStrip)
+{
+    const QPoint start = TabCentre(A);
+    SendMouse(strip, QEvent::MouseButtonPress, Qt::LeftButton, start);
+    ExpectActive(A);  // a press selects
+    const QPoint end(strip->tabRect(bar->IndexOf(C)).right() - 2, start.y());
+    for (int x = start.x(); x <= end.x(); x += 8)
+        SendMouse(strip, QEvent::MouseMove, Qt::LeftButton, QPoint(x, start.y()));
+    SendMouse(strip, QEvent::MouseMove, Qt::LeftButton, end);
+    SendMouse(strip, QEvent::MouseButtonRelease, Qt::LeftButton, end);
+    EXPECT_EQ(bar->Frames(), (QList<TFrameBase*>{B, C, A}));
+    ExpectActive(A);
+    // Let the strip's slide animation end before the next click.
+    ASSERT_TRUE(test::WaitFor([&] { return TabX(A) > TabX(C); }, 2000));
+    test::Settle(400);
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, TabCentre(B));
+    ExpectActive(B);
+    EXPECT_EQ(B->PreviousFrame.data(), A);
+}
+
+// Many tabs in a narrow window: the captions are cut, the strip scrolls
+// with its arrows, the active tab is always in view.
+TEST_F(RegistryTest, TabsThatDoNotFitScroll)
+{
+    form->resize(420, 300);
+    QList<TWebViewSimpleFrame*> frames{A, B, C};
+    for (int i = 0; i < 12; ++i)
+        frames << form->AddFrame();
+    for (int i = 0; i < frames.size(); ++i) {
+        frames[i]->DocumentTitle = "Eine lange Seite Nummer " + QByteArray::number(i + 1);
+        bar->UpdateTabCaption(frames[i]);
+    }
+    ASSERT_TRUE(test::WaitFor([&] { return form->width() == 420 && strip->width() <= 420; }, 2000));
+    QApplication::processEvents();
+
+    const QList<QToolButton*> arrows = ScrollButtons(strip);
+    ASSERT_EQ(arrows.size(), 2);
+    for (const QToolButton* arrow : arrows)
+        EXPECT_TRUE(arrow->isVisible());
+    ExpectActive(frames.last());
+    EXPECT_TRUE(TabInView(strip, strip->count() - 1));
+    EXPECT_FALSE(TabInView(strip, 0));
+    // Cut to fit, with the whole title as tooltip.
+    const int last = strip->count() - 1;
+    EXPECT_LT(strip->tabRect(last).width(), strip->fontMetrics().horizontalAdvance(strip->tabText(last)));
+    EXPECT_EQ(strip->tabToolTip(last), "Eine lange Seite Nummer 15");
+    EXPECT_EQ(bar->Caption(frames.last()), "Eine lange Seite Nummer 1...");
+
+    // Activating a tab out of view scrolls it in.
+    bar->changeToFrame(frames.first(), false);
+    EXPECT_TRUE(TabInView(strip, 0));
+    EXPECT_FALSE(TabInView(strip, last));
+    bar->changeToFrame(frames[7], false);
+    EXPECT_TRUE(TabInView(strip, 7));
+
+    // With room again the arrows go.
+    form->resize(3000, 300);
+    ASSERT_TRUE(test::WaitFor([&] { return strip->width() > 2500; }, 2000));
+    QApplication::processEvents();
+    for (const QToolButton* arrow : arrows)
+        EXPECT_FALSE(arrow->isVisible());
+    for (int i = 0; i < strip->count(); ++i)
+        EXPECT_TRUE(TabInView(strip, i)) << i;
+}
+
+// ---------------------------------------------------------------- captions
+
+struct CaptionCase {
+    const char* name;
+    QByteArray title;
+    bool loading;
+    QString caption;
+    QString tooltip;
+};
+
+void PrintTo(const CaptionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TabCaptionTest : public RegistryTest, public ::testing::WithParamInterface<CaptionCase> {};
+
+// The title trimmed and cut after 25 characters, a marker while the page
+// loads; the tooltip has the whole title, markup shown as text.
+TEST_P(TabCaptionTest, CaptionAndTooltip)
+{
+    const CaptionCase& c = GetParam();
+    B->DocumentTitle = c.title;
+    B->Loading = c.loading;
+    // Through the window base, which knows only TTabBarFrame_Base.
+    static_cast<TTabBarFrame_Base*>(bar)->UpdateTabCaption(B);
+    EXPECT_EQ(bar->Caption(B), c.caption);
+    EXPECT_EQ(strip->tabToolTip(bar->IndexOf(B)), c.tooltip);
+    // The other tabs keep theirs.
+    EXPECT_EQ(bar->Caption(A), "1");
+    EXPECT_EQ(bar->Caption(C), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Titles, TabCaptionTest, ::testing::Values(
+    CaptionCase{"short", "Startseite", false, "Startseite", "Startseite"},
+    CaptionCase{"thirty", "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", false, "ABCDEFGHIJKLMNOPQRSTUVWXY...",
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"},
+    CaptionCase{"exactly25", "ABCDEFGHIJKLMNOPQRSTUVWXY", false, "ABCDEFGHIJKLMNOPQRSTUVWXY",
+                "ABCDEFGHIJKLMNOPQRSTUVWXY"},
+    CaptionCase{"blanksAround", "   Mitte  ", false, "Mitte", "Mitte"},
+    CaptionCase{"umlauts", "  Eine sehr lange Überschrift der Seite B  ", false, "Eine sehr lange Überschri...",
+                "Eine sehr lange Überschrift der Seite B"},
+    CaptionCase{"loading", "Seite", true, QString::fromUtf8("\xE2\x86\xBB Seite"), "Seite"},
+    CaptionCase{"loadingUntitled", "", true, QString::fromUtf8("\xE2\x86\xBB "), ""},
+    CaptionCase{"empty", "", false, "", ""},
+    CaptionCase{"ampersand", "Tom & Jerry", false, "Tom & Jerry", "Tom & Jerry"},
+    CaptionCase{"markup", "<b>fett</b>", false, "<b>fett</b>",
+                "<p style='white-space:pre'>&lt;b&gt;fett&lt;/b&gt;</p>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A title's "&" shows as it is and makes no keyboard shortcut of the strip.
+TEST_F(RegistryTest, AmpersandInATitleIsNoShortcut)
+{
+    A->DocumentTitle = "Tom &Jerry";
+    bar->UpdateTabCaption(A);
+    EXPECT_EQ(strip->tabText(bar->IndexOf(A)), "Tom &&Jerry");
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_J, Qt::AltModifier);
+    ExpectActive(C);
+    // Unknown frames and a frame without a tab get no caption.
+    bar->UpdateTabCaption(nullptr);
+    auto* unregistered = new TWebViewSimpleFrame(form->centralWidget());
+    bar->UpdateTabCaption(unregistered);
+    EXPECT_EQ(bar->Caption(unregistered), QString());
 }
 
 } // namespace

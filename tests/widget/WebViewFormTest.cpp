@@ -194,7 +194,7 @@ TEST_F(WebViewFormTest, HasFrameKnowsOnlyTheWindowsOwnFrames)
     EXPECT_TRUE(form->HasFrame(frameA));
     EXPECT_TRUE(form->HasFrame(frameB));
 
-    // A frame nested in a frame (the tab bar sits in the active frame).
+    // A frame nested in a frame.
     auto* nested = new TTabBarFrame_Base(frameA);
     EXPECT_TRUE(form->HasFrame(nested));
 

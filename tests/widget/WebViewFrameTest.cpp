@@ -648,40 +648,31 @@ TEST_F(FrameTest, CloseButtonOfAnUnregisteredFrameDiscardsItsBrowser)
 
 // ---- Registry side ---------------------------------------------------------------------
 
-TEST_F(FrameTest, TabBarSitsBelowTheToolbarAndTheBrowserFillsTheRest)
+TEST_F(FrameTest, TheBrowserFillsTheRoomBelowTheToolbar)
 {
     form->resize(1058, 630);
     form->show();
     QApplication::processEvents();
     ASSERT_EQ(frame->size(), QSize(1058, 630)) << "fixture: the frame fills the window";
     StartBrowser(frame);
-    auto* bar = new TTabBarFrame(form.get());
-    bar->setVisible(true);
-    frame->AttachTabBar(bar);
-    QApplication::processEvents();
-    EXPECT_EQ(frame->TabBar.data(), bar);
-    EXPECT_EQ(bar->parentWidget(), frame);
     const int top = frame->TopPanel->height();
-    EXPECT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->geometry(), QRect(0, top, 1058, 36));
-    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, top + 36, 1058, 630 - top - 36 - 254 - 12));
+    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, top, 1058, 630 - top - 254 - 12));
 
     // As the main window keeps it: no script panel, the page reaches the bottom.
     frame->ScriptPanel->hide();
     frame->ScriptPanelSplitter->hide();
-    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, top + 36, 1058, 630 - top - 36));
-    bar->hide();
     EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, top, 1058, 630 - top));
 
-    // A bar hidden by the registry stays hidden in its next frame.
-    auto* plain = new TWebViewSimpleFrame(form.get());
-    plain->resize(500, 400);
-    plain->AttachTabBar(bar);
-    EXPECT_EQ(bar->parentWidget(), plain);
-    EXPECT_TRUE(bar->isHidden());
-    bar->show();
-    EXPECT_EQ(bar->geometry(), QRect(0, 0, 500, 36));
-    EXPECT_EQ(frame->TabBar.data(), bar);   // never cleared
+    // A tab bar that registers the frame stays where it is: the frame keeps
+    // all its room.
+    auto* bar = new TTabBarFrame(form.get());
+    bar->AddFrame(frame, "1");
+    bar->changeToFrame(frame, false);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->TabBar.data(), bar);
+    EXPECT_EQ(bar->parentWidget(), form.get());
+    EXPECT_FALSE(frame->isAncestorOf(bar));
+    EXPECT_EQ(frame->BrowserPanel->geometry(), QRect(0, top, 1058, 630 - top));
 }
 
 TEST_F(FrameTest, SetFrameVisibleTakesTheEngineViewAlong)
@@ -701,7 +692,7 @@ TEST_F(FrameTest, SetFrameVisibleTakesTheEngineViewAlong)
 TEST_F(FrameTest, CloseButtonOfARegisteredFrameAsksTheWindow)
 {
     StartBrowser(frame);
-    frame->AttachTabBar(new TTabBarFrame(form.get()));
+    (new TTabBarFrame(form.get()))->AddFrame(frame, "1");
     frame->CloseFrame();
     EXPECT_EQ(form->CloseCalls, 1);
     EXPECT_NE(frame->Browser(), nullptr);
