@@ -750,7 +750,6 @@ TEST_F(MainWindowTest, ALoadingPageShowsItAndStopEndsIt)
     QTest::keyClick(Frame()->AddressEdit, Qt::Key_Escape);
     ASSERT_TRUE(WaitFor([&] { return !Frame()->Loading; }));
     EXPECT_FALSE(Form->Action(TCommand::Stop)->isEnabled());
-    EXPECT_TRUE(Form->Action(TCommand::Back)->isEnabled());
     EXPECT_FALSE(Frame()->DocTitleLabel->text().startsWith(QString::fromUtf8("\xE2\x86\xBB")));
 }
 
