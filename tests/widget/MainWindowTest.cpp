@@ -1083,6 +1083,35 @@ TEST_F(MainWindowUiTest, KeysOfTheCommandsFromTheWindowAndFromThePage)
         popup->close();
 }
 
+// Ctrl+1..8 pick that tab, Ctrl+9 the last one, Ctrl+Shift+T brings back
+// the tab closed last, from the page as from the window.
+TEST_F(MainWindowUiTest, TabKeys)
+{
+    using K = TWVKeyEventKind;
+    OpenPage(QStringLiteral("https://a.test/"));
+    Form->NewTabMenuClick();
+    OpenPage(QStringLiteral("https://b.test/"));
+    Form->NewTabMenuClick();
+    OpenPage(QStringLiteral("https://c.test/"));
+    ASSERT_EQ(TabCount(), 3);
+    const struct {
+        int Key;
+        QByteArray Shown;
+    } cases[] = {{Qt::Key_1, "https://a.test/"}, {Qt::Key_2, "https://b.test/"}, {Qt::Key_9, "https://c.test/"},
+                 {Qt::Key_1, "https://a.test/"}, {Qt::Key_5, "https://a.test/"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key - Qt::Key_0);
+        EXPECT_TRUE(PageKey(K::kekKeyDown, c.Key, Qt::ControlModifier));
+        EXPECT_EQ(Frame()->Address, c.Shown);
+    }
+    PageKey(K::kekKeyDown, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_W, Qt::ControlModifier));
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 2; }));
+    EXPECT_TRUE(PageKey(K::kekKeyDown, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier));
+    ASSERT_TRUE(WaitFor([&] { return TabCount() == 3 && Frame()->Address == "https://b.test/"; }))
+        << Frame()->Address.toStdString();
+}
+
 // The mouse's back and forward buttons go through the history wherever the
 // pointer is in the window.
 TEST_F(MainWindowUiTest, MouseBackAndForwardButtons)
