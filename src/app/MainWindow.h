@@ -301,9 +301,9 @@ inline constexpr int ClosedTabMemory = 20;
 // Longest wait of a closing window for a PDF the engine is still making.
 inline constexpr int PdfCloseWaitMs = DefaultPdfTimeoutMs;
 
-// The smallest client area of the main window: the toolbar keeps an address
-// field of about 50 pixels, and the window with its frame still takes
-// exactly half of a 1280 pixel wide screen.
+// The smallest client area of the main window: the toolbar keeps its
+// address field at its smallest width with the buttons before it, and the
+// window with its frame still takes exactly half of a 1280 pixel wide screen.
 inline constexpr int MinimumWindowWidth = 620;
 inline constexpr int MinimumWindowHeight = 360;
 
