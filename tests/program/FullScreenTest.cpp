@@ -97,9 +97,7 @@ TEST_F(FullScreenTest, F11CoversTheScreenAndF11AgainBringsEverythingBack)
     TProgramFolder program;
     ASSERT_TRUE(program.IsValid());
     QTemporaryDir temp;
-    QProcessEnvironment env = ProgramEnvironment(temp.path(), http.HostResolverRules());
-    env.insert(QStringLiteral("DISPLAY"), X.Display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment env = X.ProgramOnDisplay(ProgramEnvironment(temp.path(), http.HostResolverRules()));
     QProcess browser;
     browser.setProcessEnvironment(env);
     browser.setWorkingDirectory(temp.path());
@@ -142,11 +140,7 @@ TEST_F(FullScreenTest, F11CoversTheScreenAndF11AgainBringsEverythingBack)
     EXPECT_TRUE(WaitUntil([&] { return RowsAboveThePage(before) == panels; }))
         << RowsAboveThePage(before) << " rows above the page, " << panels << " before";
 
-    browser.terminate();
-    if (!browser.waitForFinished(20000)) {
-        browser.kill();
-        browser.waitForFinished(5000);
-    }
+    TXServer::Stop(browser);
 }
 
 } // namespace

@@ -33,7 +33,6 @@ protected:
             GTEST_SKIP() << "needs " << missing.toStdString();
         const QString failed = X.Start(QStringLiteral("1280x1024"), false);
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-        Display = X.Display;
     }
 
     // The name of the first window whose name matches pattern, polled until
@@ -53,7 +52,6 @@ protected:
     }
 
     TXServer X;
-    QString Display;
 };
 
 TEST_F(WindowCaptionTest, CaptionIsTheCurrentTitleAndTheProgramName)
@@ -64,9 +62,7 @@ TEST_F(WindowCaptionTest, CaptionIsTheCurrentTitleAndTheProgramName)
     TProgramFolder program;
     ASSERT_TRUE(program.IsValid());
     QTemporaryDir temp;
-    QProcessEnvironment env = ProgramEnvironment(temp.path(), http.HostResolverRules());
-    env.insert(QStringLiteral("DISPLAY"), Display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment env = X.ProgramOnDisplay(ProgramEnvironment(temp.path(), http.HostResolverRules()));
 
     QProcess browser;
     browser.setProcessEnvironment(env);
@@ -80,11 +76,7 @@ TEST_F(WindowCaptionTest, CaptionIsTheCurrentTitleAndTheProgramName)
     EXPECT_EQ(WaitForWindowNamed(QStringLiteral("^Fertig"), deadline),
               QStringLiteral("Fertig \u00e4 2000") + dash);
 
-    browser.terminate();
-    if (!browser.waitForFinished(20000)) {
-        browser.kill();
-        browser.waitForFinished(5000);
-    }
+    TXServer::Stop(browser);
 }
 
 } // namespace

@@ -91,6 +91,25 @@ public:
         return env;
     }
 
+    // The program's environment (see ProgramEnvironment) for a window on
+    // this display.
+    QProcessEnvironment ProgramOnDisplay(QProcessEnvironment env) const
+    {
+        env.insert(QStringLiteral("DISPLAY"), Display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+
+    // Ends a program started on the display, as a window manager would.
+    static void Stop(QProcess& program)
+    {
+        program.terminate();
+        if (!program.waitForFinished(20000)) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
     // xdotool's trimmed output; empty on failure.
     QString Xdotool(const QStringList& arguments) const
     {
