@@ -22,7 +22,7 @@ PACKAGES=(
   dpkg-dev file gzip librsvg2-bin groff-base man-db
   lintian desktop-file-utils appstream
   # fuzz targets and sanitizer builds
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
 )
 
 missing=()
