@@ -191,6 +191,259 @@ Open an external program?</translation>
     </message>
 </context>
 <context>
+    <name>PdfSaveDialog</name>
+    <message>
+        <source>PDF speichern</source>
+        <translation>Save PDF</translation>
+    </message>
+    <message>
+        <source>Dokument</source>
+        <translation>Document</translation>
+    </message>
+</context>
+<context>
+    <name>StateMarkers</name>
+    <message>
+        <source>%1 blockiert</source>
+        <translation>%1 blocked</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>JS aus</source>
+        <translation>JS off</translation>
+    </message>
+    <message>
+        <source>Blocker aus</source>
+        <translation>Blocker off</translation>
+    </message>
+    <message>
+        <source>Zoom %1 %</source>
+        <translation>Zoom %1%</translation>
+    </message>
+</context>
+<context>
+    <name>lv::TMainActions</name>
+    <message>
+        <source>Datei ö&amp;ffnen ...</source>
+        <translation>&amp;Open file ...</translation>
+    </message>
+    <message>
+        <source>&amp;Lokalen Ordner-Inhalt auflisten ...</source>
+        <translation>&amp;List a local folder ...</translation>
+    </message>
+    <message>
+        <source>&amp;Drucken ...</source>
+        <translation>&amp;Print ...</translation>
+    </message>
+    <message>
+        <source>&amp;PDF speichern unter ...</source>
+        <translation>Save P&amp;DF as ...</translation>
+    </message>
+    <message>
+        <source>&amp;Screenshot speichern unter ...</source>
+        <translation>Save &amp;screenshot as ...</translation>
+    </message>
+    <message>
+        <source>&amp;HTML speichern unter ...</source>
+        <translation>Save &amp;HTML as ...</translation>
+    </message>
+    <message>
+        <source>Programm &amp;beenden</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>&amp;Zurück</source>
+        <translation>&amp;Back</translation>
+    </message>
+    <message>
+        <source>&amp;Vorwärts</source>
+        <translation>&amp;Forward</translation>
+    </message>
+    <message>
+        <source>&amp;Neu laden</source>
+        <translation>&amp;Reload</translation>
+    </message>
+    <message>
+        <source>Ohne &amp;Cache neu laden</source>
+        <translation>Reload without &amp;cache</translation>
+    </message>
+    <message>
+        <source>Laden a&amp;bbrechen</source>
+        <translation>&amp;Stop loading</translation>
+    </message>
+    <message>
+        <source>&amp;Startseite</source>
+        <translation>&amp;Home page</translation>
+    </message>
+    <message>
+        <source>Adresse &amp;aufrufen</source>
+        <translation>&amp;Go to address</translation>
+    </message>
+    <message>
+        <source>&amp;Auf der Seite suchen ...</source>
+        <translation>Find on pa&amp;ge ...</translation>
+    </message>
+    <message>
+        <source>Ver&amp;größern</source>
+        <translation>Zoom &amp;in</translation>
+    </message>
+    <message>
+        <source>Ver&amp;kleinern</source>
+        <translation>Zoom &amp;out</translation>
+    </message>
+    <message>
+        <source>&amp;Originalgröße</source>
+        <translation>&amp;Actual size</translation>
+    </message>
+    <message>
+        <source>Navigationsbereich &amp;sichtbar</source>
+        <translation>&amp;Navigation area visible</translation>
+    </message>
+    <message>
+        <source>in &amp;Adressfeld springen</source>
+        <translation>Go to the &amp;address field</translation>
+    </message>
+    <message>
+        <source>&amp;Verlauf aufrufen</source>
+        <translation>&amp;History</translation>
+    </message>
+    <message>
+        <source>Screenshot in &amp;Zwischenablage kopieren</source>
+        <translation>Copy screenshot to clip&amp;board</translation>
+    </message>
+    <message>
+        <source>&amp;Online-Zugriff zulassen</source>
+        <translation>Allow &amp;online access</translation>
+    </message>
+    <message>
+        <source>&amp;JavaScript zulassen</source>
+        <translation>Allow &amp;JavaScript</translation>
+    </message>
+    <message>
+        <source>Bearbeitungs&amp;modus</source>
+        <translation>&amp;Edit mode</translation>
+    </message>
+    <message>
+        <source>Alle &amp;Cookies löschen</source>
+        <translation>Delete all &amp;cookies</translation>
+    </message>
+    <message>
+        <source>Cac&amp;he löschen</source>
+        <translation>C&amp;lear cache</translation>
+    </message>
+    <message>
+        <source>Tab sch&amp;ließen</source>
+        <translation>Clo&amp;se tab</translation>
+    </message>
+    <message>
+        <source>Neuer &amp;Tab</source>
+        <translation>New &amp;tab</translation>
+    </message>
+    <message>
+        <source>Geschlossenen Tab &amp;wieder öffnen</source>
+        <translation>&amp;Reopen closed tab</translation>
+    </message>
+    <message>
+        <source>Neues &amp;Fenster</source>
+        <translation>New &amp;window</translation>
+    </message>
+    <message>
+        <source>Verzeichnis: &amp;Desktop</source>
+        <translation>Folder: &amp;Desktop</translation>
+    </message>
+    <message>
+        <source>Verzeichnis: Dok&amp;umente</source>
+        <translation>Folder: Doc&amp;uments</translation>
+    </message>
+    <message>
+        <source>&amp;Log anzeigen</source>
+        <translation>&amp;Show log</translation>
+    </message>
+    <message>
+        <source>Log l&amp;öschen</source>
+        <translation>&amp;Clear log</translation>
+    </message>
+    <message>
+        <source>Log &amp;exportieren ...</source>
+        <translation>&amp;Export log ...</translation>
+    </message>
+    <message>
+        <source>&amp;Werbe-Blocker</source>
+        <translation>&amp;Ad blocker</translation>
+    </message>
+    <message>
+        <source>&amp;Vollbild</source>
+        <translation>&amp;Full screen</translation>
+    </message>
+    <message>
+        <source>Bildschirmhälfte &amp;links</source>
+        <translation>&amp;Left half of the screen</translation>
+    </message>
+    <message>
+        <source>Bildschirmhälfte &amp;rechts</source>
+        <translation>&amp;Right half of the screen</translation>
+    </message>
+    <message>
+        <source>Bild&amp;mitte</source>
+        <translation>&amp;Middle of the screen</translation>
+    </message>
+    <message>
+        <source>&amp;Nächster Tab</source>
+        <translation>&amp;Next tab</translation>
+    </message>
+    <message>
+        <source>Vor&amp;heriger Tab</source>
+        <translation>&amp;Previous tab</translation>
+    </message>
+    <message>
+        <source>&amp;Info zum Programm</source>
+        <translation>&amp;About Lanternview</translation>
+    </message>
+    <message>
+        <source>&amp;Lizenzbedingungen der Browser-Engine</source>
+        <translation>&amp;Licence terms of the browser engine</translation>
+    </message>
+    <message>
+        <source>Menüleiste</source>
+        <translation>Menu bar</translation>
+    </message>
+    <message>
+        <source>Tab %1</source>
+        <translation>Tab %1</translation>
+    </message>
+    <message>
+        <source>Letzter Tab</source>
+        <translation>Last tab</translation>
+    </message>
+    <message>
+        <source>Dat&amp;ei</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Seite</source>
+        <translation>&amp;Page</translation>
+    </message>
+    <message>
+        <source>&amp;Browser</source>
+        <translation>&amp;Browser</translation>
+    </message>
+    <message>
+        <source>S&amp;pezial</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>&amp;Fenster</source>
+        <translation>&amp;Window</translation>
+    </message>
+    <message>
+        <source>&amp;Info</source>
+        <translation>&amp;Help</translation>
+    </message>
+</context>
+<context>
     <name>lv::TMainWindow</name>
     <message>
         <source>PDF gespeichert: %1</source>
@@ -237,24 +490,75 @@ Open an external program?</translation>
         <translation>HTML saved: %1</translation>
     </message>
     <message>
-        <source>Datei</source>
-        <translation>File</translation>
+        <source>JavaScript aktiviert</source>
+        <translation>JavaScript switched on</translation>
     </message>
     <message>
-        <source>Browser</source>
-        <translation>Browser</translation>
+        <source>Alle Cookies gelöscht</source>
+        <translation>All cookies deleted</translation>
     </message>
     <message>
-        <source>Spezial</source>
-        <translation>Tools</translation>
+        <source>Die Cookies konnten nicht gelöscht werden.</source>
+        <translation>The cookies could not be deleted.</translation>
     </message>
     <message>
-        <source>Fenster</source>
-        <translation>Window</translation>
+        <source>Cache gelöscht</source>
+        <translation>Cache cleared</translation>
     </message>
     <message>
-        <source>Info</source>
-        <translation>Help</translation>
+        <source>Der Cache konnte nicht gelöscht werden.</source>
+        <translation>The cache could not be cleared.</translation>
+    </message>
+    <message>
+        <source>Log gelöscht</source>
+        <translation>Log cleared</translation>
+    </message>
+    <message>
+        <source>Das Log konnte nicht gespeichert werden: %1</source>
+        <translation>The log could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>Log gespeichert: %1</source>
+        <translation>Log saved: %1</translation>
+    </message>
+    <message>
+        <source>Ad-Blocker abgeschaltet</source>
+        <translation>Ad blocker switched off</translation>
+    </message>
+    <message>
+        <source>Error, File not found: /libs/Blocklist.htm</source>
+        <translation>Error, file not found: /libs/Blocklist.htm</translation>
+    </message>
+    <message>
+        <source>Kann diesen Datei-Typ nicht öffnen.</source>
+        <translation>Cannot open this type of file.</translation>
+    </message>
+    <message>
+        <source>Nur 1 Datei möglich.</source>
+        <translation>Only 1 file at a time.</translation>
+    </message>
+    <message>
+        <source>CSV-Datei (*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+    <message>
+        <source>HAR-Datei (*.har)</source>
+        <translation>HAR file (*.har)</translation>
+    </message>
+    <message>
+        <source>File missing: %1</source>
+        <translation>File missing: %1</translation>
+    </message>
+    <message>
+        <source>WebView konnte nicht geladen werden.</source>
+        <translation>The web view could not be loaded.</translation>
+    </message>
+</context>
+<context>
+    <name>lv::TTabBarFrame</name>
+    <message>
+        <source>Tab schließen</source>
+        <translation>Close tab</translation>
     </message>
 </context>
 <context>
@@ -262,6 +566,68 @@ Open an external program?</translation>
     <message>
         <source>Schließen</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>lv::TWebViewFrame</name>
+    <message>
+        <source>Adresse, Datei oder Suchbegriff</source>
+        <translation>Address, file or search term</translation>
+    </message>
+    <message>
+        <source>JavaScript ausführen</source>
+        <translation>Run JavaScript</translation>
+    </message>
+    <message>
+        <source>Fokus zur Seite</source>
+        <translation>Focus to the page</translation>
+    </message>
+    <message>
+        <source>Funktion 1</source>
+        <translation>Function 1</translation>
+    </message>
+    <message>
+        <source>Funktion 2</source>
+        <translation>Function 2</translation>
+    </message>
+    <message>
+        <source>Suchen</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>Vorheriger Treffer (Umschalt+Eingabe)</source>
+        <translation>Previous match (Shift+Enter)</translation>
+    </message>
+    <message>
+        <source>Nächster Treffer (Eingabe)</source>
+        <translation>Next match (Enter)</translation>
+    </message>
+    <message>
+        <source>Suchleiste schließen (Esc)</source>
+        <translation>Close the find bar (Esc)</translation>
+    </message>
+    <message>
+        <source>Keine Treffer</source>
+        <translation>No matches</translation>
+    </message>
+    <message>
+        <source>%1 von %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>Lädt …</source>
+        <translation>Loading …</translation>
+    </message>
+</context>
+<context>
+    <name>lv::TWebViewSimpleFrame</name>
+    <message>
+        <source>Browser verworfen</source>
+        <translation>Browser discarded</translation>
+    </message>
+    <message>
+        <source>Kann diesen Datei-Typ nicht öffnen.</source>
+        <translation>Cannot open this type of file.</translation>
     </message>
 </context>
 </TS>

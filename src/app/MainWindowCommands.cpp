@@ -82,7 +82,7 @@ void TMainWindow::ForceJavaScriptOn()
     if (browser && (WebViewConfig.ScriptDisabled || !browser->IsScriptEnabled())) {
         WebViewConfig.ScriptDisabled = false;
         ApplyWindowSwitches();
-        ShowStatusMessage("JavaScript aktiviert");
+        ShowStatusMessage(tr("JavaScript aktiviert").toUtf8());
     }
 }
 
@@ -158,9 +158,9 @@ void TMainWindow::DeleteCookiesMenuClick()
         return;
     if (TWVBrowser* browser = ActiveBrowserFrame()->Browser()) {
         if (browser->DeleteAllCookies())
-            ShowConfirmation("Alle Cookies gel\xC3\xB6scht");
+            ShowConfirmation(tr("Alle Cookies gelöscht").toUtf8());
         else
-            ShowStatusMessage("Die Cookies konnten nicht gel\xC3\xB6scht werden.");
+            ShowStatusMessage(tr("Die Cookies konnten nicht gelöscht werden.").toUtf8());
     }
 }
 
@@ -171,9 +171,9 @@ void TMainWindow::ClearCacheMenuClick()
         return;
     if (TWVBrowser* browser = ActiveBrowserFrame()->Browser()) {
         if (browser->ClearCache())
-            ShowConfirmation("Cache gel\xC3\xB6scht");
+            ShowConfirmation(tr("Cache gelöscht").toUtf8());
         else
-            ShowStatusMessage("Der Cache konnte nicht gel\xC3\xB6scht werden.");
+            ShowStatusMessage(tr("Der Cache konnte nicht gelöscht werden.").toUtf8());
     }
 }
 
@@ -229,14 +229,14 @@ void TMainWindow::ShowLogMenuClick()
 void TMainWindow::ClearLogMenuClick()
 {
     WebViewConfig.RequestLog.reset();
-    ShowConfirmation("Log gel\xC3\xB6scht");
+    ShowConfirmation(tr("Log gelöscht").toUtf8());
 }
 
 void TMainWindow::ExportLogMenuClick()
 {
     HideStatusMessage();
     QFileDialog* dialog = LogExportDialog();
-    dialog->selectNameFilter(QStringLiteral("CSV-Datei (*.csv)"));
+    dialog->selectNameFilter(dialog->nameFilters().value(0)); // CSV, the first
     dialog->setDefaultSuffix(QStringLiteral("csv"));
     dialog->selectFile(DecodeUtf8(ProposedLogFileName(NowLocalDateTime())));
     const QString file = AskForFile(dialog);
@@ -250,10 +250,12 @@ bool TMainWindow::ExportLogTo(const QByteArray& FileName)
     const TRequestLog* log = WebViewConfig.RequestLog.get();
     const QByteArray content = IsHarFileName(FileName) ? BuildLogHar(log, LanternviewVersion) : BuildLogCsv(log);
     if (WriteStringToFile(DecodeUtf8(FileName), content) != rOk) {
-        ShowStatusMessage(WithReason("Das Log konnte nicht gespeichert werden: " + FileName));
+        ShowStatusMessage(
+            WithReason(tr("Das Log konnte nicht gespeichert werden: %1").arg(DecodeUtf8(FileName)).toUtf8()));
         return false;
     }
-    ShowConfirmation("Log gespeichert: " + FileName.mid(FileName.lastIndexOf('/') + 1));
+    ShowConfirmation(
+        tr("Log gespeichert: %1").arg(DecodeUtf8(FileName.mid(FileName.lastIndexOf('/') + 1))).toUtf8());
     return true;
 }
 
@@ -262,10 +264,10 @@ void TMainWindow::AdBlockerMenuClick()
     HideStatusMessage();
     WebViewConfig.AdBlockEnabled = !WebViewConfig.AdBlockEnabled;
     if (!WebViewConfig.AdBlockEnabled) {
-        ShowStatusMessage("Ad-Blocker abgeschaltet");
+        ShowStatusMessage(tr("Ad-Blocker abgeschaltet").toUtf8());
     } else if (!WebViewConfig.BlockList) {
         WebViewConfig.AdBlockEnabled = false;
-        ShowStatusMessage("Error, File not found: /libs/Blocklist.htm");
+        ShowStatusMessage(tr("Error, File not found: /libs/Blocklist.htm").toUtf8());
     }
     Action(TCommand::AdBlocker)->setChecked(WebViewConfig.AdBlockEnabled);
     WVEngine().Loader()->ConnectionPolicyChanged();
@@ -325,7 +327,7 @@ bool TMainWindow::OpenLocalFile(const QByteArray& Path)
         return true;
     const int kind = GetFileKind(Path, DefaultPathStyle);
     if (kind != fkViewable && kind != fkFolder) {
-        ShowStatusMessage("Kann diesen Datei-Typ nicht öffnen.");
+        ShowStatusMessage(tr("Kann diesen Datei-Typ nicht öffnen.").toUtf8());
         return false;
     }
     if (!EnsureBrowser())
@@ -337,7 +339,7 @@ bool TMainWindow::OpenLocalFile(const QByteArray& Path)
 void TMainWindow::FormDropFiles(const QStringList& FileNames)
 {
     if (FileNames.size() != 1) {
-        ShowStatusMessage("Nur 1 Datei möglich.");
+        ShowStatusMessage(tr("Nur 1 Datei möglich.").toUtf8());
         return;
     }
     OpenLocalFile(FileNames.first().toUtf8());

@@ -72,6 +72,7 @@ void TMainWindow::SaveScreenshotMenuClick()
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
         return;
+    ExportFileDialog()->setWindowTitle(ActionToolTip(Action(TCommand::SaveScreenshot)->text(), {}));
     ExportFileDialog()->setDefaultSuffix(QStringLiteral("png"));
     ExportFileDialog()->selectFile(DecodeUtf8(ProposedPngFileName(frame->DocumentTitle)));
     const QString file = AskForFile(ExportFileDialog());
@@ -117,6 +118,7 @@ void TMainWindow::SaveHtmlMenuClick()
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
         return;
+    ExportFileDialog()->setWindowTitle(ActionToolTip(Action(TCommand::SaveHtml)->text(), {}));
     ExportFileDialog()->setDefaultSuffix(QStringLiteral("html"));
     ExportFileDialog()->selectFile(
         DecodeUtf8(ProposedHtmlFileName(frame->Address, frame->DocumentTitle)));

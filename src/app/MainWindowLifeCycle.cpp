@@ -5,6 +5,7 @@
 #include "browser/NetworkPolicy.h"
 #include "browser/WebView.h"
 #include "core/BlockList.h"
+#include "core/Localization.h"
 #include "core/AddressResolution.h"
 #include "core/Strings.h"
 #include "engine/EngineLoader.h"
@@ -31,6 +32,18 @@
 #include <algorithm>
 
 namespace lv {
+
+namespace {
+
+// The dialog of a command is titled with the command's name as its menu
+// item reads, without the access letter and the trailing " ...".
+void TitleAfterCommand(QFileDialog* Dialog, const QAction* Command)
+{
+    if (Command)
+        Dialog->setWindowTitle(ActionToolTip(Command->text(), {}));
+}
+
+} // namespace
 
 TMainWindow::TMainWindow(QWidget* parent)
     : TWebViewForm(parent)
@@ -102,6 +115,7 @@ QFileDialog* TMainWindow::OpenFileDialog()
         FOpenFileDialog = new QFileDialog(this);
         FOpenFileDialog->setFileMode(QFileDialog::ExistingFile);
         FOpenFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        TitleAfterCommand(FOpenFileDialog, FActions ? Action(TCommand::OpenFile) : nullptr);
     }
     return FOpenFileDialog;
 }
@@ -122,9 +136,9 @@ QFileDialog* TMainWindow::LogExportDialog()
         FLogExportDialog = new QFileDialog(this);
         FLogExportDialog->setAcceptMode(QFileDialog::AcceptSave);
         FLogExportDialog->setFileMode(QFileDialog::AnyFile);
-        FLogExportDialog->setWindowTitle(QStringLiteral("Log exportieren"));
+        TitleAfterCommand(FLogExportDialog, FActions ? Action(TCommand::ExportLog) : nullptr);
         FLogExportDialog->setNameFilters(
-            {QStringLiteral("CSV-Datei (*.csv)"), QStringLiteral("HAR-Datei (*.har)")});
+            {tr("CSV-Datei (*.csv)"), tr("HAR-Datei (*.har)")});
         FLogExportDialog->setDefaultSuffix(QStringLiteral("csv"));
         QFileDialog* dialog = FLogExportDialog;
         connect(dialog, &QFileDialog::filterSelected, dialog, [dialog](const QString& filter) {
@@ -141,6 +155,7 @@ QFileDialog* TMainWindow::ListFolderDialog()
         FListFolderDialog = new QFileDialog(this);
         FListFolderDialog->setFileMode(QFileDialog::Directory);
         FListFolderDialog->setOption(QFileDialog::ShowDirsOnly, true);
+        TitleAfterCommand(FListFolderDialog, FActions ? Action(TCommand::SelectFolder) : nullptr);
     }
     return FListFolderDialog;
 }
@@ -317,7 +332,7 @@ bool TMainWindow::EnsureBrowser()
     if (WebViewConfig.HelperProcessPath.isEmpty()) {
         const QString path = WVEngine().DefaultHelperProcessPath();
         if (!QFileInfo::exists(path)) {
-            ShowStatusMessage("File missing: " + path.toUtf8());
+            ShowStatusMessage(tr("File missing: %1").arg(path).toUtf8());
             return false;
         }
         WebViewConfig.HelperProcessPath = path;
@@ -328,7 +343,7 @@ bool TMainWindow::EnsureBrowser()
     if (created && frame->Browser()) {
         WatchBrowser(frame);
     } else if (!created) {
-        ShowStatusMessage("WebView konnte nicht geladen werden.");
+        ShowStatusMessage(tr("WebView konnte nicht geladen werden.").toUtf8());
     }
     return created;
 }
@@ -413,10 +428,13 @@ QString TMainWindow::SecondInstanceParameters() const
 {
     // The new window starts as this one is now: a window switched offline
     // must not open one that is online again.
-    QString parameters = QStringLiteral("online=%1 javascript=%2 adblock=%3")
+    // It speaks this window's language too, also when that came from lang=
+    // and not from the desktop.
+    QString parameters = QStringLiteral("online=%1 javascript=%2 adblock=%3 lang=%4")
                              .arg(WebViewConfig.Offline ? 0 : 1)
                              .arg(WebViewConfig.ScriptDisabled ? 0 : 1)
-                             .arg(WebViewConfig.AdBlockEnabled ? 1 : 0);
+                             .arg(WebViewConfig.AdBlockEnabled ? 1 : 0)
+                             .arg(QString::fromLatin1(ProgramLanguageTag()));
     if (!Options.SearchEndpoint.isEmpty())
         parameters += QStringLiteral(" \"searchEndpoint=%1\"").arg(DecodeUtf8(Options.SearchEndpoint));
     return parameters;

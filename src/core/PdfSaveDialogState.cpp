@@ -1,5 +1,7 @@
 #include "core/PdfSaveDialogState.h"
 
+#include <QCoreApplication>
+
 namespace lv {
 
 namespace {
@@ -21,11 +23,11 @@ void PreparePdfSaveDialog(TPdfSaveDialogState& dialog, const QByteArray& suggest
     if (!dialog.Created) {
         dialog.Created = true;
         dialog.OverwritePrompt = true;
-        dialog.Title = QByteArrayLiteral("PDF speichern");
+        dialog.Title = QByteArray(QT_TRANSLATE_NOOP("PdfSaveDialog", "PDF speichern"));
         dialog.Filter = QByteArrayLiteral("PDF (*.pdf)|*.pdf");
         dialog.DefaultExt = QByteArrayLiteral(".pdf");
         if (suggestedName.isEmpty()) {
-            dialog.FileName = QByteArrayLiteral("Dokument");
+            dialog.FileName = QCoreApplication::translate("PdfSaveDialog", "Dokument").toUtf8();
         } else {
             dialog.FileName = FileNamePart(suggestedName, style);
         }

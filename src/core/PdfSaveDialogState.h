@@ -12,7 +12,7 @@ namespace lv {
 struct TPdfSaveDialogState {
     bool Created = false;          // prepared once; later calls keep the rest
     bool OverwritePrompt = false;  // ask before replacing an existing file
-    QByteArray Title;
+    QByteArray Title;              // the German text; shown through translate("PdfSaveDialog", ...)
     QByteArray Filter;             // "PDF (*.pdf)|*.pdf"
     QByteArray DefaultExt;         // with its leading dot
     QByteArray FileName;           // proposed now, or chosen last time
@@ -20,7 +20,8 @@ struct TPdfSaveDialogState {
 
 // Prepares the dialog for the next use. First use: title "PDF speichern",
 // the filter, ".pdf", and as file name the file-name part of suggestedName
-// (extension included), or "Dokument" without a suggestion. Later uses: the
+// (extension included), or "Dokument" (in the program's language) without a
+// suggestion. Later uses: the
 // file-name part of suggestedName, or of the name the dialog holds when none
 // is given, becomes the file name without its extension when that extension
 // is ".pdf" in any case; otherwise the file name stays. The default extension

@@ -1,12 +1,15 @@
 #include "core/StateMarkers.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 
 namespace lv {
 
 QByteArray BlockedCountText(int Blocked)
 {
-    return Blocked > 0 ? QByteArray::number(Blocked) + " blockiert" : QByteArray();
+    if (Blocked <= 0)
+        return QByteArray();
+    return QCoreApplication::translate("StateMarkers", "%1 blockiert").arg(Blocked).toUtf8();
 }
 
 QByteArray FrameStateMarkers(const TFrameState& State)
@@ -15,13 +18,13 @@ QByteArray FrameStateMarkers(const TFrameState& State)
     if (State.Blocked > 0)
         markers << BlockedCountText(State.Blocked);
     if (State.Offline)
-        markers << "Offline";
+        markers << QCoreApplication::translate("StateMarkers", "Offline").toUtf8();
     if (State.ScriptOff)
-        markers << "JS aus";
+        markers << QCoreApplication::translate("StateMarkers", "JS aus").toUtf8();
     if (State.BlockerOff)
-        markers << "Blocker aus";
+        markers << QCoreApplication::translate("StateMarkers", "Blocker aus").toUtf8();
     if (State.ZoomPercent != 100 && State.ZoomPercent > 0)
-        markers << "Zoom " + QByteArray::number(State.ZoomPercent) + " %";
+        markers << QCoreApplication::translate("StateMarkers", "Zoom %1 %").arg(State.ZoomPercent).toUtf8();
     return markers.join(" \xC2\xB7 ");
 }
 

@@ -3,7 +3,9 @@
 #include <QByteArray>
 
 // What a frame shows about its state next to the page title: how many
-// requests its page had refused, and the switches that are off.
+// requests its page had refused, and the switches that are off. The texts
+// are German as written, or their translation (context "StateMarkers") when
+// the program speaks another language.
 
 namespace lv {
 

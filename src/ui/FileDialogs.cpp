@@ -45,7 +45,7 @@ QFileDialog* GetPdfSaveDialog(const QByteArray& suggestedName)
         PdfSaveDialog = dialog;
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setOption(QFileDialog::DontConfirmOverwrite, !state.OverwritePrompt);
-        dialog->setWindowTitle(DecodeUtf8(state.Title));
+        dialog->setWindowTitle(QCoreApplication::translate("PdfSaveDialog", state.Title.constData()));
         dialog->setNameFilters(NameFilters(state.Filter));
         QString suffix = DecodeUtf8(state.DefaultExt);
         if (suffix.startsWith(QLatin1Char('.')))

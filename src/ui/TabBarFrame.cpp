@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -130,6 +131,12 @@ int TTabBarFrame::AddFrame(TFrameBase* Frame, const QByteArray& Caption)
     const QScopedValueRollback<bool> updating(FUpdatingStrip, true);
     const int index = FStrip->addTab(StripText(DecodeUtf8(Caption)));
     FStrip->setTabData(index, QVariant::fromValue(TFrameRef(Frame)));
+    // Qt's close button says "Close Tab" in English; it is the command the
+    // menu calls "Tab schließen".
+    const auto side = static_cast<QTabBar::ButtonPosition>(
+        FStrip->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, FStrip));
+    if (QWidget* close = FStrip->tabButton(index, side))
+        close->setToolTip(tr("Tab schließen"));
     return index;
 }
 

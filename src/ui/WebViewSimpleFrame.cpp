@@ -212,7 +212,7 @@ void TWebViewSimpleFrame::DiscardBrowser()
     WebView->FreeBrowser();
     if (TWebViewForm* form = ParentForm())
         form->ShowDocumentTitle(this, QByteArray());
-    ShowFrameMessage("Browser verworfen");
+    ShowFrameMessage(tr("Browser verworfen").toUtf8());
 }
 
 bool TWebViewSimpleFrame::Navigate(const QByteArray& Address)
@@ -239,7 +239,7 @@ bool TWebViewSimpleFrame::OpenFileInBrowser(const QByteArray& FileName)
     HideFrameMessage();
     const int kind = GetFileKind(FileName, DefaultPathStyle);
     if (kind != fkViewable && kind != fkFolder) {
-        ShowFrameMessage("Kann diesen Datei-Typ nicht öffnen.");
+        ShowFrameMessage(tr("Kann diesen Datei-Typ nicht öffnen.").toUtf8());
         return false;
     }
     if (!Browser()) {

@@ -6,8 +6,11 @@
 #include "app/StartOptions.h"
 #include "core/Localization.h"
 #include "core/Parameters.h"
+#include "core/StateMarkers.h"
+#include "ui/FileDialogs.h"
 #include "ui/PageRequests.h"
 #include "ui/TextPanel.h"
+#include "ui/WebViewFrame.h"
 #include "ui/ToolkitSetup.h"
 
 #include "fake/FakeEngine.h"
@@ -18,7 +21,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QSet>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTranslator>
@@ -44,6 +52,28 @@ protected:
             delete t;
         SetProgramLanguageTag({});
     }
+
+    // The letter after the single '&' of a text, lower case; none without one.
+    static QChar AccessLetter(const QString& text)
+    {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QLatin1Char('&'))
+                continue;
+            if (text[i + 1] != QLatin1Char('&'))
+                return text[i + 1].toLower();
+            ++i;
+        }
+        return {};
+    }
+
+    // What a window shows in one language.
+    struct TWindowTexts {
+        QByteArray Language;
+        QStringList Titles;
+        QString CloseTab, CloseTabTip, NewTab, Find, ExportTitle, PdfTitle, PdfName, LogCleared, NewWindowLanguage;
+        QByteArray Markers;
+    };
+    void CheckWindowTexts(const TWindowTexts& c, const QString& folder);
 
     static QString CloseMarkTip()
     {
@@ -105,11 +135,11 @@ TEST_F(LanguageTest, TextsFollowTheChosenLanguage)
     EXPECT_EQ(BuildEngineLicencePage(QStringLiteral("6.4.2"), QStringLiteral("102.0")), germanLicence);
 }
 
-// The menu bar of a window started with lang=en.
+// The window's own texts in both languages: the menu bar, a few items, a
+// tooltip of the toolbar and of the tab strip, a dialog title, a message, the
+// state markers; and the access letters stay unique in every menu.
 TEST_F(LanguageTest, MenuTitlesInEnglish)
 {
-    GTEST_SKIP() << "the menu bar (app/MainWindowCommands.cpp) does not pass its titles through tr() yet; "
-                    "enable once it does";
     fake::TFakeEngineScope scope;
     QTemporaryDir temp;
     ASSERT_TRUE(temp.isValid());
@@ -118,15 +148,95 @@ TEST_F(LanguageTest, MenuTitlesInEnglish)
     ASSERT_TRUE(QFile(helper).open(QIODevice::WriteOnly));
     scope.Engine().HelperPath = helper;
 
-    StartIn({"lang=en"}, {QStringLiteral("de-DE")});
+    const TWindowTexts cases[] = {
+        {"de",
+         {QStringLiteral("Dat&ei"), QStringLiteral("&Seite"), QStringLiteral("&Browser"), QStringLiteral("S&pezial"),
+          QStringLiteral("&Fenster"), QStringLiteral("&Info")},
+         QStringLiteral("Tab sch&ließen"), QStringLiteral("Tab schließen"), QStringLiteral("Neuer &Tab"),
+         QStringLiteral("&Auf der Seite suchen ..."), QStringLiteral("Log exportieren"),
+         QStringLiteral("PDF speichern"), QStringLiteral("Dokument"),
+         QStringLiteral("Log gelöscht"), QStringLiteral("lang=de"), "2 blockiert \xC2\xB7 Offline \xC2\xB7 JS aus"},
+        {"en",
+         {QStringLiteral("&File"), QStringLiteral("&Page"), QStringLiteral("&Browser"), QStringLiteral("&Tools"),
+          QStringLiteral("&Window"), QStringLiteral("&Help")},
+         QStringLiteral("Clo&se tab"), QStringLiteral("Close tab"), QStringLiteral("New &tab"),
+         QStringLiteral("Find on pa&ge ..."), QStringLiteral("Export log"), QStringLiteral("Save PDF"),
+         QStringLiteral("Document"), QStringLiteral("Log cleared"),
+         QStringLiteral("lang=en"), "2 blocked \xC2\xB7 Offline \xC2\xB7 JS off"},
+    };
+    for (const TWindowTexts& c : cases) {
+        SCOPED_TRACE(c.Language.toStdString());
+        StartIn({"lang=" + c.Language}, {QStringLiteral("de-DE")});
+        CheckWindowTexts(c, temp.path());
+        TearDown();
+    }
+}
+
+void LanguageTest::CheckWindowTexts(const TWindowTexts& c, const QString& folder)
+{
     TMainWindow window;
-    window.ProgramFolderPath = temp.path() + QLatin1Char('/');
+    window.ProgramFolderPath = folder + QLatin1Char('/');
     window.StartUpDone = true;
+
     QStringList titles;
-    for (const QAction* action : window.menuBar()->actions())
-        titles << action->text().remove(QLatin1Char('&'));
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("File"), QStringLiteral("Browser"), QStringLiteral("Tools"),
-                                   QStringLiteral("Window"), QStringLiteral("Help")}));
+    QString barLetters;
+    for (const QAction* action : window.menuBar()->actions()) {
+        titles << action->text();
+        barLetters += AccessLetter(action->text());
+        // One access letter per item within a menu, every item with one.
+        QString letters;
+        for (const QAction* item : action->menu()->actions()) {
+            if (item->isSeparator())
+                continue;
+            const QChar letter = AccessLetter(item->text());
+            EXPECT_FALSE(letter.isNull()) << item->text().toStdString();
+            EXPECT_FALSE(letters.contains(letter))
+                << action->text().toStdString() << ": " << item->text().toStdString();
+            letters += letter;
+        }
+    }
+    EXPECT_EQ(titles, c.Titles);
+    EXPECT_EQ(QSet<QChar>(barLetters.cbegin(), barLetters.cend()).size(), barLetters.size()) << barLetters.toStdString();
+
+    EXPECT_EQ(window.Action(TCommand::CloseTab)->text(), c.CloseTab);
+    EXPECT_EQ(window.Action(TCommand::NewTab)->text(), c.NewTab);
+    EXPECT_EQ(window.Action(TCommand::Find)->text(), c.Find);
+    // The toolbar's tooltip: the command's name and its first key.
+    EXPECT_EQ(window.Action(TCommand::CloseTab)->toolTip(), c.CloseTabTip + QStringLiteral(" (Ctrl+W)"));
+    EXPECT_EQ(window.LogExportDialog()->windowTitle(), c.ExportTitle);
+    QFileDialog* pdf = GetPdfSaveDialog({});
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_EQ(pdf->windowTitle(), c.PdfTitle);
+    const auto* pdfName = pdf->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(pdfName, nullptr);
+    EXPECT_EQ(pdfName->text(), c.PdfName) << "the name proposed without a page title";
+    FreePdfSaveDialog();
+
+    ASSERT_TRUE(window.EnsureBrowser());
+    ASSERT_NE(window.NewBrowserFrame(), nullptr);
+    auto* strip = window.findChild<QTabBar*>(QStringLiteral("TabStrip"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->count(), 2);
+    QWidget* close = strip->tabButton(1, QTabBar::RightSide);
+    if (!close)
+        close = strip->tabButton(1, QTabBar::LeftSide);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->toolTip(), c.CloseTabTip) << "the tab's close button names the command as the menu does";
+
+    window.ClearLogMenuClick();
+    auto* frame = qobject_cast<TWebViewFrame*>(window.ActiveFrame.data());
+    ASSERT_TRUE(frame && frame->MessagePanel);
+    EXPECT_EQ(frame->MessagePanel->MessageText, c.LogCleared.toUtf8());
+
+    TFrameState state;
+    state.Blocked = 2;
+    state.Offline = true;
+    state.ScriptOff = true;
+    EXPECT_EQ(FrameStateMarkers(state), c.Markers);
+
+    // "Neues Fenster" opens a window in the same language.
+    EXPECT_TRUE(window.SecondInstanceParameters().split(QLatin1Char(' ')).contains(c.NewWindowLanguage))
+        << window.SecondInstanceParameters().toStdString();
 }
 
 } // namespace

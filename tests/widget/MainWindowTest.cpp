@@ -957,11 +957,11 @@ TEST_F(MainWindowUiTest, NewWindowStartsWithTheCurrentSwitches)
     EXPECT_FALSE(offline->Action(TCommand::Online)->isChecked());
     EXPECT_FALSE(offline->Action(TCommand::Script)->isChecked());
     EXPECT_EQ(offline->SecondInstanceParameters(),
-              QStringLiteral("online=0 javascript=0 adblock=0 \"searchEndpoint=http://127.0.0.1:9\""));
+              QStringLiteral("online=0 javascript=0 adblock=0 lang=de \"searchEndpoint=http://127.0.0.1:9\""));
     offline.reset();
 
     // The switches as they are when the new window is asked for.
-    EXPECT_EQ(Form->SecondInstanceParameters(), QStringLiteral("online=1 javascript=1 adblock=%1")
+    EXPECT_EQ(Form->SecondInstanceParameters(), QStringLiteral("online=1 javascript=1 adblock=%1 lang=de")
                                                    .arg(Form->WebViewConfig.BlockList ? 1 : 0));
     Form->OnlineEnabledMenuClick();
     EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("online=0 javascript=1 ")));

@@ -450,6 +450,9 @@ TEST_F(RegistryTest, CloseButtonAndMiddleClickCloseTheirTab)
     QPointer<TWebViewSimpleFrame> closedA(A);
     QAbstractButton* close = CloseButtonOf(strip, bar->IndexOf(A));
     ASSERT_NE(close, nullptr);
+    // Named as the menu names the command, not with Qt's English "Close Tab".
+    for (int i = 0; i < strip->count(); ++i)
+        EXPECT_EQ(CloseButtonOf(strip, i)->toolTip(), QStringLiteral("Tab schließen")) << i;
     close->click();
     // A remembers no predecessor: its right-hand neighbour takes over.
     ExpectActive(B);
