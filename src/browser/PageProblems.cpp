@@ -39,6 +39,10 @@ void WatchPageProblems(TWebView& view)
                      [browser](const TWVCertificateErrorEventArgs& args) {
                          ShowLocalPage(browser, CertificateErrorPage(args.Host, args.Uri, args.ErrorCode));
                      });
+    QObject::connect(browser, &TWVBrowser::ConnectionFailed, browser,
+                     [browser](const TWVConnectionFailedEventArgs& args) {
+                         ShowLocalPage(browser, ConnectionFailedPage(args.Host, args.Port, args.Uri, args.Failure));
+                     });
     QObject::connect(browser, &TWVBrowser::RenderProcessEnded, browser,
                      [browser](const TWVRenderProcessEndedEventArgs& args) {
                          ShowLocalPage(browser, RendererEndedPage(args.Uri, RendererEndOf(args.Kind), args.ExitCode));

@@ -1,7 +1,8 @@
 #pragma once
 
 // The browser control's answers to what can go wrong with a page after the
-// engine took it: a refused certificate and a renderer that ended. The tab
+// engine took it: a refused certificate, a host the network guard could not
+// reach (refused, not found, timed out) and a renderer that ended. The tab
 // then shows a local page that says what happened instead of the engine's
 // bare error page or a dead view.
 

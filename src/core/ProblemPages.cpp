@@ -1,5 +1,6 @@
 #include "core/ProblemPages.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace lv {
@@ -60,6 +61,60 @@ QString CertificateErrorPage(const QString& host, const QString& uri, int errorC
                        "<p class=\"address\">%3</p>")
             .arg(Escaped(host), Escaped(CertificateErrorText(errorCode)), Escaped(uri));
     return LocalPage(QStringLiteral("Zertifikatsfehler: ") + host, body);
+}
+
+QString ConnectionFailureText(TConnectionFailure failure)
+{
+    switch (failure) {
+    case TConnectionFailure::cfRefused:
+        return QCoreApplication::translate(
+            "ProblemPages", "Die Verbindung wurde abgelehnt: Der Rechner ist erreichbar, aber an diesem "
+                            "Port nimmt kein Dienst Verbindungen an.");
+    case TConnectionFailure::cfHostNotFound:
+        return QCoreApplication::translate(
+            "ProblemPages", "Der Rechnername wurde nicht gefunden: Zu diesem Namen gibt es keine Adresse.");
+    case TConnectionFailure::cfTimedOut:
+        return QCoreApplication::translate(
+            "ProblemPages", "Zeitüberschreitung: Der Rechner hat nicht rechtzeitig geantwortet.");
+    case TConnectionFailure::cfUnreachable:
+        return QCoreApplication::translate(
+            "ProblemPages", "Der Rechner ist nicht erreichbar: Es gibt keinen Weg zu ihm oder seinem Netz.");
+    case TConnectionFailure::cfNone:
+        break;
+    }
+    return QCoreApplication::translate("ProblemPages", "Die Verbindung konnte nicht hergestellt werden.");
+}
+
+QString ConnectionFailureReason(TConnectionFailure failure)
+{
+    switch (failure) {
+    case TConnectionFailure::cfRefused: return QStringLiteral("connection refused");
+    case TConnectionFailure::cfHostNotFound: return QStringLiteral("host not found");
+    case TConnectionFailure::cfTimedOut: return QStringLiteral("connection timed out");
+    case TConnectionFailure::cfUnreachable: return QStringLiteral("host unreachable");
+    case TConnectionFailure::cfNone: break;
+    }
+    return QStringLiteral("connection failed");
+}
+
+QString ConnectionFailedPage(const QString& host, int port, const QString& uri, TConnectionFailure failure)
+{
+    // An IPv6 address in brackets, so that the port stays apart from it.
+    QString place = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    if (port > 0)
+        place += QLatin1Char(':') + QString::number(port);
+    const QString scheme = QUrl(uri).scheme().toLower();
+    const bool linkable = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    QString body = QStringLiteral("<h1>%1</h1><p>%2 <b id=\"host\">%3</b></p><p id=\"reason\">%4</p>")
+                       .arg(Escaped(QCoreApplication::translate("ProblemPages", "Die Seite ist nicht erreichbar.")),
+                            Escaped(QCoreApplication::translate("ProblemPages", "Keine Verbindung zu")),
+                            Escaped(place), Escaped(ConnectionFailureText(failure)));
+    if (linkable)
+        body += QStringLiteral("<p><a id=\"reload\" href=\"%1\">%2</a></p>")
+                    .arg(Escaped(uri), Escaped(QCoreApplication::translate("ProblemPages", "Neu laden")));
+    if (!uri.isEmpty())
+        body += QStringLiteral("<p class=\"address\" id=\"address\">%1</p>").arg(Escaped(uri));
+    return LocalPage(QCoreApplication::translate("ProblemPages", "Nicht erreichbar: %1").arg(host), body);
 }
 
 QString RendererEndText(TRendererEnd end, int exitCode)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/ConnectionFailure.h"
+
 #include <QString>
 
-// What the user reads when a page cannot be shown: a refused certificate or
-// a page renderer that ended abnormally. The tab shows one of these local
+// What the user reads when a page cannot be shown: a refused certificate, a
+// host that could not be reached or a page renderer that ended abnormally. The tab shows one of these local
 // pages in place of the site; the hidden conversion uses the short English
 // reasons for its one line on standard error.
 
@@ -19,6 +21,16 @@ QString CertificateErrorText(int errorCode);
 // The page shown instead of a site whose certificate was refused: names the
 // host and the error; it offers no way to go on to the site.
 QString CertificateErrorPage(const QString& host, const QString& uri, int errorCode);
+
+// German sentence for why a connection failed (cfNone: a general one).
+QString ConnectionFailureText(TConnectionFailure failure);
+// English reason for the conversion's error line.
+QString ConnectionFailureReason(TConnectionFailure failure);
+
+// The page shown instead of a site the program could not connect to: names
+// host and port and the real cause, with a "Neu laden" link to uri (none for
+// an address that is no web address).
+QString ConnectionFailedPage(const QString& host, int port, const QString& uri, TConnectionFailure failure);
 
 // German sentence for how a renderer ended.
 QString RendererEndText(TRendererEnd end, int exitCode);

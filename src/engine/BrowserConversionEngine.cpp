@@ -8,6 +8,8 @@
 #include <QMetaMethod>
 #include <QTimer>
 
+#include <memory>
+
 namespace lv {
 
 namespace {
@@ -142,8 +144,16 @@ bool TBrowserConversionPage::Create(QString& error)
 void TBrowserConversionPage::WatchBrowser()
 {
     FBrowser->SetRequestPolicy(this);
-    connect(FBrowser, &TWVBrowser::NavigationCompleted, this, [this](const TWVNavigationCompletedEventArgs& args) {
-        emit Loaded(args.Uri, args.IsSuccess, args.HttpStatusCode, {});
+    // The cause the network guard saw comes just before the failed load ends.
+    auto failure = std::make_shared<TWVConnectionFailedEventArgs>();
+    connect(FBrowser, &TWVBrowser::ConnectionFailed, this,
+            [failure](const TWVConnectionFailedEventArgs& args) { *failure = args; });
+    connect(FBrowser, &TWVBrowser::NavigationCompleted, this, [this, failure](const TWVNavigationCompletedEventArgs& args) {
+        QString error;
+        if (!args.IsSuccess && failure->Failure != TConnectionFailure::cfNone && failure->Uri == args.Uri)
+            error = ConnectionFailureReason(failure->Failure);
+        *failure = {};
+        emit Loaded(args.Uri, args.IsSuccess, args.HttpStatusCode, error);
     });
     connect(FBrowser, &TWVBrowser::ExecuteScriptCompleted, this, [this](bool ok, const QString& json, int) {
         emit Evaluated(ok && json == QLatin1String("true"));

@@ -177,6 +177,9 @@ signals:
     // and a renderer that ended abnormally (crash, killed, out of memory).
     void CertificateError(const TWVCertificateErrorEventArgs& args);
     void RenderProcessEnded(const TWVRenderProcessEndedEventArgs& args);
+    // The host of a page's address could not be reached, with the cause the
+    // network guard saw (raised before the failed navigation completes).
+    void ConnectionFailed(const TWVConnectionFailedEventArgs& args);
     // A refused permission, once per request of the page (the page may ask
     // again). A full-screen request is granted without a signal; Escape leaves.
     void PermissionRequested(const TWVPermissionRequestedEventArgs& args);

@@ -3,6 +3,7 @@
 // control and its tests see the same types for the real engine and the fake.
 #pragma once
 
+#include "core/ConnectionFailure.h"
 #include "core/RequestFilter.h"
 
 #include <QByteArray>
@@ -112,6 +113,16 @@ struct TWVCertificateErrorEventArgs {
     QString Description;  // the engine's own English description
 };
 
+// A page's address could not be loaded because its host could not be
+// reached. The engine's own error page would only blame the network guard
+// (its proxy); the guard knows the real cause.
+struct TWVConnectionFailedEventArgs {
+    QString Uri;          // the address that failed, encoded
+    QString Host;         // that address's host (encoded)
+    int Port = 0;         // the port connected to (the scheme's when the address has none)
+    TConnectionFailure Failure = TConnectionFailure::cfNone;
+};
+
 // How a page's renderer process ended when it did not end normally.
 enum class TWVRendererEndKind { rekAbnormal, rekCrashed, rekKilled };
 
@@ -203,6 +214,7 @@ struct TWVFindTextCompletedEventArgs {
 // The value-type arguments of the browser's signals, for queued connections.
 Q_DECLARE_METATYPE(lv::TWVNavigationCompletedEventArgs)
 Q_DECLARE_METATYPE(lv::TWVCertificateErrorEventArgs)
+Q_DECLARE_METATYPE(lv::TWVConnectionFailedEventArgs)
 Q_DECLARE_METATYPE(lv::TWVRenderProcessEndedEventArgs)
 Q_DECLARE_METATYPE(lv::TWVPermissionRequestedEventArgs)
 Q_DECLARE_METATYPE(lv::TWVExternalSchemeRequestedEventArgs)

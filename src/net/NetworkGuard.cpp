@@ -12,7 +12,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 namespace lv::net {
@@ -27,7 +29,14 @@ constexpr qint64 WriteHighWater = 1024 * 1024;
 // What a client may send before the guard has answered its request.
 constexpr qsizetype MaxHandshakeBytes = 64 * 1024;
 constexpr int DefaultHandshakeTimeoutMs = 30000;
+// The engine gives its proxy 30 s for the whole handshake; the guard's own
+// attempt ends well before that, so the engine hears why.
+constexpr int DefaultConnectTimeoutMs = 20000;
 constexpr qsizetype MaxRememberedPlaces = 4096;
+// How long the cause of a failed connection is kept for the error page.
+constexpr std::chrono::seconds FailureMemory{60};
+
+using TClock = std::chrono::steady_clock;
 
 QByteArray LowerAscii(QByteArray text)
 {
@@ -52,9 +61,65 @@ struct TNetworkGuard::TShared {
     std::atomic<quint64> PolicyGeneration{0}; // counts the policy's changes (ForgetDecisions)
     THostResolverRules Rules;
     int HandshakeTimeoutMs = DefaultHandshakeTimeoutMs;
+    int ConnectTimeoutMs = DefaultConnectTimeoutMs;
+
+    struct TFailureNote {
+        TConnectionFailure Failure = TConnectionFailure::cfNone;
+        TClock::time_point At;
+    };
+    mutable std::mutex FailureLock; // guards Failures
+    QHash<QByteArray, TFailureNote> Failures; // FailureKey -> the latest failure there
+
+    // host:port, the host lower-case and an IPv6 address without brackets.
+    static QByteArray FailureKey(QByteArray host, quint16 port)
+    {
+        if (host.startsWith('[') && host.endsWith(']'))
+            host = host.mid(1, host.size() - 2);
+        return LowerAscii(host) + ':' + QByteArray::number(port);
+    }
+    // The outcome of a connection to host and port; cfNone forgets an earlier failure.
+    void NoteOutcome(const QByteArray& host, quint16 port, TConnectionFailure failure)
+    {
+        const QByteArray key = FailureKey(host, port);
+        std::lock_guard lock(FailureLock);
+        if (failure == TConnectionFailure::cfNone) {
+            Failures.remove(key);
+            return;
+        }
+        if (Failures.size() >= MaxRememberedPlaces)
+            Failures.clear();
+        Failures.insert(key, {failure, TClock::now()});
+    }
 };
 
 namespace {
+
+// What the engine is told for a failed connection. It reports all of them as
+// the same proxy error; the codes are for any other client and for the record.
+quint8 ReplyFor(TConnectionFailure failure)
+{
+    switch (failure) {
+    case TConnectionFailure::cfRefused: return socks5::ConnectionRefused;
+    case TConnectionFailure::cfTimedOut: return socks5::TtlExpired;
+    case TConnectionFailure::cfHostNotFound:
+    case TConnectionFailure::cfUnreachable: return socks5::HostUnreachable;
+    case TConnectionFailure::cfNone: break;
+    }
+    return socks5::GeneralFailure;
+}
+
+// Why a connection attempt failed, from the socket's error. Qt reports both
+// "no route to host" and "network unreachable" as a network error.
+TConnectionFailure FailureOf(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError: return TConnectionFailure::cfRefused;
+    case QAbstractSocket::HostNotFoundError: return TConnectionFailure::cfHostNotFound;
+    case QAbstractSocket::SocketTimeoutError: return TConnectionFailure::cfTimedOut;
+    default: break;
+    }
+    return TConnectionFailure::cfUnreachable;
+}
 
 // One client connection: the SOCKS5 handshake, then the relay both ways.
 class TRelay final : public QObject {
@@ -69,7 +134,7 @@ public:
         connect(FClient, &QTcpSocket::bytesWritten, this, [this] { Pump(FUpstream, FClient); });
         connect(FClient, &QTcpSocket::disconnected, this, [this] { SideClosed(FClient, FUpstream); });
         FTimer.setSingleShot(true);
-        connect(&FTimer, &QTimer::timeout, this, &TRelay::Close);
+        connect(&FTimer, &QTimer::timeout, this, &TRelay::TimedOut);
         FTimer.start(FShared.HandshakeTimeoutMs);
         // Data may have come with the connection already.
         QMetaObject::invokeMethod(this, &TRelay::ClientReadable, Qt::QueuedConnection);
@@ -86,14 +151,20 @@ public:
         if (FState != sDeciding)
             return;
         if (!allowed || FShared.Offline) {
+            // Not a failure of the place: an earlier one must not be blamed
+            // for this refusal.
+            FShared.NoteOutcome(FRequest.Host, FRequest.Port, TConnectionFailure::cfNone);
             Refuse(socks5::NotAllowed);
             return;
         }
         const THostResolverRules::TTarget target = FShared.Rules.Apply(FRequest.Host, FRequest.Port);
         if (target.NotFound) {
-            Refuse(socks5::HostUnreachable);
+            Failed(TConnectionFailure::cfHostNotFound);
             return;
         }
+        // Resolving and connecting get their own limit within the handshake's.
+        const int left = FTimer.remainingTime();
+        FTimer.start(left < 0 ? FShared.ConnectTimeoutMs : std::min(left, FShared.ConnectTimeoutMs));
         FTargetPort = target.Port;
         const QHostAddress literal(QString::fromLatin1(target.Host));
         if (!literal.isNull()) {
@@ -108,7 +179,7 @@ public:
                 return;
             FAddresses = info.addresses();
             if (info.error() != QHostInfo::NoError || FAddresses.isEmpty()) {
-                Refuse(socks5::HostUnreachable);
+                Failed(TConnectionFailure::cfHostNotFound);
                 return;
             }
             FState = sConnecting;
@@ -130,6 +201,25 @@ public:
     }
 
 private:
+    // The handshake's time is up: while the host is being reached that is
+    // the host's time-out, which the client is told; otherwise the client
+    // took too long and the connection just ends.
+    void TimedOut()
+    {
+        if (FState == sResolving || FState == sConnecting)
+            Failed(TConnectionFailure::cfTimedOut);
+        else
+            Close();
+    }
+
+    // The host could not be reached: the cause is kept for the engine's
+    // error page, then the client gets the answer.
+    void Failed(TConnectionFailure failure)
+    {
+        FShared.NoteOutcome(FRequest.Host, FRequest.Port, failure);
+        Refuse(ReplyFor(failure));
+    }
+
     enum TState { sGreeting, sRequest, sDeciding, sResolving, sConnecting, sRelaying, sDraining, sRefusing, sClosed };
 
     void ClientReadable()
@@ -195,7 +285,7 @@ private:
             return;
         }
         if (FAddresses.isEmpty()) {
-            Refuse(socks5::ConnectionRefused);
+            Failed(FLastFailure == TConnectionFailure::cfNone ? TConnectionFailure::cfRefused : FLastFailure);
             return;
         }
         const QHostAddress address = FAddresses.takeFirst();
@@ -210,9 +300,11 @@ private:
             if (upstream == FUpstream)
                 UpstreamConnected();
         });
-        connect(upstream, &QTcpSocket::errorOccurred, this, [this, upstream] {
-            if (upstream == FUpstream && FState == sConnecting)
+        connect(upstream, &QTcpSocket::errorOccurred, this, [this, upstream](QAbstractSocket::SocketError error) {
+            if (upstream == FUpstream && FState == sConnecting) {
+                FLastFailure = FailureOf(error);
                 ConnectNext();
+            }
         });
         connect(upstream, &QTcpSocket::readyRead, this, [this, upstream] {
             if (upstream == FUpstream)
@@ -239,6 +331,7 @@ private:
         }
         FTimer.stop();
         FState = sRelaying;
+        FShared.NoteOutcome(FRequest.Host, FRequest.Port, TConnectionFailure::cfNone);
         FUpstream->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         FClient->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         FClient->write(SocksReply(socks5::Succeeded));
@@ -321,6 +414,7 @@ private:
     TSocksRequest FRequest;
     QList<QHostAddress> FAddresses;
     quint16 FTargetPort = 0;
+    TConnectionFailure FLastFailure = TConnectionFailure::cfNone; // of the address tried last
     QTimer FTimer;
 };
 
@@ -473,6 +567,22 @@ void TNetworkGuard::SetHandshakeTimeout(int ms)
 {
     if (!FThread && ms > 0)
         FShared->HandshakeTimeoutMs = ms;
+}
+
+void TNetworkGuard::SetConnectTimeout(int ms)
+{
+    if (!FThread && ms > 0)
+        FShared->ConnectTimeoutMs = ms;
+}
+
+TConnectionFailure TNetworkGuard::LastFailure(const QByteArray& host, quint16 port) const
+{
+    const QByteArray key = TShared::FailureKey(host, port);
+    std::lock_guard lock(FShared->FailureLock);
+    const auto it = FShared->Failures.constFind(key);
+    if (it == FShared->Failures.cend() || TClock::now() - it->At > FailureMemory)
+        return TConnectionFailure::cfNone;
+    return it->Failure;
 }
 
 bool TNetworkGuard::Start()

@@ -8,8 +8,15 @@
 // is asked on the thread of its context object (the GUI thread, where the
 // block list and the request log live) without the relay waiting for it, and
 // its "allowed" is remembered per host and port until the policy changes.
+//
+// When a connection the guard makes for the engine fails (refused, name not
+// found, timed out, unreachable), the guard answers with the matching SOCKS5
+// reply and keeps the cause per host and port: the engine turns every failed
+// reply into one "proxy connection failed" error, which would blame the guard
+// instead of naming what happened.
 #pragma once
 
+#include "core/ConnectionFailure.h"
 #include "net/HostRules.h"
 
 #include <QByteArray>
@@ -46,6 +53,11 @@ public:
     // resolving, connecting) before the guard gives up on it.
     void SetResolverRules(const THostResolverRules& rules);
     void SetHandshakeTimeout(int ms);
+    // Before Start: how long resolving and connecting to the host may take
+    // (within the handshake's time) before the connection counts as timed
+    // out. Shorter than the engine's own wait for its proxy, so that the
+    // engine hears the guard's answer.
+    void SetConnectTimeout(int ms);
 
     // Listens on 127.0.0.1 at a free port in a thread of its own; false when
     // it cannot. Only the first call starts it.
@@ -69,6 +81,12 @@ public:
     // connections the guard relays now. Any thread.
     void SetOffline(bool offline);
     bool Offline() const;
+
+    // Why the guard's latest connection to host (as the engine sent it, an
+    // IPv6 address with or without brackets) and port failed, when it failed
+    // in the last minute and no connection there succeeded since; cfNone
+    // otherwise. Any thread.
+    TConnectionFailure LastFailure(const QByteArray& host, quint16 port) const;
 
     // Client connections accepted and not yet closed.
     int OpenConnections() const;

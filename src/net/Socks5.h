@@ -22,8 +22,10 @@ inline constexpr quint8 AddressIPv6 = 4;
 inline constexpr quint8 Succeeded = 0;
 inline constexpr quint8 GeneralFailure = 1;
 inline constexpr quint8 NotAllowed = 2;
+inline constexpr quint8 NetworkUnreachable = 3;
 inline constexpr quint8 HostUnreachable = 4;
 inline constexpr quint8 ConnectionRefused = 5;
+inline constexpr quint8 TtlExpired = 6; // also what relays answer for a connection that timed out
 inline constexpr quint8 CommandNotSupported = 7;
 inline constexpr quint8 AddressTypeNotSupported = 8;
 } // namespace socks5

@@ -131,7 +131,9 @@ protected:
         ASSERT_TRUE(Server->IsListening());
         ASSERT_TRUE(Https->IsListening());
         // Both servers on loopback, each at its own port given in the address.
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--host-resolver-rules=\"MAP * 127.0.0.1\"");
+        // nirgends.test has no address at all.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                "--host-resolver-rules=\"MAP nirgends.test ~NOTFOUND, MAP * 127.0.0.1\"");
         Server->SetPage("/alive.html", "<html><head><title>Lebendig</title></head><body>da</body></html>");
         Server->SetPage("/other.html", "<html><head><title>Nebenan</title></head><body>da</body></html>");
         Server->SetPage("/ask.html",
@@ -282,6 +284,52 @@ TEST_F(PageProblemsE2E, SelfSignedCertificateIsRefusedAndTheTabNamesHostAndError
     EXPECT_GE(Https->Connections(), 1);
     EXPECT_EQ(Https->Requests(), 0);
     EXPECT_FALSE(tab.Title().contains(QStringLiteral("Sicher")));
+}
+
+// A host that cannot be reached: the tab names host and port and what really
+// happened, not the engine's words about its proxy (the network guard).
+TEST_F(PageProblemsE2E, UnreachableHostsAreNamedWithTheRealCause)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    const struct {
+        QString Address;
+        QString Title;
+        QString Host;
+        QString Reason;
+    } cases[] = {
+        {QStringLiteral("http://127.0.0.1:%1/seite.html").arg(closedPort),
+         QStringLiteral("Nicht erreichbar: 127.0.0.1"), QStringLiteral("127.0.0.1:%1").arg(closedPort),
+         QStringLiteral("Die Verbindung wurde abgelehnt: Der Rechner ist erreichbar, aber an diesem Port "
+                        "nimmt kein Dienst Verbindungen an.")},
+        {QStringLiteral("http://nirgends.test/seite.html"), QStringLiteral("Nicht erreichbar: nirgends.test"),
+         QStringLiteral("nirgends.test:80"),
+         QStringLiteral("Der Rechnername wurde nicht gefunden: Zu diesem Namen gibt es keine Adresse.")},
+    };
+    TTab& tab = NewTab();
+    ASSERT_NE(tab.Browser(), nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Address.toStdString());
+        tab.Completions.clear();
+        ASSERT_TRUE(tab.Browser()->Navigate(c.Address));
+        ASSERT_TRUE(tab.WaitForTitle(c.Title)) << qPrintable(tab.Title());
+        EXPECT_EQ(tab.Run(QStringLiteral("document.getElementById('host').textContent")), '"' + c.Host + '"');
+        EXPECT_EQ(tab.Run(QStringLiteral("document.getElementById('reason').textContent")), '"' + c.Reason + '"');
+        EXPECT_EQ(tab.Run(QStringLiteral("document.getElementById('reload').getAttribute('href')")),
+                  '"' + c.Address + '"');
+        const QString text = tab.Run(QStringLiteral("document.body.innerText"));
+        EXPECT_FALSE(text.contains(QStringLiteral("ERR_"))) << qPrintable(text);
+        EXPECT_FALSE(text.contains(QStringLiteral("Proxy"), Qt::CaseInsensitive)) << qPrintable(text);
+        ASSERT_FALSE(tab.Completions.empty());
+        EXPECT_FALSE(tab.Completions.front().IsSuccess);
+    }
+    // A reachable page in the same tab loads as ever.
+    ASSERT_TRUE(tab.Browser()->Navigate(Address("wieder.test", "/alive.html")));
+    ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Lebendig")));
 }
 
 TEST_F(PageProblemsE2E, KilledRendererShowsTheCrashPageAndReloadBringsThePageBack)

@@ -284,6 +284,50 @@ TEST_F(NetworkGuardTest, RefusedConnectionGetsTheErrorAndIsClosed)
     EXPECT_EQ(server.Accepted(), 0);
 }
 
+// A port on 127.0.0.1 where nothing listens.
+quint16 ClosedPort()
+{
+    TServer probe([](TSocket&) {});
+    return probe.Port();
+}
+
+// The engine hears only "failed" from a proxy; the guard answers with the
+// real cause and keeps it per host and port, until a connection there works.
+TEST_F(NetworkGuardTest, AFailedConnectionKeepsItsCauseForTheHostAndPort)
+{
+    TServer server(Echo);
+    const quint16 closed = ClosedPort();
+    struct Case {
+        const char* host;
+        quint16 port;
+        quint8 reply;
+        TConnectionFailure failure;
+    };
+    const Case cases[] = {
+        {"Closed.Test", closed, socks5::ConnectionRefused, TConnectionFailure::cfRefused},
+        {"gone.test", server.Port(), socks5::HostUnreachable, TConnectionFailure::cfHostNotFound}, // ~NOTFOUND
+        {"ads.test", server.Port(), socks5::NotAllowed, TConnectionFailure::cfNone}, // refused, not failed
+    };
+    for (const Case& c : cases) {
+        quint8 reply = 0;
+        TSocket client = Open(c.host, c.port, &reply);
+        EXPECT_EQ(reply, c.reply) << c.host;
+        EXPECT_TRUE(client.PeerClosed()) << c.host;
+        EXPECT_EQ(FGuard.LastFailure(QByteArray(c.host).toLower(), c.port), c.failure) << c.host;
+    }
+    EXPECT_EQ(FGuard.LastFailure("closed.test", quint16(closed + 1)), TConnectionFailure::cfNone);
+    EXPECT_EQ(FGuard.LastFailure("other.test", closed), TConnectionFailure::cfNone);
+
+    // Something listens there now: the connection works and the cause is gone.
+    TServer later(Echo);
+    quint8 reply = 0;
+    TSocket client = Open("closed.test", later.Port(), &reply);
+    ASSERT_EQ(reply, socks5::Succeeded);
+    TSocket again = Open("gone.test", server.Port(), &reply);
+    EXPECT_EQ(FGuard.LastFailure("closed.test", later.Port()), TConnectionFailure::cfNone);
+    EXPECT_EQ(FGuard.LastFailure("gone.test", server.Port()), TConnectionFailure::cfHostNotFound);
+}
+
 TEST_F(NetworkGuardTest, BadHandshakesAreClosed)
 {
     TServer server(Echo);
@@ -471,6 +515,45 @@ QByteArray HandshakeWithEventsRunning(quint16 port, const QByteArray& host, quin
     }
     reader.join();
     return answer;
+}
+
+// A host that takes no connection and refuses none: the guard gives up
+// after its connect time-out, tells the client and keeps "timed out".
+TEST(NetworkGuard, AConnectionThatHangsTimesOutWithItsCause)
+{
+    // A listener whose queue is full drops further connection attempts
+    // without an answer, like a host that does not respond.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const quint16 port = ntohs(address.sin_port);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(fd);
+    }
+    std::this_thread::sleep_for(100ms);
+
+    TNetworkGuard guard;
+    guard.SetResolverRules(THostResolverRules::Parse("MAP * 127.0.0.1"));
+    guard.SetConnectTimeout(500);
+    ASSERT_TRUE(guard.Start());
+    TSocket client;
+    ASSERT_TRUE(client.Connect(guard.Port()));
+    ASSERT_TRUE(client.Send(Greeting() + Request("still.test", port)));
+    EXPECT_EQ(client.Receive(12), SocksMethodReply(true) + SocksReply(socks5::TtlExpired));
+    EXPECT_TRUE(client.PeerClosed());
+    EXPECT_EQ(guard.LastFailure("still.test", port), TConnectionFailure::cfTimedOut);
+    guard.Stop();
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
 }
 
 TEST(NetworkGuard, PolicyRunsOnItsContextThreadAndAGoneContextRefuses)

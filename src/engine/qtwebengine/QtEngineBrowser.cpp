@@ -2,6 +2,7 @@
 
 #include "engine/qtwebengine/QtEngineLoader.h"
 #include "core/Strings.h"
+#include "net/NetworkGuard.h"
 
 #include <QAuthenticator>
 #include <QBuffer>
@@ -669,6 +670,8 @@ void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
     const bool refusalPage = !FRefusalPageName.isEmpty() && info.url() == FRefusalPageUrl;
     if (refusalPage)
         FRefusedUrl.clear();
+    if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+        ReportConnectionFailure(info.url(), info.errorCode());
     TWVNavigationCompletedEventArgs args;
     args.Uri = SourceFor(info.url());
     const bool answered = info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain;
@@ -683,6 +686,28 @@ void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
         args.HttpStatusCode = 0;
     }
     emit NavigationCompleted(args);
+}
+
+void TQtWVBrowser::ReportConnectionFailure(const QUrl& url, int errorCode)
+{
+    // Every failed answer of the guard reaches the engine as one of these two
+    // errors (Chromium's SOCKS client keeps no reply code), and its error
+    // page then speaks of a proxy. The guard kept the cause.
+    constexpr int SocksConnectionFailed = -120;
+    constexpr int ProxyConnectionFailed = -130;
+    if (errorCode != SocksConnectionFailed && errorCode != ProxyConnectionFailed)
+        return;
+    const net::TNetworkGuard* guard = FLoader.Guard();
+    const QString scheme = url.scheme().toLower();
+    if (!guard || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return;
+    TWVConnectionFailedEventArgs args;
+    args.Uri = url.toString(QUrl::FullyEncoded);
+    args.Host = url.host(QUrl::FullyEncoded);
+    args.Port = url.port(scheme == QLatin1String("https") ? 443 : 80);
+    args.Failure = guard->LastFailure(args.Host.toLatin1(), quint16(args.Port));
+    if (args.Failure != TConnectionFailure::cfNone)
+        emit ConnectionFailed(args);
 }
 
 void TQtWVBrowser::PageNewWindowRequested(QWebEngineNewWindowRequest& request)

@@ -86,6 +86,8 @@ private:
     void PrintNow(const QPageLayout& layout, const QPageRanges& ranges);
     void PageNewWindowRequested(QWebEngineNewWindowRequest& request);
     void PageCertificateError(const QWebEngineCertificateError& error);
+    // Tells ConnectionFailed when a failed load is the guard's failed connection.
+    void ReportConnectionFailure(const QUrl& url, int errorCode);
     void RenderProcessTerminated(int status, int exitCode);
     void PagePermissionRequested(const QUrl& origin, int feature);
     void FullScreenRequested(QWebEngineFullScreenRequest& request);
