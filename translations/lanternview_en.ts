@@ -202,6 +202,45 @@ Open an external program?</translation>
     </message>
 </context>
 <context>
+    <name>ProblemPages</name>
+    <message>
+        <source>Die Verbindung wurde abgelehnt: Der Rechner ist erreichbar, aber an diesem Port nimmt kein Dienst Verbindungen an.</source>
+        <translation>The connection was refused: the computer can be reached, but no service accepts connections on this port.</translation>
+    </message>
+    <message>
+        <source>Der Rechnername wurde nicht gefunden: Zu diesem Namen gibt es keine Adresse.</source>
+        <translation>The host name was not found: there is no address for this name.</translation>
+    </message>
+    <message>
+        <source>Zeitüberschreitung: Der Rechner hat nicht rechtzeitig geantwortet.</source>
+        <translation>Timed out: the computer did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Der Rechner ist nicht erreichbar: Es gibt keinen Weg zu ihm oder seinem Netz.</source>
+        <translation>The computer cannot be reached: there is no route to it or its network.</translation>
+    </message>
+    <message>
+        <source>Die Verbindung konnte nicht hergestellt werden.</source>
+        <translation>The connection could not be made.</translation>
+    </message>
+    <message>
+        <source>Die Seite ist nicht erreichbar.</source>
+        <translation>The page cannot be reached.</translation>
+    </message>
+    <message>
+        <source>Keine Verbindung zu</source>
+        <translation>No connection to</translation>
+    </message>
+    <message>
+        <source>Neu laden</source>
+        <translation>Reload</translation>
+    </message>
+    <message>
+        <source>Nicht erreichbar: %1</source>
+        <translation>Not reachable: %1</translation>
+    </message>
+</context>
+<context>
     <name>StateMarkers</name>
     <message>
         <source>%1 blockiert</source>
