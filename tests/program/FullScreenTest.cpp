@@ -91,18 +91,8 @@ protected:
 
 TEST_F(FullScreenTest, F11CoversTheScreenAndF11AgainBringsEverythingBack)
 {
-    TestHttpServer http;
-    ASSERT_TRUE(http.IsListening());
-    http.SetPage("/green.html", GreenPage);
-    TProgramFolder program;
-    ASSERT_TRUE(program.IsValid());
-    QTemporaryDir temp;
-    const QProcessEnvironment env = X.ProgramOnDisplay(ProgramEnvironment(temp.path(), http.HostResolverRules()));
-    QProcess browser;
-    browser.setProcessEnvironment(env);
-    browser.setWorkingDirectory(temp.path());
-    browser.start(program.Program(), {QStringLiteral("url=http://colours.test/green.html")});
-    ASSERT_TRUE(browser.waitForStarted(5000));
+    TProgramWindow window(X, "/green.html", GreenPage);
+    ASSERT_TRUE(window.Start(QStringLiteral("http://colours.test/green.html")));
 
     QString id;
     ASSERT_TRUE(WaitUntil([&] {
@@ -140,7 +130,6 @@ TEST_F(FullScreenTest, F11CoversTheScreenAndF11AgainBringsEverythingBack)
     EXPECT_TRUE(WaitUntil([&] { return RowsAboveThePage(before) == panels; }))
         << RowsAboveThePage(before) << " rows above the page, " << panels << " before";
 
-    TXServer::Stop(browser);
 }
 
 } // namespace

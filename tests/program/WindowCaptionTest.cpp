@@ -56,19 +56,8 @@ protected:
 
 TEST_F(WindowCaptionTest, CaptionIsTheCurrentTitleAndTheProgramName)
 {
-    TestHttpServer http;
-    ASSERT_TRUE(http.IsListening());
-    http.SetPage("/titles.html", TitlesPage);
-    TProgramFolder program;
-    ASSERT_TRUE(program.IsValid());
-    QTemporaryDir temp;
-    const QProcessEnvironment env = X.ProgramOnDisplay(ProgramEnvironment(temp.path(), http.HostResolverRules()));
-
-    QProcess browser;
-    browser.setProcessEnvironment(env);
-    browser.setWorkingDirectory(temp.path());
-    browser.start(program.Program(), {QStringLiteral("url=http://captions.test/titles.html")});
-    ASSERT_TRUE(browser.waitForStarted(5000));
+    TProgramWindow window(X, "/titles.html", TitlesPage);
+    ASSERT_TRUE(window.Start(QStringLiteral("http://captions.test/titles.html")));
 
     const QDeadlineTimer deadline(60000);
     const QString dash = QStringLiteral(" \u2014 Lanternview");
@@ -76,7 +65,6 @@ TEST_F(WindowCaptionTest, CaptionIsTheCurrentTitleAndTheProgramName)
     EXPECT_EQ(WaitForWindowNamed(QStringLiteral("^Fertig"), deadline),
               QStringLiteral("Fertig \u00e4 2000") + dash);
 
-    TXServer::Stop(browser);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // display it picked, xdotool run against it, optionally a window manager
 // (openbox), and the screen's pixels as Xvfb keeps them in its frame-buffer
 // file.
+#include "ProgramRunner.h"
+#include "support/TestHttpServer.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -149,6 +152,39 @@ private:
     QTemporaryDir FFrameBufferDir;
     QProcess FServer;
     QProcess FWindowManager;
+};
+
+// The program with its window on an X server, showing one page that a
+// loopback server serves; stopped when it goes.
+class TProgramWindow {
+public:
+    TProgramWindow(const TXServer& x, const QByteArray& path, const QByteArray& html) : FX(x)
+    {
+        Http.SetPage(path, html);
+    }
+    ~TProgramWindow()
+    {
+        if (Process.state() != QProcess::NotRunning)
+            TXServer::Stop(Process);
+    }
+    // Starts the program on address (any host name reaches the server).
+    bool Start(const QString& address)
+    {
+        if (!Http.IsListening() || !Program.IsValid() || !Temp.isValid())
+            return false;
+        Process.setProcessEnvironment(FX.ProgramOnDisplay(ProgramEnvironment(Temp.path(), Http.HostResolverRules())));
+        Process.setWorkingDirectory(Temp.path());
+        Process.start(Program.Program(), {QStringLiteral("url=") + address});
+        return Process.waitForStarted(5000);
+    }
+
+    TestHttpServer Http;
+    TProgramFolder Program;
+    QTemporaryDir Temp;
+    QProcess Process;
+
+private:
+    const TXServer& FX;
 };
 
 } // namespace lv::test
