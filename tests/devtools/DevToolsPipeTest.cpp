@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 
 #include <csignal>
@@ -24,6 +26,29 @@ QProcessEnvironment Environment()
 bool Alive(qint64 pid)
 {
     return ::kill(pid_t(pid), 0) == 0;
+}
+
+// Processes of group pgid that still run. A killed member stays a zombie
+// until its new parent reaps it, which the test cannot hurry, so zombies
+// do not count (signal 0 still reaches them).
+int RunningMembersOf(qint64 pgid)
+{
+    int running = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid pgrp ...": comm may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 2 && rest[2].toLongLong() == pgid && rest[0] != "Z")
+            ++running;
+    }
+    return running;
 }
 
 TEST(DevToolsPipeTest, RepliesReachTheirCallersAcrossLargeAndManyMessages)
@@ -100,11 +125,13 @@ TEST(DevToolsPipeTest, KillEndsTheBrowserAndItsHelpersAtOnce)
     const qint64 browser = pipe.ProcessId();
     bool ended = false;
     QObject::connect(&pipe, &TDevToolsPipe::Ended, [&ended] { ended = true; });
+    ASSERT_TRUE(test::WaitFor([&] { return RunningMembersOf(browser) == 2; }, 2000)) << "the shell's child and cat";
     pipe.Kill();
     EXPECT_TRUE(ended);
     EXPECT_FALSE(Alive(browser));
-    // The whole group got the signal: nothing of it answers any more.
-    EXPECT_NE(::kill(pid_t(-browser), 0), 0);
+    // The whole group got the signal: the other members end as soon as the
+    // system delivers it, without waiting for anything of theirs.
+    EXPECT_TRUE(test::WaitFor([&] { return RunningMembersOf(browser) == 0; }, 2000)) << RunningMembersOf(browser);
 }
 
 TEST(DevToolsPipeTest, AProgramThatCannotStartSaysWhy)
