@@ -176,7 +176,7 @@ void TMainWindow::RunPageCommand(TCommand Command)
 void TMainWindow::UpdateNavigationActions()
 {
     auto* frame = qobject_cast<TWebViewFrame*>(ActiveBrowserFrame());
-    Action(TCommand::Stop)->setEnabled(frame && frame->Loading);
+    Action(TCommand::Stop)->setEnabled(frame && (frame->Loading || frame->DownloadsRunning()));
     Action(TCommand::Back)->setEnabled(frame && frame->CanGoBack());
     Action(TCommand::Forward)->setEnabled(frame && frame->CanGoForward());
 }

@@ -44,13 +44,28 @@ struct TRunning {
 
 } // namespace
 
+TDownloadList* DownloadsOf(const TWVBrowser& browser)
+{
+    return browser.findChild<TDownloadList*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void CancelDownloads(TWVBrowser& browser)
+{
+    if (TDownloadList* list = DownloadsOf(browser))
+        for (const int id : list->Names.keys())
+            browser.CancelDownload(id);
+}
+
 void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport report)
 {
     QPointer<QWidget> parent(dialogParent);
     auto running = std::make_shared<QHash<int, TRunning>>();
+    QPointer<TDownloadList> list = DownloadsOf(browser);
+    if (!list)
+        list = new TDownloadList(&browser);
     QObject* context = dialogParent ? static_cast<QObject*>(dialogParent) : &browser;
     QObject::connect(&browser, &TWVBrowser::DownloadStarting, context,
-                     [parent, running](TWVDownloadStartingEventArgs& args) {
+                     [parent, running, list](TWVDownloadStartingEventArgs& args) {
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
         if (folder.isEmpty())
             folder = QDir::homePath();
@@ -63,9 +78,13 @@ void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport repo
         entry.Name = QFileInfo(chosen).fileName();
         entry.Started.start();
         running->insert(args.Id, entry);
+        if (list) {
+            list->Names.insert(args.Id, entry.Name);
+            emit list->Changed();
+        }
     });
     QObject::connect(&browser, &TWVBrowser::DownloadChanged, context,
-                     [running, report](const TWVDownloadChangedEventArgs& args) {
+                     [running, report, list](const TWVDownloadChangedEventArgs& args) {
         auto it = running->find(args.Id);
         if (it == running->end())
             return;
@@ -93,10 +112,13 @@ void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport repo
                                           : args.Reason);
             break;
         }
-        if (args.State != TWVDownloadState::dsInProgress)
+        const bool ended = args.State != TWVDownloadState::dsInProgress;
+        if (ended)
             running->erase(it);
         if (report)
             report(text.toUtf8());
+        if (ended && list && list->Names.remove(args.Id))
+            emit list->Changed();
     });
 }
 

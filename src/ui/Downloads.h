@@ -2,6 +2,8 @@
 
 #include "ui/PageRequests.h"
 
+#include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -16,8 +18,27 @@ namespace lv {
 
 class TWVBrowser;
 
+// The downloads of one browser that run now: given a target and neither
+// finished, failed nor cancelled yet. A child of its browser.
+class TDownloadList : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Download id -> the target's file name.
+    QHash<int, QString> Names;
+signals:
+    // A download started or ended.
+    void Changed();
+};
+
 // Installs the download answers on browser; dialogs open over dialogParent.
 void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport report);
+
+// The running downloads of browser; null before WatchDownloads.
+TDownloadList* DownloadsOf(const TWVBrowser& browser);
+// Cancels every running download of browser. Each ends as cancelled, its
+// partial file removed, and is reported as such.
+void CancelDownloads(TWVBrowser& browser);
 
 // Chooses the target instead of the dialog: gets the proposed absolute path,
 // returns the chosen one; empty = cancelled.

@@ -244,6 +244,7 @@ void TTextPanel::PanelResize()
 void TTextPanel::PanelClick()
 {
     hide();
+    emit Dismissed();
 }
 
 void TTextPanel::resizeEvent(QResizeEvent* event)

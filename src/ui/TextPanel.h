@@ -80,6 +80,11 @@ public:
     void PanelResize();
     void PanelClick();
 
+signals:
+    // The user closed the panel (its "×" or a click on it).
+    void Dismissed();
+
+public:
     QByteArray MessageText;
     int WrapWidth = 0;
     int Margin = 10;

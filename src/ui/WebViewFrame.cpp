@@ -9,6 +9,7 @@
 #include "ui/TabBarFrame.h"
 #include "ui/WebViewForm.h"
 #include "ui/TextPanel.h"
+#include "ui/Downloads.h"
 #include "ui/PageRequests.h"
 #include "ui/RepaintHold.h"
 #include "core/Strings.h"
@@ -365,6 +366,10 @@ void TWebViewFrame::ConnectBrowserSignals(TWVBrowser* browser)
     connect(browser, &TWVBrowser::LinkHovered, this, &TWebViewFrame::FrameLinkHovered);
     connect(browser, &TWVBrowser::FindTextCompleted, this, &TWebViewFrame::FindTextCompleted);
     WatchPageRequests(*browser, this, [this](const QByteArray& text) { ShowFrameMessage(text); });
+    // A running download makes Stop usable; Stop, or closing the message
+    // that shows its progress, cancels it.
+    if (TDownloadList* downloads = DownloadsOf(*browser))
+        connect(downloads, &TDownloadList::Changed, this, &TWebViewFrame::NavigationStateChanged);
 }
 
 void TWebViewFrame::FrameLoadingStateChanged()
@@ -528,8 +533,25 @@ void TWebViewFrame::Reload(bool BypassCache)
 void TWebViewFrame::StopLoading()
 {
     TWVBrowser* browser = Browser();
-    if (browser && Loading)
+    if (!browser)
+        return;
+    if (Loading)
         browser->Stop();
+    CancelDownloads(*browser);
+}
+
+bool TWebViewFrame::DownloadsRunning() const
+{
+    const TWVBrowser* browser = Browser();
+    const TDownloadList* downloads = browser ? DownloadsOf(*browser) : nullptr;
+    return downloads && !downloads->Names.isEmpty();
+}
+
+void TWebViewFrame::FrameMessageDismissed()
+{
+    // While a download runs the panel shows its progress: its "×" stops it.
+    if (TWVBrowser* browser = Browser(); browser && DownloadsRunning())
+        CancelDownloads(*browser);
 }
 
 void TWebViewFrame::GoBack()

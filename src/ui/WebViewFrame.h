@@ -59,7 +59,12 @@ public:
     void GoToTypedAddress();
     // Commands on this frame's page; nothing without a browser.
     void Reload(bool BypassCache);
+    // Stops a load and cancels the page's running downloads.
     void StopLoading();
+    // Whether downloads of this page still run.
+    bool DownloadsRunning() const;
+    // Closing the message panel while a download runs cancels it.
+    void FrameMessageDismissed() override;
     void GoBack();
     void GoForward();
     bool CanGoBack() const;

@@ -257,6 +257,7 @@ void TWebViewSimpleFrame::ShowFrameMessage(const QByteArray& Text)
     if (!MessagePanel) {
         MessagePanel = new TTextPanel(this);
         MessagePanel->setVisible(false);
+        connect(MessagePanel, &TTextPanel::Dismissed, this, &TWebViewSimpleFrame::FrameMessageDismissed);
     }
     MessagePanel->setVisible(false);
     MessagePanel->SetMessage(Text, true);

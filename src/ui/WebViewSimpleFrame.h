@@ -47,6 +47,8 @@ public:
     // Shows a local file or folder; an empty name counts as done.
     bool OpenFileInBrowser(const QByteArray& FileName);
     void ShowFrameMessage(const QByteArray& Text);
+    // The user closed the message panel.
+    virtual void FrameMessageDismissed() {}
     void HideFrameMessage();
     // Opens the engine's print dialog; false without a browser.
     bool ShowPrintDialog();

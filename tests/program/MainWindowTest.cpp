@@ -11,6 +11,7 @@
 #include "ui/TabBarFrame.h"
 #include "ui/WebViewFrame.h"
 #include "ui/Downloads.h"
+#include "ui/TextPanel.h"
 
 #include "support/WaitFor.h"
 #include <gtest/gtest.h>
@@ -355,6 +356,49 @@ TEST_F(MainWindowTest, ClosingDuringADownloadEndsCleanlyAndWipesTheProfile)
     SetSaveDialogHook(nullptr);
     EXPECT_TRUE(WaitFor([&] { return entries().isEmpty(); }, 10000)) << entries().join(' ').toStdString();
     ExpectProfilesWiped();
+}
+
+// A running download can be stopped, by Stop or by closing the message that
+// shows its progress: the transfer ends, its partial file goes, and the
+// window says so.
+TEST_F(MainWindowTest, ARunningDownloadIsStoppedByStopOrByClosingItsProgress)
+{
+    test::TestHttpServer::Response endless;
+    endless.Body = QByteArray(64 * 1024, 'x');
+    endless.ContentType = "application/octet-stream";
+    endless.Headers = "Content-Disposition: attachment; filename=\"gross.bin\"\r\n";
+    Server->Trickle("/gross.bin", endless, qint64(1) << 30, 50);
+    const QString folder = Root->filePath(QStringLiteral("stopped"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto entries = [&] { return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    SetSaveDialogHook([&](const QString&) { return folder + QStringLiteral("/gross.bin"); });
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    for (const bool byStop : {true, false}) {
+        SCOPED_TRACE(byStop ? "Stop" : "closing the progress");
+        Frame()->Navigate("http://docs.test/gross.bin");
+        // Running: its hidden part file grows, Stop can be used, the panel
+        // shows the progress.
+        ASSERT_TRUE(WaitFor([&] {
+            const QStringList names = entries();
+            return names.size() == 1 && QFileInfo(folder + QLatin1Char('/') + names.first()).size() > 0;
+        }));
+        ASSERT_TRUE(WaitFor([&] { return Form->Action(TCommand::Stop)->isEnabled(); }));
+        ASSERT_TRUE(WaitFor([&] {
+            return Frame()->MessagePanel && Frame()->MessagePanel->isVisible()
+                && Frame()->MessagePanel->MessageText.startsWith("Download: gross.bin");
+        }));
+        if (byStop)
+            Form->Action(TCommand::Stop)->trigger();
+        else
+            Frame()->MessagePanel->CloseMark->click();
+        EXPECT_TRUE(WaitFor([&] { return Frame()->MessagePanel->MessageText == "Download abgebrochen: gross.bin"; }))
+            << Frame()->MessagePanel->MessageText.toStdString();
+        EXPECT_TRUE(WaitFor([&] { return entries().isEmpty(); }, 10000)) << entries().join(' ').toStdString();
+        EXPECT_FALSE(Form->Action(TCommand::Stop)->isEnabled());
+        // The page stays as it was.
+        EXPECT_EQ(Frame()->Address, "http://docs.test/special.html");
+    }
+    SetSaveDialogHook(nullptr);
 }
 
 TEST_F(MainWindowTest, HtmlExportEqualsTheLivePageAfterTheTwoHeaderLines)
