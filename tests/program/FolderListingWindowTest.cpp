@@ -59,7 +59,7 @@ TEST_F(FolderListingWindowTest, FolderListsWithJavaScriptOffAndTheCaptionNamesIt
     const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && shown != caption) {
         QCoreApplication::processEvents();
-        id = X.Xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Lanternview$")})
+        id = X.Xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Index von ")})
                  .section(QLatin1Char('\n'), 0, 0);
         if (!id.isEmpty())
             shown = X.Xdotool({QStringLiteral("getwindowname"), id});
@@ -69,14 +69,10 @@ TEST_F(FolderListingWindowTest, FolderListsWithJavaScriptOffAndTheCaptionNamesIt
 
     const QString target = qEnvironmentVariable("LV_SCREENSHOT_FILE");
     if (!target.isEmpty() && !id.isEmpty()) {
-        X.Xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QStringLiteral("1000"),
-                   QStringLiteral("640")});
-        X.Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id, QStringLiteral("40"),
-                   QStringLiteral("40")});
-        QThread::msleep(1500); // the page is laid out and painted anew
+        QThread::msleep(1000); // the page has been painted
         const QImage screen = X.Screen();
         ASSERT_FALSE(screen.isNull());
-        ASSERT_TRUE(screen.copy(0, 0, 1100, 740).save(target, "PNG"));
+        ASSERT_TRUE(screen.save(target, "PNG"));
     }
 }
 
