@@ -29,6 +29,41 @@
     </message>
 </context>
 <context>
+    <name>FolderListing</name>
+    <message>
+        <source>Index von %1</source>
+        <translation>Index of %1</translation>
+    </message>
+    <message>
+        <source>Den Ordner gibt es nicht (mehr).</source>
+        <translation>This folder does not exist (any more).</translation>
+    </message>
+    <message>
+        <source>Das ist kein Ordner.</source>
+        <translation>This is not a folder.</translation>
+    </message>
+    <message>
+        <source>Der Ordner kann nicht gelesen werden: keine Berechtigung.</source>
+        <translation>The folder cannot be read: permission denied.</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Geändert</source>
+        <translation>Modified</translation>
+    </message>
+    <message>
+        <source>Der Ordner ist leer.</source>
+        <translation>The folder is empty.</translation>
+    </message>
+</context>
+<context>
     <name>InternalPages</name>
     <message>
         <source>Verlauf</source>

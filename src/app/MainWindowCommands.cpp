@@ -198,7 +198,6 @@ void TMainWindow::DirDesktopMenuClick()
     HideStatusMessage();
     if (!EnsureBrowser())
         return;
-    ForceJavaScriptOn();
     OpenAddress(ActiveBrowserFrame(), "Desk");
 }
 
@@ -207,7 +206,6 @@ void TMainWindow::DirDocsMenuClick()
     HideStatusMessage();
     if (!EnsureBrowser())
         return;
-    ForceJavaScriptOn();
     OpenAddress(ActiveBrowserFrame(), "Docs");
 }
 

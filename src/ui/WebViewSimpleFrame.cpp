@@ -17,16 +17,6 @@
 
 namespace lv {
 
-const char FolderListingScript[] =
-    "{ let st=document.body.style; st.fontFamily=\"Verdana\"; st.fontSize=\"1.3rem\"; st.marginLeft=\"2em\"; }";
-
-bool IsFolderListingAddress(const QByteArray& Address)
-{
-    // Only the engine's own spelling of a folder address: a hand-typed
-    // "FILE:///" is not restyled.
-    return Address.size() >= 10 && Address.endsWith('/') && Address.startsWith("file:///");
-}
-
 namespace {
 
 TWVBrowser* SenderBrowser(QObject* Sender)
@@ -335,10 +325,6 @@ void TWebViewSimpleFrame::BrowserNavigationCompleted(QObject* Sender)
     if (!WebView || !WebView->Browser || SenderBrowser(Sender) != WebView->Browser.data())
         return;
     NavigationState = 2;
-    // A refusal (all slots busy) has shown its own message; the page stays
-    // in the engine's plain style then.
-    if (IsFolderListingAddress(Address))
-        WebView->RunScript(QString::fromLatin1(FolderListingScript), nullptr);
 }
 
 } // namespace lv

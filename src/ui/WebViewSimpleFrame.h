@@ -117,11 +117,4 @@ private:
     bool FAligning = false;
 };
 
-// True when Address is a folder listing of the engine: a "file:///" address
-// (exactly so, lower case) of at least 10 bytes that ends with "/".
-bool IsFolderListingAddress(const QByteArray& Address);
-
-// Restyles the engine's folder listing in the program's face.
-extern const char FolderListingScript[];
-
 } // namespace lv

@@ -418,6 +418,100 @@ TEST_F(MainWindowTest, HtmlExportEqualsTheLivePageAfterTheTwoHeaderLines)
     EXPECT_EQ(saved.mid(header.size()), outerHtml);
 }
 
+// A folder is listed by the program as a page without a script: with
+// JavaScript off it lists however it is reached (a typed path, "~/", the
+// folder commands, a link in the listing, Back, Forward, reload), the address
+// field shows the folder's path, the switch stays off, and nothing goes to
+// the network.
+TEST_F(MainWindowTest, FolderListsWithJavaScriptOffHoweverItIsReached)
+{
+    const QString home = Root->filePath(QStringLiteral("home"));
+    const QString top = home + QStringLiteral("/Liste/");
+    const QString sub = top + QStringLiteral("Unter/");
+    ASSERT_TRUE(QDir().mkpath(sub));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/Documents")));
+    auto writeFile = [](const QString& path, qsizetype bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    };
+    writeFile(top + QStringLiteral("b & <c>.txt"), 1536);
+    writeFile(sub + QStringLiteral("innen.txt"), 12);
+
+    ASSERT_TRUE(Form->EnsureBrowser());
+    Form->ScriptEnabledMenuClick();
+    ASSERT_TRUE(Form->WebViewConfig.ScriptDisabled);
+    ASSERT_FALSE(Frame()->Browser()->IsScriptEnabled());
+    Form->ClearLogMenuClick();
+    const int connectionsBefore = Server->AcceptedConnections();
+
+    // "name|size" of each row; the program's own scripts run with the
+    // page's JavaScript off.
+    auto rows = [&] {
+        return EvaluateString(QStringLiteral(
+            "JSON.stringify(Array.from(document.querySelectorAll('tbody tr')).map(function(r){"
+            "return r.cells[0].textContent + '|' + r.cells[1].textContent;}))"));
+    };
+    const QString topRows = QStringLiteral("[\"..|\",\"Unter/|\",\"b & <c>.txt|1,5 kB\"]");
+    const QString subRows = QStringLiteral("[\"..|\",\"innen.txt|12 B\"]");
+    auto expectListing = [&](const QString& folder, const QString& expectedRows, const char* how) {
+        SCOPED_TRACE(how);
+        const QByteArray address = QUrl::fromLocalFile(folder).toEncoded();
+        ASSERT_TRUE(WaitFor([&] {
+            return Frame()->Address == address && !Frame()->Browser()->IsLoading()
+                && Frame()->DocumentTitle == (QStringLiteral("Index von ") + folder).toUtf8();
+        })) << Frame()->Address.toStdString() << " / " << Frame()->DocumentTitle.toStdString();
+        EXPECT_EQ(Frame()->AddressEdit->text(), folder);
+        if (!expectedRows.isEmpty()) {
+            EXPECT_EQ(rows(), expectedRows);
+        }
+        EXPECT_TRUE(Form->WebViewConfig.ScriptDisabled);
+        EXPECT_FALSE(Frame()->Browser()->IsScriptEnabled());
+    };
+
+    ASSERT_TRUE(Load(top.chopped(1).toUtf8())); // typed, without the final "/"
+    expectListing(top, topRows, "typed");
+    EXPECT_EQ(EvaluateString(QStringLiteral("getComputedStyle(document.body).fontFamily")), QStringLiteral("sans-serif"));
+
+    Evaluate(QStringLiteral("document.querySelector('tr.folder a').click()"));
+    expectListing(sub, subRows, "link in the listing");
+    EXPECT_TRUE(Form->Action(TCommand::Back)->isEnabled());
+
+    Form->Action(TCommand::Back)->trigger();
+    expectListing(top, topRows, "back");
+    ASSERT_TRUE(WaitFor([&] { return Form->Action(TCommand::Forward)->isEnabled(); }));
+    Form->Action(TCommand::Forward)->trigger();
+    expectListing(sub, subRows, "forward");
+
+    writeFile(sub + QStringLiteral("neu.txt"), 2 * 1024 * 1024);
+    Form->Action(TCommand::Reload)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return rows().contains(QLatin1String("neu.txt")); }));
+    expectListing(sub, QStringLiteral("[\"..|\",\"innen.txt|12 B\",\"neu.txt|2,0 MB\"]"), "reload");
+
+    ASSERT_TRUE(Load("~/"));
+    expectListing(home + QLatin1Char('/'), {}, "~/");
+    EXPECT_TRUE(rows().contains(QLatin1String("\"Liste/|\""))) << rows().toStdString();
+
+    DialogAnswers() = {top.chopped(1)};
+    Form->SelectFolderMenuClick();
+    expectListing(top, topRows, "folder command");
+
+    Form->DirDocsMenuClick();
+    expectListing(home + QStringLiteral("/Documents/"), QStringLiteral("[\"..|\"]"), "documents command");
+
+    // The folders were logged as local documents, as any local file is; the
+    // program's page itself is no request, and nothing reached the network.
+    QStringList logged;
+    for (const TLogObj& entry : *Form->WebViewConfig.RequestLog)
+        logged << QString::fromUtf8(entry.URI);
+    EXPECT_TRUE(logged.contains(QUrl::fromLocalFile(top.chopped(1)).toString(QUrl::FullyEncoded)))
+        << logged.join(' ').toStdString();
+    EXPECT_TRUE(logged.contains(QUrl::fromLocalFile(sub).toString(QUrl::FullyEncoded))) << logged.join(' ').toStdString();
+    for (const QString& address : logged)
+        EXPECT_TRUE(address.startsWith(QLatin1String("file:///"))) << address.toStdString();
+    EXPECT_EQ(Server->AcceptedConnections(), connectionsBefore);
+}
+
 TEST_F(MainWindowTest, LogPageListsTheRequestsNewestFirstWithBlockedOnesInRed)
 {
     Form->WebViewConfig.BlockList.reset();

@@ -1,6 +1,7 @@
 #include "engine/qtwebengine/QtEngineBrowser.h"
 
 #include "engine/qtwebengine/QtEngineLoader.h"
+#include "core/FolderListing.h"
 #include "core/Strings.h"
 #include "net/NetworkGuard.h"
 
@@ -72,6 +73,9 @@ QString SourceOf(const QUrl& url)
         return QStringLiteral("about:blank");
     if (url.scheme() == QLatin1String(InternalScheme) && url.path().startsWith(StringPagePrefix))
         return QStringLiteral("about:blank");
+    // The program's listing of a folder stands for the folder's own address.
+    if (const QString folder = FolderOfListingAddress(url); !folder.isEmpty())
+        return QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
     return url.toString(QUrl::FullyEncoded);
 }
 
@@ -614,6 +618,16 @@ void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
 {
     FLoader.ClaimRequest(info);
     const QUrl url = info.requestUrl();
+    // The program's listing of a folder is no request of its own: it stands
+    // for the folder, whose file: address is decided (and logged) instead,
+    // unless this is the load that replaced that very request.
+    if (const QString folder = FolderOfListingAddress(url); !folder.isEmpty()) {
+        if (url == FListingUrl && !FListedUrl.isEmpty())
+            return;
+        if (DecideRequest({QUrl::fromLocalFile(folder), info.requestMethod(), KindOf(info.resourceType())}).Refused())
+            info.block(true);
+        return;
+    }
     const TRequestVerdict verdict = DecideRequest({url, info.requestMethod(), KindOf(info.resourceType())});
     // Qt WebEngine cannot answer a request with a made-up response; blocking
     // it (or sending it to a page of the program) keeps it off the network.
@@ -623,6 +637,22 @@ void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
         refusalPage = verdict.RefusalPage();
     if (!refused && FOffline && !WorksOffline(url))
         refused = true;
+    if (!refused && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame && url.isLocalFile()
+        && QFileInfo(url.toLocalFile()).isDir()) {
+        // A folder is shown as the program's own listing, which needs no
+        // script; the engine's would list nothing with JavaScript off. As
+        // with a refusal, the engine takes no redirect to the program's
+        // pages from here: the navigation is replaced by a load of the
+        // listing, which callers see under the folder's address.
+        info.block(true);
+        FListedUrl = url;
+        FListingUrl = FolderListingAddress(url.toLocalFile());
+        QTimer::singleShot(0, this, [this] {
+            if (FPage && !FListedUrl.isEmpty())
+                FPage->load(FListingUrl);
+        });
+        return;
+    }
     if (!refused)
         return;
     if (refusalPage.isEmpty()) {
@@ -667,6 +697,11 @@ void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
     // navigation of the caller's; the page's own end reports it.
     if (!FRefusedUrl.isEmpty() && info.url() == FRefusedUrl)
         return;
+    // Nor is the folder navigation that its listing replaces.
+    if (!FListedUrl.isEmpty() && info.url() == FListedUrl)
+        return;
+    if (!FListedUrl.isEmpty() && info.url() == FListingUrl)
+        FListedUrl.clear();
     const bool refusalPage = !FRefusalPageName.isEmpty() && info.url() == FRefusalPageUrl;
     if (refusalPage)
         FRefusedUrl.clear();

@@ -121,6 +121,10 @@ private:
     QUrl FRefusedUrl;         // the refused navigation until its page has loaded
     int FRefusals = 0;
     QString FRefusedAddress;
+    // The folder navigation replaced by the program's listing, until the
+    // listing (FListingUrl) has loaded.
+    QUrl FListedUrl;
+    QUrl FListingUrl;
     QString SourceFor(const QUrl& url) const;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/qtwebengine/QtEngineLoader.h"
 
+#include "core/FolderListing.h"
 #include "engine/EngineStart.h"
 #include "engine/qtwebengine/QtEngineBrowser.h"
 #include "engine/qtwebengine/QtWebEngineBackend.h"
@@ -141,7 +142,16 @@ void ReleaseProfileAtExit()
 
 } // namespace
 
-TQtWVLoader::TQtWVLoader() = default;
+TQtWVLoader::TQtWVLoader()
+{
+    // A folder is listed by the program itself, as plain HTML: the engine's
+    // own listing builds its rows with JavaScript and shows none while the
+    // user has scripts switched off.
+    SetInternalPageSource(QString::fromLatin1(FolderListingPageName), [](const QString& query) {
+        const QString folder = FolderOfListingQuery(query);
+        return folder.isEmpty() ? QByteArray() : BuildFolderListingPage(folder);
+    });
+}
 
 TQtWVLoader::~TQtWVLoader()
 {
