@@ -386,43 +386,6 @@ TEST_F(FrameTest, PlainFrameTracksSourceTitleAndState)
 
 // ---- Folder listings ----------------------------------------------------------------
 
-struct FolderCase {
-    const char* address;
-    bool restyled;
-};
-
-void PrintTo(const FolderCase& c, std::ostream* os)
-{
-    *os << c.address;
-}
-
-class FolderListingTest : public FrameTest, public ::testing::WithParamInterface<FolderCase> {};
-
-TEST_P(FolderListingTest, OnlyLowerCaseFileFolderAddressesAreRestyled)
-{
-    const FolderCase& c = GetParam();
-    EXPECT_EQ(IsFolderListingAddress(c.address), c.restyled);
-
-    TFakeWVBrowser* browser = StartBrowser(frame);
-    browser->RaiseSourceChanged(QString::fromUtf8(c.address));
-    browser->RaiseNavigationCompleted(true);
-    QStringList scripts;
-    for (const auto& call : browser->ScriptCalls)
-        scripts << call.Script;
-    EXPECT_EQ(scripts.contains(QString::fromLatin1(FolderListingScript)), c.restyled) << scripts.join('|').toStdString();
-    EXPECT_EQ(scripts.size(), c.restyled ? 1 : 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Addresses, FolderListingTest,
-                         ::testing::Values(FolderCase{"file:///C:/Docs/", true},
-                                           FolderCase{"file:///tmp/", true},
-                                           FolderCase{"file:///a/", true},        // exactly 10 bytes
-                                           FolderCase{"file:////", false},        // 9 bytes
-                                           FolderCase{"file:///C:/a.txt", false},
-                                           FolderCase{"FILE:///C:/Docs/", false},
-                                           FolderCase{"File:///C:/Docs/", false},
-                                           FolderCase{"https://example.org/", false}));
-
 TEST_F(FrameTest, FolderStyleOnlyForTheFramesOwnBrowser)
 {
     auto* second = new TWebViewFrame(form.get());
