@@ -1798,17 +1798,20 @@ TEST_F(MainWindowUiTest, HistoryListsTheVisitsOfAllTabsNewestFirst)
     EXPECT_FALSE(page.contains("lanternview:history"));
 }
 
-TEST_F(MainWindowUiTest, HistoryAndFolderCommandsSwitchJavaScriptBackOn)
+// The history switches JavaScript back on; a folder lists without it, so
+// the folder commands leave the switch as the user set it.
+TEST_F(MainWindowUiTest, HistorySwitchesJavaScriptBackOnFolderCommandsDoNot)
 {
     ASSERT_TRUE(Form->EnsureBrowser());
-    Browser()->SetIsScriptEnabled(false);
+    Form->ScriptEnabledMenuClick(); // off
+    ASSERT_FALSE(Browser()->IsScriptEnabled());
     Form->DirDocsMenuClick();
-    EXPECT_TRUE(Browser()->IsScriptEnabled());
-    EXPECT_EQ(Message(), QByteArray("JavaScript aktiviert"));
+    EXPECT_FALSE(Browser()->IsScriptEnabled());
+    EXPECT_NE(Message(), QByteArray("JavaScript aktiviert"));
     EXPECT_EQ(QUrl(Browser()->Navigations.last()), QUrl::fromLocalFile(DocumentsFolder()));
-    Form->ScriptEnabledMenuClick(); // off again
     Form->HistoryMenuClick();
     EXPECT_TRUE(Browser()->IsScriptEnabled());
+    EXPECT_EQ(Message(), QByteArray("JavaScript aktiviert"));
 }
 
 TEST_F(MainWindowUiTest, EngineLicencePageNamesTheEngine)
