@@ -385,11 +385,15 @@ TEST_F(MainWindowTest, LogPageListsTheRequestsNewestFirstWithBlockedOnesInRed)
     EXPECT_EQ(Server->CountFor("blocked.test"), 0);
 
     ASSERT_TRUE(Load("lanternview:log"));
-    // Each row as [address, blocked cell text, its colour], top to bottom.
+    EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("lanternview:log"));
+    EXPECT_EQ(EvaluateString(QStringLiteral(
+                  "Array.from(document.querySelectorAll('#LogTable th')).map(function(h){return h.textContent;}).join('|')")),
+              QStringLiteral("Zeit|Status|Grund|Adresse"));
+    // Each row as [address, blocked cell text, its colour, reason], top to bottom.
     const QString rowsJson = EvaluateString(QStringLiteral(
         "JSON.stringify(Array.from(document.querySelectorAll('#LogTable tr')).map(function(r){"
-        "var c=r.cells; if(c.length<3) return null; var s=c[c.length-2];"
-        "return [c[c.length-1].textContent, s.textContent, getComputedStyle(s).color];})"
+        "var c=r.cells; if(c.length!=4||c[0].tagName!='TD') return null; var s=c[1];"
+        "return [c[3].textContent, s.textContent, getComputedStyle(s).color, c[2].textContent];})"
         ".filter(function(x){return x;}))"));
     const QJsonArray rows = QJsonDocument::fromJson(rowsJson.toUtf8()).array();
     ASSERT_GE(rows.size(), 4) << rowsJson.toStdString();
@@ -414,6 +418,7 @@ TEST_F(MainWindowTest, LogPageListsTheRequestsNewestFirstWithBlockedOnesInRed)
     for (int blocked : {script, pixel}) {
         EXPECT_EQ(rows[blocked].toArray().at(1).toString(), QStringLiteral("blocked"));
         EXPECT_EQ(rows[blocked].toArray().at(2).toString(), red);
+        EXPECT_EQ(rows[blocked].toArray().at(3).toString(), QStringLiteral("blocklist"));
     }
     for (int passed : {page, picture})
         EXPECT_TRUE(rows[passed].toArray().at(1).toString().isEmpty()) << rowsJson.toStdString();
@@ -485,8 +490,8 @@ TEST_F(MainWindowTest, ALongLogPagesThroughItsLinks)
     for (int i = 0; i < 2500; ++i)
         AddLogEntry(Form->WebViewConfig, "GET", "https://e" + QByteArray::number(i) + ".test/", 0);
     ASSERT_TRUE(Load("lanternview:log"));
-    EXPECT_EQ(Frame()->Address, "lanternview:log?page=1");
-    EXPECT_EQ(Evaluate(QStringLiteral("document.querySelectorAll('#LogTable tr').length")), "1000");
+    EXPECT_EQ(Frame()->Address, "lanternview:log");
+    EXPECT_EQ(Evaluate(QStringLiteral("document.querySelectorAll('#LogTable td:first-child').length")), "1000");
     // The link to the older entries, clicked in the page.
     bool done = false;
     TWVBrowser* browser = Frame()->Browser();
@@ -500,6 +505,33 @@ TEST_F(MainWindowTest, ALongLogPagesThroughItsLinks)
     // requests were logged on the way, so look for a neighbourhood.
     EXPECT_TRUE(first == "https://e1499.test/" || first == "https://e1500.test/" || first == "https://e1501.test/")
         << first.toStdString();
+}
+
+// The log holds what pages ask of the network and of files: the program's
+// own pages (a refusal page, the log page itself, pages given as HTML) are no
+// entries.
+TEST_F(MainWindowTest, TheLogHoldsThePagesRequestsNotTheProgramsOwnPages)
+{
+    Form->WebViewConfig.BlockList.reset();
+    ASSERT_TRUE(LoadBlockListText(Form->WebViewConfig, "127.0.0.1 blocked.test\n"));
+    Form->WebViewConfig.AdBlockEnabled = true;
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    ASSERT_TRUE(Load("http://blocked.test/page.html")); // refused: the refusal page stands in
+    ASSERT_TRUE(Load("lanternview:log"));
+    ASSERT_TRUE(Frame()->Browser()->NavigateToString(QStringLiteral("<p>eigene Seite</p>")));
+    ASSERT_TRUE(WaitFor([&] { return !Frame()->Browser()->IsLoading(); }));
+    ASSERT_TRUE(Load("lanternview:log")); // again: a log page of a log with a log page in it
+    Frame()->Reload(false);
+    WaitFor([] { return false; }, 1000);
+    ASSERT_NE(Form->WebViewConfig.RequestLog, nullptr);
+    QStringList logged;
+    for (const TLogObj& entry : *Form->WebViewConfig.RequestLog)
+        logged << QString::fromUtf8(entry.URI);
+    EXPECT_EQ(logged, QStringList({QStringLiteral("http://docs.test/special.html"),
+                                   QStringLiteral("http://blocked.test/page.html")}));
+    // The refusal says why in the page, which the address field names.
+    EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("lanternview:log"));
+    EXPECT_TRUE(EvaluateString(QStringLiteral("document.body.innerText")).contains(QStringLiteral("blocklist")));
 }
 
 TEST_F(MainWindowTest, HistoryPageListsTheVisitsNewestFirst)

@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -293,10 +294,17 @@ bool TQtWVBrowser::Navigate(const QString& uri)
 
 bool TQtWVBrowser::NavigateToString(const QString& html)
 {
+    return NavigateToStringFor(html, QString());
+}
+
+bool TQtWVBrowser::NavigateToStringFor(const QString& html, const QString& Address)
+{
     if (!Initialized())
         return false;
     const QByteArray utf8 = html.toUtf8();
     if (utf8.size() <= MaxInlineHtmlBytes) {
+        FOwnDocumentPending = true;
+        FPendingStandIn = Address;
         FPage->setHtml(html, QUrl()); // no base address: the page gets no file: rights
         return true;
     }
@@ -610,10 +618,32 @@ bool TQtWVBrowser::SetAllowExternalDrop(bool allow)
     return true;
 }
 
+size_t TQtWVBrowser::DocumentKey(const QUrl& url)
+{
+    return qHash(url.toEncoded(), QHashSeed::globalSeed());
+}
+
+bool TQtWVBrowser::IsOwnDocument(const QUrl& url, QWebEngineUrlRequestInfo::ResourceType type)
+{
+    if (type != QWebEngineUrlRequestInfo::ResourceTypeMainFrame || url.scheme() != QLatin1String("data"))
+        return false;
+    const size_t key = DocumentKey(url);
+    if (FOwnDocumentPending) {
+        FOwnDocumentPending = false;
+        FOwnDocuments.insert(key, std::exchange(FPendingStandIn, QString()));
+        return true;
+    }
+    return FOwnDocuments.contains(key);
+}
+
 void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
 {
     FLoader.ClaimRequest(info);
     const QUrl url = info.requestUrl();
+    // The program's own pages and the engine's built-in ones are not what a
+    // page asks of the network or of files: neither logged nor refused.
+    if (IsInternalRequest(url) || IsOwnDocument(url, info.resourceType()))
+        return;
     const TRequestVerdict verdict = DecideRequest({url, info.requestMethod(), KindOf(info.resourceType())});
     // Qt WebEngine cannot answer a request with a made-up response; blocking
     // it (or sending it to a page of the program) keeps it off the network.
@@ -653,6 +683,13 @@ QString TQtWVBrowser::SourceFor(const QUrl& url) const
 {
     if (!FRefusalPageName.isEmpty() && url == FRefusalPageUrl)
         return FRefusedAddress;
+    if (url.scheme() == QLatin1String("data") && (FOwnDocumentPending || !FOwnDocuments.isEmpty())) {
+        // A page shown in place of another names that one; the engine may
+        // report the new document before its request came by.
+        const QString standIn = FOwnDocuments.value(DocumentKey(url), FOwnDocumentPending ? FPendingStandIn : QString());
+        if (!standIn.isEmpty())
+            return standIn;
+    }
     return SourceOf(url);
 }
 
