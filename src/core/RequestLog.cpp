@@ -382,7 +382,7 @@ QByteArray BuildEmptyLogPage()
 
 bool IsLogPageAddress(QByteArrayView Address)
 {
-    const QByteArrayView log(LogAddress);
+    const QByteArrayView log("lanternview:log");
     if (Address.size() < log.size() || QByteArrayView(Address.data(), log.size()).compare(log, Qt::CaseInsensitive) != 0)
         return false;
     return Address.size() == log.size() || Address[log.size()] == '?';

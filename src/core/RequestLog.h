@@ -124,8 +124,6 @@ QByteArray BuildLogPage(const TWebViewConfigRec& Config, std::int32_t Page,
 // only, what an open log tab shows once the log is cleared.
 QByteArray BuildEmptyLogPage();
 
-// The address of the log page as the address field shows it.
-inline constexpr char LogAddress[] = "lanternview:log";
 // Whether Address is the log page or one of its pages ("lanternview:log",
 // "lanternview:log?page=N"), in any letter case.
 bool IsLogPageAddress(QByteArrayView Address);

@@ -647,6 +647,20 @@ TEST_F(MainWindowTest, PdfFilesAreShownInTheTab)
     ASSERT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Bericht"; }, 20000)) << Frame()->DocumentTitle.toStdString();
     EXPECT_EQ(Frame()->Address, "http://docs.test/bericht.pdf");
     EXPECT_EQ(Server->CountFor("docs.test", "/bericht.pdf"), 1);
+
+    // The log has what the pages asked for, none of the viewer's own files.
+    WaitFor([] { return false; }, 1000);
+    QStringList logged;
+    for (const TLogObj& entry : *Form->WebViewConfig.RequestLog)
+        logged << QString::fromUtf8(entry.URI);
+    const QString all = logged.join('\n');
+    for (const QString& asked : {QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded),
+                                 QStringLiteral("http://docs.test/links.html"),
+                                 QStringLiteral("http://docs.test/bericht.pdf")})
+        EXPECT_EQ(logged.count(asked), 1) << all.toStdString();
+    for (const QString& address : logged)
+        EXPECT_TRUE(address.startsWith(QLatin1String("file:")) || address.startsWith(QLatin1String("http:")))
+            << all.toStdString();
 }
 
 // "Neues Fenster" starts the program with this window's switches: from an

@@ -1602,7 +1602,7 @@ TEST_F(MainWindowUiTest, ScriptAddressesAreRefusedWithABeepAlsoOnTheLogPage)
 {
     OpenPage(QStringLiteral("https://a.test/"));
     Form->GoToAddress("LANTERNVIEW:LOG");
-    ASSERT_EQ(Browser()->HtmlStrings.size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == LogAddress; }));
     const qsizetype navigations = Browser()->Navigations.size();
     const qsizetype scripts = Browser()->ScriptCalls.size();
     const int beeps = Form->Beeps;
