@@ -534,6 +534,31 @@ TEST_F(MainWindowTest, TheLogHoldsThePagesRequestsNotTheProgramsOwnPages)
     EXPECT_TRUE(EvaluateString(QStringLiteral("document.body.innerText")).contains(QStringLiteral("blocklist")));
 }
 
+// The address field shows the address of the page the tab shows: a typed
+// address that became a download leaves the page, and its address, in place.
+TEST_F(MainWindowTest, AStartedDownloadLeavesThePagesAddressInTheField)
+{
+    test::TestHttpServer::Response file;
+    file.Body = "Inhalt";
+    file.ContentType = "application/octet-stream";
+    file.Headers = "Content-Disposition: attachment; filename=\"datei.bin\"\r\n";
+    Server->SetResponse("/datei.bin", file);
+    int asked = 0;
+    SetSaveDialogHook([&](const QString&) {
+        ++asked;
+        return QString(); // declined: nothing is written
+    });
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    Frame()->AddressEdit->setText(QStringLiteral("http://docs.test/datei.bin"));
+    Frame()->GoToTypedAddress();
+    ASSERT_TRUE(WaitFor([&] { return asked == 1; }));
+    WaitFor([] { return false; }, 500);
+    SetSaveDialogHook(nullptr);
+    EXPECT_EQ(Frame()->DocumentTitle, "Sonderzeichen");
+    EXPECT_EQ(Frame()->Address, "http://docs.test/special.html");
+    EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("http://docs.test/special.html"));
+}
+
 TEST_F(MainWindowTest, HistoryPageListsTheVisitsNewestFirst)
 {
     ASSERT_TRUE(Load("http://docs.test/special.html"));
