@@ -642,8 +642,17 @@ void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
     const QUrl url = info.requestUrl();
     // The program's own pages and the engine's built-in ones are not what a
     // page asks of the network or of files: neither logged nor refused.
-    if (IsInternalRequest(url) || IsOwnDocument(url, info.resourceType()))
+    if (IsInternalRequest(url) || IsOwnDocument(url, info.resourceType())) {
+        // A new page of the program's own starts with nothing refused; the
+        // refusal page stands for the refused one and keeps its count.
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            && !(!FRefusalPageName.isEmpty() && url == FRefusalPageUrl)) {
+            TWVRequest own{url, info.requestMethod(), TWVResourceKind::rkDocument};
+            own.OwnPage = true;
+            DecideRequest(own);
+        }
         return;
+    }
     const TRequestVerdict verdict = DecideRequest({url, info.requestMethod(), KindOf(info.resourceType())});
     // Qt WebEngine cannot answer a request with a made-up response; blocking
     // it (or sending it to a page of the program) keeps it off the network.
