@@ -132,6 +132,8 @@ public:
     void QueueNewTab(const QString& Address);
 
     bool OpenLocalFile(const QByteArray& Path);
+    // Loads the log page into Frame; false (nothing loaded) without entries,
+    // unless Frame shows the log already.
     bool ShowLog(TWebViewSimpleFrame* Frame);
     // Writes the request log to FileName: HAR for a ".har" name, else CSV.
     // A failed write leaves the old file and says so in the message panel.
@@ -286,8 +288,12 @@ private:
     QList<TWebViewSimpleFrame*> BrowserFrames() const;
     void PlaceWindow(TWindowPlacement Placement);
     void StartDialogConversion();
-    // Serves the pages of a long log ("lanternview:log?page=N") from WebViewConfig.
+    // Serves the log page ("lanternview:log", "lanternview:log?page=N") from
+    // WebViewConfig as it is when the engine asks; an empty log is a table
+    // without rows.
     void ServeLogPages();
+    // The first tab that shows the log page, null for none.
+    TWebViewSimpleFrame* LogFrame() const;
     QByteArray LastStatusMessage;
     bool FServesLogPages = false;
     // A close waits for the PDFs still being made, up to the deadline.

@@ -216,8 +216,28 @@ void TMainWindow::SpecialMainMenuClick()
     Action(TCommand::AdBlocker)->setChecked(WebViewConfig.AdBlockEnabled);
 }
 
+TWebViewSimpleFrame* TMainWindow::LogFrame() const
+{
+    if (!TabBar)
+        return nullptr;
+    for (TFrameBase* base : TabBar->Frames()) {
+        auto* frame = qobject_cast<TWebViewSimpleFrame*>(base);
+        if (frame && TabBar->FrameExists(frame) && frame->Browser() && IsLogPageAddress(frame->Address))
+            return frame;
+    }
+    return nullptr;
+}
+
 void TMainWindow::ShowLogMenuClick()
 {
+    // An open log tab is shown again, with the log as it is now.
+    if (TWebViewSimpleFrame* frame = LogFrame()) {
+        HideStatusMessage();
+        TabBar->changeToFrame(frame, false);
+        if (!ShowLog(frame))
+            Beep();
+        return;
+    }
     // The new tab's browser exists once NewBrowserFrame returns.
     NewBrowserFrame();
     if (!Closing)
@@ -227,6 +247,10 @@ void TMainWindow::ShowLogMenuClick()
 void TMainWindow::ClearLogMenuClick()
 {
     WebViewConfig.RequestLog.reset();
+    // Open log tabs show the log as it is now: empty.
+    for (TWebViewSimpleFrame* frame : BrowserFrames())
+        if (TWVBrowser* browser = frame->Browser(); browser && IsLogPageAddress(frame->Address))
+            browser->Navigate(QString::fromLatin1(LogAddress));
     ShowConfirmation(tr("Log gelöscht").toUtf8());
 }
 
@@ -423,16 +447,14 @@ bool TMainWindow::ShowLog(TWebViewSimpleFrame* Frame)
     if (!Frame->WebView || !Frame->WebView->Config)
         return false;
     const TWebViewConfigRec& config = *Frame->WebView->Config;
-    if (LogPageCount(config) > 1 && &config == &WebViewConfig) {
-        // A long log opens on its newest page, served from the log when asked
-        // for, so the links to the other pages work from there.
-        ServeLogPages();
-        return browser->Navigate(QString::fromLatin1(LogPageAddress(1)));
-    }
-    const QByteArray html = BuildLogPage(config, 1, LocaleTimeSeparator());
-    if (html.isEmpty())
+    // Nothing to show in a tab that does not show the log already.
+    if (&config != &WebViewConfig || (LogPageCount(config) == 0 && !IsLogPageAddress(Frame->Address)))
         return false;
-    return browser->NavigateToString(DecodeUtf8(html));
+    // The log page is served from the log whenever the engine asks for it,
+    // so the address field says what it is, a reload shows the log as it is
+    // then and the links to the other pages of a long log work.
+    ServeLogPages();
+    return browser->Navigate(QString::fromLatin1(LogAddress));
 }
 
 void TMainWindow::ServeLogPages()
@@ -444,7 +466,9 @@ void TMainWindow::ServeLogPages()
     WVEngine().Loader()->SetInternalPageSource(QStringLiteral("log"), [self](const QString& query) {
         if (!self)
             return QByteArray();
-        return BuildLogPage(self->WebViewConfig, LogPageFromQuery(query.toUtf8()), LocaleTimeSeparator());
+        const QByteArray page = BuildLogPage(self->WebViewConfig, LogPageFromQuery(query.toUtf8()),
+                                             LocaleTimeSeparator());
+        return page.isEmpty() ? BuildEmptyLogPage() : page;
     });
 }
 

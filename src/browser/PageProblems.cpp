@@ -13,9 +13,10 @@ namespace {
 
 // The local page goes in after the engine has finished with the failed
 // navigation, never from inside the engine's own signal.
-void ShowLocalPage(TWVBrowser* browser, const QString& html)
+// The address field goes on showing the address that failed.
+void ShowLocalPage(TWVBrowser* browser, const QString& html, const QString& address)
 {
-    QTimer::singleShot(0, browser, [browser, html] { browser->NavigateToString(html); });
+    QTimer::singleShot(0, browser, [browser, html, address] { browser->NavigateToStringFor(html, address); });
 }
 
 } // namespace
@@ -37,15 +38,15 @@ void WatchPageProblems(TWebView& view)
         return;
     QObject::connect(browser, &TWVBrowser::CertificateError, browser,
                      [browser](const TWVCertificateErrorEventArgs& args) {
-                         ShowLocalPage(browser, CertificateErrorPage(args.Host, args.Uri, args.ErrorCode));
+                         ShowLocalPage(browser, CertificateErrorPage(args.Host, args.Uri, args.ErrorCode), args.Uri);
                      });
     QObject::connect(browser, &TWVBrowser::ConnectionFailed, browser,
                      [browser](const TWVConnectionFailedEventArgs& args) {
-                         ShowLocalPage(browser, ConnectionFailedPage(args.Host, args.Port, args.Uri, args.Failure));
+                         ShowLocalPage(browser, ConnectionFailedPage(args.Host, args.Port, args.Uri, args.Failure), args.Uri);
                      });
     QObject::connect(browser, &TWVBrowser::RenderProcessEnded, browser,
                      [browser](const TWVRenderProcessEndedEventArgs& args) {
-                         ShowLocalPage(browser, RendererEndedPage(args.Uri, RendererEndOf(args.Kind), args.ExitCode));
+                         ShowLocalPage(browser, RendererEndedPage(args.Uri, RendererEndOf(args.Kind), args.ExitCode), args.Uri);
                      });
 }
 

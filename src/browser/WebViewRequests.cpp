@@ -38,6 +38,12 @@ TRequestVerdict TWebView::DecideRequest(const TWVRequest& request)
     const bool document = request.Kind == TWVResourceKind::rkDocument;
     if (document)
         FBlockedCount = 0;
+    if (request.OwnPage) {
+        // Neither logged nor refused: it counts only as a new page.
+        if (FBlockedCount != countBefore)
+            emit BlockedCountChanged();
+        return TRequestVerdict::Allow();
+    }
     const TRefusalReason reason = lv::DecideRequest(*Config, request, TabNumber, Browser->Offline());
     TRequestVerdict verdict = TRequestVerdict::Allow();
     if (reason != TRefusalReason::rrNone) {

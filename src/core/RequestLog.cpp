@@ -121,16 +121,23 @@ const char PageFoot[] =
     "<div style=\"height:12em;\"></div>\r\n"
     "</body>\r\n"
     "</html>";
+// The column heads, the first row of every table.
+const char HeaderRow[] = "<tr><th>Zeit</th><th>Status</th><th>Grund</th><th>Adresse</th></tr>\r\n";
 const char RowStart[] = "<tr><td>";
 const char TimeEnd[] = "</td>";
 const char BlockedCell[] = "<td style=\"color:red;\">blocked</td>";
 const char EmptyCell[] = "<td></td>";
+const char ReasonStart[] = "<td>";
+const char ReasonEnd[] = "</td>";
+// The longest reason word ("blocklist").
+constexpr size_t MaxReasonBytes = 9;
 const char UriStart[] = "<td>";
 const char RowEnd[] = "</td></tr>\r\n";
 
 // A row without its address and the time's two separators.
 constexpr size_t RowFixedBytes = sizeof(RowStart) - 1 + TimeFixedBytes + sizeof(TimeEnd) - 1
-    + sizeof(BlockedCell) - 1 + sizeof(UriStart) - 1 + sizeof(RowEnd) - 1;
+    + sizeof(BlockedCell) - 1 + sizeof(ReasonStart) - 1 + MaxReasonBytes + sizeof(ReasonEnd) - 1
+    + sizeof(UriStart) - 1 + sizeof(RowEnd) - 1;
 // The most an address byte can grow to ("&quot;").
 constexpr size_t MaxEscapeBytes = 6;
 
@@ -368,6 +375,19 @@ QByteArray LogPageAddress(std::int32_t Page)
     return "lanternview:log?page=" + QByteArray::number(Page);
 }
 
+QByteArray BuildEmptyLogPage()
+{
+    return QByteArray(PageHead) + HeaderRow + PageFoot;
+}
+
+bool IsLogPageAddress(QByteArrayView Address)
+{
+    const QByteArrayView log("lanternview:log");
+    if (Address.size() < log.size() || QByteArrayView(Address.data(), log.size()).compare(log, Qt::CaseInsensitive) != 0)
+        return false;
+    return Address.size() == log.size() || Address[log.size()] == '?';
+}
+
 QByteArray BuildLogPage(const TWebViewConfigRec& Config, QByteArrayView TimeSeparator)
 {
     const TRequestLog* log = Config.RequestLog.get();
@@ -409,7 +429,7 @@ QByteArray BuildLogRows(const TRequestLog& log, std::int32_t first, std::int32_t
     for (auto it = from; it != to; ++it)
         addressBytes += size_t(it->URI.size());
     const size_t estimate = sizeof(PageHead) + sizeof(PageFoot) + 2 * size_t(navigation.size())
-        + sizeof(PagedBodyStart) + sizeof(TableStart) + size_t(last - first + 1) * rowBytes
+        + sizeof(PagedBodyStart) + sizeof(TableStart) + sizeof(HeaderRow) + size_t(last - first + 1) * rowBytes
         + addressBytes + addressBytes / 32;
     QByteArray page(qsizetype(estimate), Qt::Uninitialized);
     char* out = page.data();
@@ -426,6 +446,7 @@ QByteArray BuildLogRows(const TRequestLog& log, std::int32_t first, std::int32_t
         out = Put(out, navigation.constData(), size_t(navigation.size()));
         out = Put(out, TableStart);
     }
+    out = Put(out, HeaderRow);
     for (auto it = to; it != from;) {
         const TLogObj* entry = &*--it;
         const size_t need = rowBytes + size_t(entry->URI.size()) * MaxEscapeBytes + sizeof(PageFoot)
@@ -440,6 +461,13 @@ QByteArray BuildLogRows(const TRequestLog& log, std::int32_t first, std::int32_t
         out = PutTime(out, entry->Time, TimeSeparator);
         out = Put(out, TimeEnd);
         out = entry->Status == BlockStatusBlocked ? Put(out, BlockedCell) : Put(out, EmptyCell);
+        // The same words as the exports: "blocklist", "offline", "guard".
+        out = Put(out, ReasonStart);
+        if (entry->Refused()) {
+            const char* reason = RefusalReasonName(entry->ReportedReason());
+            out = Put(out, reason, std::strlen(reason));
+        }
+        out = Put(out, ReasonEnd);
         out = Put(out, UriStart);
         out = PutEscaped(out, entry->URI);
         out = Put(out, RowEnd);

@@ -120,6 +120,14 @@ QByteArray BuildLogPage(const TWebViewConfigRec& Config, QByteArrayView TimeSepa
 QByteArray BuildLogPage(const TWebViewConfigRec& Config, std::int32_t Page,
                         QByteArrayView TimeSeparator);
 
+// The log page of a log without entries: the table with its column heads
+// only, what an open log tab shows once the log is cleared.
+QByteArray BuildEmptyLogPage();
+
+// Whether Address is the log page or one of its pages ("lanternview:log",
+// "lanternview:log?page=N"), in any letter case.
+bool IsLogPageAddress(QByteArrayView Address);
+
 // The page number a log page's query asks for ("page=N"); 1 for anything else.
 std::int32_t LogPageFromQuery(QByteArrayView Query);
 

@@ -118,6 +118,8 @@ TBrowserConversionPage::~TBrowserConversionPage()
 
 TRequestVerdict TBrowserConversionPage::DecideRequest(const TWVRequest& request)
 {
+    if (request.OwnPage)
+        return TRequestVerdict::Allow(); // nothing the page asked for
     return FPolicy.DecideRequest(request, this);
 }
 

@@ -53,6 +53,14 @@ public:
     // Shows the given HTML as a page with no base address (never file:); large
     // documents go through the program's internal scheme. True when accepted.
     virtual bool NavigateToString(const QString& html) = 0;
+    // The same for a page the program shows in place of another: Source()
+    // and the navigation's end name Address while it is shown (a page about
+    // a failed load keeps the address that failed, so it can be corrected).
+    virtual bool NavigateToStringFor(const QString& html, const QString& Address)
+    {
+        (void)Address;
+        return NavigateToString(html);
+    }
     virtual bool GoBack() = 0;
     virtual bool GoForward() = 0;
     virtual bool Stop() = 0;

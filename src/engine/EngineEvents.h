@@ -46,6 +46,9 @@ struct TWVRequest {
     QUrl Url;            // the full address, as the engine has it
     QByteArray Method;   // HTTP method, e.g. "GET"
     TWVResourceKind Kind = TWVResourceKind::rkOther;
+    // The program's own page (log, page given as HTML) coming in as the main
+    // document: nothing a page asked for, it starts a new page all the same.
+    bool OwnPage = false;
 };
 
 // Decides one browser's requests (document, resources, favicon, data: and

@@ -38,6 +38,14 @@ void TWVLoader::SetStatus(TWVLoaderStatus status, const QString& errorMessage)
     FErrorMessage = errorMessage;
 }
 
+bool IsInternalRequest(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String(InternalScheme) || scheme == QLatin1String("chrome-extension")
+        || scheme == QLatin1String("chrome") || scheme == QLatin1String("chrome-untrusted")
+        || scheme == QLatin1String("devtools");
+}
+
 TWVEngine& WVEngine()
 {
     return GInstalledEngine ? *GInstalledEngine : qtwebengine::RealWVEngine();

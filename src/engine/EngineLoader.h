@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -120,6 +121,12 @@ QString EngineVersionText();
 
 // Scheme of the program's internal pages ("lanternview:log").
 inline constexpr char InternalScheme[] = "lanternview";
+
+// Whether a request is the program's or the engine's own rather than a
+// page's: the program's internal pages and the engine's built-in ones (the
+// PDF viewer and its resources). Such requests are neither logged nor
+// filtered; they never reach the network.
+bool IsInternalRequest(const QUrl& url);
 
 // Registers the internal scheme with the real engine, which accepts schemes
 // only before Chromium starts. StartEngine does it as well; main() may call

@@ -365,6 +365,15 @@ void TWebViewFrame::ConnectBrowserSignals(TWVBrowser* browser)
     connect(browser, &TWVBrowser::LoadingStateChanged, this, &TWebViewFrame::FrameLoadingStateChanged);
     connect(browser, &TWVBrowser::LinkHovered, this, &TWebViewFrame::FrameLinkHovered);
     connect(browser, &TWVBrowser::FindTextCompleted, this, &TWebViewFrame::FindTextCompleted);
+    // A navigation that became a download leaves the tab on its page; the
+    // field may still hold the download's address (typed, or announced while
+    // it started), so it shows the page's again once the engine is done.
+    connect(browser, &TWVBrowser::DownloadStarting, this, [this, browser](TWVDownloadStartingEventArgs&) {
+        QTimer::singleShot(0, this, [this, browser] {
+            if (Browser() == browser)
+                FrameSourceChanged(browser);
+        });
+    });
     WatchPageRequests(*browser, this, [this](const QByteArray& text) { ShowFrameMessage(text); });
     // A running download makes Stop usable; Stop, or closing the message
     // that shows its progress, cancels it.

@@ -284,6 +284,10 @@ TEST_F(PageProblemsE2E, SelfSignedCertificateIsRefusedAndTheTabNamesHostAndError
     EXPECT_GE(Https->Connections(), 1);
     EXPECT_EQ(Https->Requests(), 0);
     EXPECT_FALSE(tab.Title().contains(QStringLiteral("Sicher")));
+    // The page about it keeps the refused address, so it can be corrected.
+    EXPECT_EQ(tab.Browser()->Source(), address);
+    ASSERT_FALSE(tab.Completions.empty());
+    EXPECT_EQ(tab.Completions.back().Uri, address);
 }
 
 // A host that cannot be reached: the tab names host and port and what really
@@ -517,6 +521,8 @@ TEST_F(PageProblemsE2E, DownloadsAreWrittenWholeUnderTheChosenNameAndNothingOthe
     ASSERT_TRUE(tab.Browser()->Navigate(address("/bericht")));
     ASSERT_TRUE(WaitFor([&] { return proposals.size() == 1; }));
     test::Settle(500);
+    // The tab still shows the page, and its address is the page's.
+    EXPECT_EQ(tab.Browser()->Source(), Address("site.test", "/other.html"));
     EXPECT_TRUE(entries().isEmpty()) << qPrintable(entries().join(' '));
     // The server's name, made valid: it cannot climb out of the folder.
     const QFileInfo proposal(proposals.first());

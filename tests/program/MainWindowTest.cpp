@@ -523,11 +523,15 @@ TEST_F(MainWindowTest, LogPageListsTheRequestsNewestFirstWithBlockedOnesInRed)
     EXPECT_EQ(Server->CountFor("blocked.test"), 0);
 
     ASSERT_TRUE(Load("lanternview:log"));
-    // Each row as [address, blocked cell text, its colour], top to bottom.
+    EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("lanternview:log"));
+    EXPECT_EQ(EvaluateString(QStringLiteral(
+                  "Array.from(document.querySelectorAll('#LogTable th')).map(function(h){return h.textContent;}).join('|')")),
+              QStringLiteral("Zeit|Status|Grund|Adresse"));
+    // Each row as [address, blocked cell text, its colour, reason], top to bottom.
     const QString rowsJson = EvaluateString(QStringLiteral(
         "JSON.stringify(Array.from(document.querySelectorAll('#LogTable tr')).map(function(r){"
-        "var c=r.cells; if(c.length<3) return null; var s=c[c.length-2];"
-        "return [c[c.length-1].textContent, s.textContent, getComputedStyle(s).color];})"
+        "var c=r.cells; if(c.length!=4||c[0].tagName!='TD') return null; var s=c[1];"
+        "return [c[3].textContent, s.textContent, getComputedStyle(s).color, c[2].textContent];})"
         ".filter(function(x){return x;}))"));
     const QJsonArray rows = QJsonDocument::fromJson(rowsJson.toUtf8()).array();
     ASSERT_GE(rows.size(), 4) << rowsJson.toStdString();
@@ -552,6 +556,7 @@ TEST_F(MainWindowTest, LogPageListsTheRequestsNewestFirstWithBlockedOnesInRed)
     for (int blocked : {script, pixel}) {
         EXPECT_EQ(rows[blocked].toArray().at(1).toString(), QStringLiteral("blocked"));
         EXPECT_EQ(rows[blocked].toArray().at(2).toString(), red);
+        EXPECT_EQ(rows[blocked].toArray().at(3).toString(), QStringLiteral("blocklist"));
     }
     for (int passed : {page, picture})
         EXPECT_TRUE(rows[passed].toArray().at(1).toString().isEmpty()) << rowsJson.toStdString();
@@ -623,8 +628,8 @@ TEST_F(MainWindowTest, ALongLogPagesThroughItsLinks)
     for (int i = 0; i < 2500; ++i)
         AddLogEntry(Form->WebViewConfig, "GET", "https://e" + QByteArray::number(i) + ".test/", 0);
     ASSERT_TRUE(Load("lanternview:log"));
-    EXPECT_EQ(Frame()->Address, "lanternview:log?page=1");
-    EXPECT_EQ(Evaluate(QStringLiteral("document.querySelectorAll('#LogTable tr').length")), "1000");
+    EXPECT_EQ(Frame()->Address, "lanternview:log");
+    EXPECT_EQ(Evaluate(QStringLiteral("document.querySelectorAll('#LogTable td:first-child').length")), "1000");
     // The link to the older entries, clicked in the page.
     bool done = false;
     TWVBrowser* browser = Frame()->Browser();
@@ -638,6 +643,58 @@ TEST_F(MainWindowTest, ALongLogPagesThroughItsLinks)
     // requests were logged on the way, so look for a neighbourhood.
     EXPECT_TRUE(first == "https://e1499.test/" || first == "https://e1500.test/" || first == "https://e1501.test/")
         << first.toStdString();
+}
+
+// The log holds what pages ask of the network and of files: the program's
+// own pages (a refusal page, the log page itself, pages given as HTML) are no
+// entries.
+TEST_F(MainWindowTest, TheLogHoldsThePagesRequestsNotTheProgramsOwnPages)
+{
+    Form->WebViewConfig.BlockList.reset();
+    ASSERT_TRUE(LoadBlockListText(Form->WebViewConfig, "127.0.0.1 blocked.test\n"));
+    Form->WebViewConfig.AdBlockEnabled = true;
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    ASSERT_TRUE(Load("http://blocked.test/page.html")); // refused: the refusal page stands in
+    ASSERT_TRUE(Load("lanternview:log"));
+    ASSERT_TRUE(Frame()->Browser()->NavigateToString(QStringLiteral("<p>eigene Seite</p>")));
+    ASSERT_TRUE(WaitFor([&] { return !Frame()->Browser()->IsLoading(); }));
+    ASSERT_TRUE(Load("lanternview:log")); // again: a log page of a log with a log page in it
+    Frame()->Reload(false);
+    WaitFor([] { return false; }, 1000);
+    ASSERT_NE(Form->WebViewConfig.RequestLog, nullptr);
+    QStringList logged;
+    for (const TLogObj& entry : *Form->WebViewConfig.RequestLog)
+        logged << QString::fromUtf8(entry.URI);
+    EXPECT_EQ(logged, QStringList({QStringLiteral("http://docs.test/special.html"),
+                                   QStringLiteral("http://blocked.test/page.html")}));
+    // The refusal says why in the page, which the address field names.
+    EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("lanternview:log"));
+    EXPECT_TRUE(EvaluateString(QStringLiteral("document.body.innerText")).contains(QStringLiteral("blocklist")));
+}
+
+// The address field shows the address of the page the tab shows: a typed
+// address that became a download leaves the page, and its address, in place.
+TEST_F(MainWindowTest, AStartedDownloadLeavesThePagesAddressInTheField)
+{
+    test::TestHttpServer::Response file;
+    file.Body = "Inhalt";
+    file.ContentType = "application/octet-stream";
+    file.Headers = "Content-Disposition: attachment; filename=\"datei.bin\"\r\n";
+    Server->SetResponse("/datei.bin", file);
+    int asked = 0;
+    SetSaveDialogHook([&](const QString&) {
+        ++asked;
+        return QString(); // declined: nothing is written
+    });
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    Frame()->AddressEdit->setText(QStringLiteral("http://docs.test/datei.bin"));
+    Frame()->GoToTypedAddress();
+    ASSERT_TRUE(WaitFor([&] { return asked == 1; }));
+    WaitFor([] { return false; }, 500);
+    SetSaveDialogHook(nullptr);
+    EXPECT_EQ(Frame()->DocumentTitle, "Sonderzeichen");
+    EXPECT_EQ(Frame()->Address, "http://docs.test/special.html");
+    EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("http://docs.test/special.html"));
 }
 
 TEST_F(MainWindowTest, HistoryPageListsTheVisitsNewestFirst)
@@ -753,6 +810,20 @@ TEST_F(MainWindowTest, PdfFilesAreShownInTheTab)
     ASSERT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Bericht"; }, 20000)) << Frame()->DocumentTitle.toStdString();
     EXPECT_EQ(Frame()->Address, "http://docs.test/bericht.pdf");
     EXPECT_EQ(Server->CountFor("docs.test", "/bericht.pdf"), 1);
+
+    // The log has what the pages asked for, none of the viewer's own files.
+    WaitFor([] { return false; }, 1000);
+    QStringList logged;
+    for (const TLogObj& entry : *Form->WebViewConfig.RequestLog)
+        logged << QString::fromUtf8(entry.URI);
+    const QString all = logged.join('\n');
+    for (const QString& asked : {QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded),
+                                 QStringLiteral("http://docs.test/links.html"),
+                                 QStringLiteral("http://docs.test/bericht.pdf")})
+        EXPECT_EQ(logged.count(asked), 1) << all.toStdString();
+    for (const QString& address : logged)
+        EXPECT_TRUE(address.startsWith(QLatin1String("file:")) || address.startsWith(QLatin1String("http:")))
+            << all.toStdString();
 }
 
 // "Neues Fenster" starts the program with this window's switches: from an

@@ -23,6 +23,8 @@ const QByteArray Head =
     "tr:nth-child(even){background-color:#e6e6e6}#LogTable th{background-color:#333;color:#fff}</style>\r\n"
     "</head>\r\n"
     "<body style=\"font-family:Arial; font-size:1.2em;\"><table id=LogTable>\r\n";
+// The column heads every table starts with.
+const QByteArray Columns = "<tr><th>Zeit</th><th>Status</th><th>Grund</th><th>Adresse</th></tr>\r\n";
 const QByteArray Foot = "</table>\r\n<div style=\"height:12em;\"></div>\r\n</body>\r\n</html>";
 
 TLogObj* AddAt(TWebViewConfigRec& config, double time, const QByteArray& uri, int status = 0)
@@ -57,12 +59,12 @@ TEST(BuildLogPage, WholePageNewestFirstWithStatusCellsAndEscaping)
           "https://c.test/?a=1&b=<i>\"x\"</i>&c='y'");
     blocked->Status = BlockStatusBlocked; // as the filter does after logging
 
-    const QByteArray expected = Head
-        + "<tr><td>2025-12-31 23:59:59,999</td><td></td>"
+    const QByteArray expected = Head + Columns
+        + "<tr><td>2025-12-31 23:59:59,999</td><td></td><td></td>"
           "<td>https://c.test/?a=1&amp;b=&lt;i&gt;&quot;x&quot;&lt;/i&gt;&amp;c='y'</td></tr>\r\n"
-        + "<tr><td>2025-03-02 09:05:03,008</td><td style=\"color:red;\">blocked</td>"
+        + "<tr><td>2025-03-02 09:05:03,008</td><td style=\"color:red;\">blocked</td><td>blocklist</td>"
           "<td>https://ads.test/x.js</td></tr>\r\n"
-        + "<tr><td>2025-03-02 09:05:03,007</td><td></td><td>https://a.test/one</td></tr>\r\n"
+        + "<tr><td>2025-03-02 09:05:03,007</td><td></td><td></td><td>https://a.test/one</td></tr>\r\n"
         + Foot;
     EXPECT_EQ(BuildLogPage(config, ":").toStdString(), expected.toStdString());
 }
@@ -73,8 +75,52 @@ TEST(BuildLogPage, OnlyStatusTwoIsMarkedBlocked)
     AddAt(config, 0, "u", 1);
     AddAt(config, 0, "u", -2);
     const QByteArray page = BuildLogPage(config, ":");
-    EXPECT_EQ(page.count("<td></td>"), 2);
+    EXPECT_EQ(page.count("<td></td>"), 4); // the blocked and the reason cell of each
     EXPECT_EQ(page.count("blocked"), 0);
+}
+
+// The reason cell says why a request was refused, in the exports' words, so
+// refusals for the block list, for being offline and by the guard differ.
+TEST(BuildLogPage, RefusedRowsSayWhy)
+{
+    struct TReasonCase {
+        std::int32_t Status;
+        TRefusalReason Reason;
+        const char* Cells; // the blocked and the reason cell
+    };
+    const TReasonCase cases[] = {
+        {BlockStatusPassed, TRefusalReason::rrNone, "<td></td><td></td>"},
+        {BlockStatusBlocked, TRefusalReason::rrBlockList, "<td style=\"color:red;\">blocked</td><td>blocklist</td>"},
+        {BlockStatusBlocked, TRefusalReason::rrOffline, "<td style=\"color:red;\">blocked</td><td>offline</td>"},
+        {BlockStatusBlocked, TRefusalReason::rrGuard, "<td style=\"color:red;\">blocked</td><td>guard</td>"},
+        // A refusal logged before reasons were kept counts as the list's.
+        {BlockStatusBlocked, TRefusalReason::rrNone, "<td style=\"color:red;\">blocked</td><td>blocklist</td>"},
+    };
+    for (const TReasonCase& c : cases) {
+        TWebViewConfigRec config;
+        TLogObj* entry = AddAt(config, EncodeDateTime(2025, 3, 2, 9, 5, 3, 7), "https://a.test/");
+        entry->Status = c.Status;
+        entry->Reason = c.Reason;
+        const QByteArray row = "<tr><td>2025-03-02 09:05:03,007</td>" + QByteArray(c.Cells)
+            + "<td>https://a.test/</td></tr>\r\n";
+        EXPECT_EQ(BuildLogPage(config, ":"), Head + Columns + row + Foot) << c.Cells;
+        // A long log's pages have the same rows under the same heads.
+        EXPECT_TRUE(BuildLogPage(config, 1, ":").contains(Columns + row));
+    }
+}
+
+TEST(BuildLogPage, AnEmptyLogIsTheTableWithItsHeadsOnly)
+{
+    EXPECT_EQ(BuildEmptyLogPage(), Head + Columns + Foot);
+}
+
+TEST(LogPageAddress, WhatCountsAsTheLogPage)
+{
+    for (const char* yes : {"lanternview:log", "Lanternview:Log", "lanternview:log?page=2", "LANTERNVIEW:LOG?"})
+        EXPECT_TRUE(IsLogPageAddress(yes)) << yes;
+    for (const char* no : {"", "lanternview:lo", "lanternview:logs", "lanternview:log/x", "about:blank",
+                           "https://lanternview:log", "lanternview:history"})
+        EXPECT_FALSE(IsLogPageAddress(no)) << no;
 }
 
 struct TimeCase {
@@ -165,11 +211,12 @@ TEST(BuildLogPage, LargeLogMatchesAPlainBuild)
             }
         }
         expectedRows += "<tr><td>" + FormatLogTime(e->Time, ":").toStdString() + "</td>"
-            + (e->Status == 2 ? "<td style=\"color:red;\">blocked</td>" : "<td></td>") + "<td>" + uri
+            + (e->Status == 2 ? "<td style=\"color:red;\">blocked</td><td>blocklist</td>" : "<td></td><td></td>")
+            + "<td>" + uri
             + "</td></tr>\r\n";
     }
     const QByteArray page = BuildLogPage(config, ":");
-    EXPECT_EQ(page.toStdString(), Head.toStdString() + expectedRows + Foot.toStdString());
+    EXPECT_EQ(page.toStdString(), Head.toStdString() + Columns.toStdString() + expectedRows + Foot.toStdString());
 }
 
 // ---- What an entry knows beyond Part of the page
@@ -307,8 +354,8 @@ TEST(LogPaging, LongLogShowsTotalsAndKeepsThePageFrame)
                               + "<div style=\"height:12em;\"></div>\r\n</body>\r\n</html>"));
     EXPECT_TRUE(page.contains("<p>Eintr\xC3\xA4ge 1.001 bis 2.000 von 100.000 (neueste zuerst), davon 10.000 blockiert"))
         << page.left(1200).toStdString();
-    EXPECT_TRUE(page.contains("<table id=LogTable>\r\n<tr><td>"));
-    EXPECT_EQ(page.count("<tr>"), LogPageSize);
+    EXPECT_TRUE(page.contains("<table id=LogTable>\r\n" + Columns + "<tr><td>"));
+    EXPECT_EQ(page.count("<tr>"), LogPageSize + 1);
     EXPECT_EQ(page.count("<td style=\"color:red;\">blocked</td>"), 100);
 }
 

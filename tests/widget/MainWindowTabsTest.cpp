@@ -257,13 +257,19 @@ TEST_F(MainWindowTabsTest, WhatIsRemembered)
     EXPECT_TRUE(Frame()->Address.isEmpty());
     EXPECT_EQ(Form->ClosedTabAddresses, QList<QByteArray>{"https://a.test/"});
 
-    // An empty tab and the log (a page given as HTML) leave nothing to reopen.
+    // An empty tab and a page given as HTML leave nothing to reopen; the log
+    // has an address of its own and opens again as it is then.
     Form->NewTabMenuClick();
     Form->CloseBrowserFrame();
-    Form->ShowLogMenuClick();
+    Form->NewTabMenuClick();
+    ASSERT_TRUE(Frame()->Browser() && Frame()->Browser()->NavigateToString(QStringLiteral("<p>x</p>")));
     ASSERT_TRUE(WaitFor([&] { return Frame()->Address == "about:blank"; }));
     Form->CloseBrowserFrame();
     EXPECT_EQ(Form->ClosedTabAddresses, QList<QByteArray>{"https://a.test/"});
+    Form->ShowLogMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == "lanternview:log"; }));
+    Form->CloseBrowserFrame();
+    EXPECT_EQ(Form->ClosedTabAddresses, (QList<QByteArray>{"https://a.test/", "lanternview:log"}));
 
     QList<QByteArray> expected;
     for (int i = 0; i < ClosedTabMemory + 2; ++i) {

@@ -1581,13 +1581,17 @@ TEST_F(MainWindowUiTest, GoToAddressShowsTheLogOnlyWhenThereIsOne)
     ASSERT_TRUE(Form->EnsureBrowser());
     Form->GoToAddress(" LANTERNVIEW:LOG ");
     EXPECT_EQ(Form->Beeps, 1); // nothing logged yet
-    EXPECT_TRUE(Browser()->HtmlStrings.isEmpty());
+    EXPECT_TRUE(Browser()->Navigations.isEmpty());
 
     OpenPage(QStringLiteral("https://a.test/"));
     Form->GoToAddress("LANTERNVIEW:LOG");
-    ASSERT_EQ(Browser()->HtmlStrings.size(), 1);
-    EXPECT_TRUE(Browser()->HtmlStrings.last().contains(QStringLiteral("https://a.test/")));
+    // Served from the log under its own address, which the field shows.
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == LogAddress; }));
+    EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("lanternview:log"));
+    EXPECT_TRUE(Browser()->HtmlStrings.isEmpty());
+    EXPECT_TRUE(Engine().FakeLoader().InternalPage(QStringLiteral("log"), QString()).contains("https://a.test/"));
 
+    OpenPage(QStringLiteral("https://b.test/"));
     Form->ClearLogMenuClick();
     EXPECT_EQ(Form->WebViewConfig.RequestLog, nullptr);
     Form->GoToAddress("lanternview:log");
@@ -1598,7 +1602,7 @@ TEST_F(MainWindowUiTest, ScriptAddressesAreRefusedWithABeepAlsoOnTheLogPage)
 {
     OpenPage(QStringLiteral("https://a.test/"));
     Form->GoToAddress("LANTERNVIEW:LOG");
-    ASSERT_EQ(Browser()->HtmlStrings.size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == LogAddress; }));
     const qsizetype navigations = Browser()->Navigations.size();
     const qsizetype scripts = Browser()->ScriptCalls.size();
     const int beeps = Form->Beeps;
@@ -1617,7 +1621,38 @@ TEST_F(MainWindowUiTest, ShowLogMenuOpensTheLogInANewTab)
     OpenPage(QStringLiteral("https://a.test/"));
     Form->ShowLogMenuClick();
     EXPECT_EQ(TabCount(), 2);
-    ASSERT_EQ(Browser()->HtmlStrings.size(), 1);
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == LogAddress; }));
+    EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("lanternview:log"));
+}
+
+// One log tab: the menu shows it again, fresh; clearing the log and reloading
+// the tab show the log as it is then.
+TEST_F(MainWindowUiTest, TheOpenLogTabIsReusedAndFollowsTheLog)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    TFrameBase* first = Form->ActiveBrowserFrame();
+    Form->ShowLogMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == LogAddress; }));
+    TWebViewSimpleFrame* logTab = Frame();
+    const qsizetype logLoads = Browser()->Navigations.count(QStringLiteral("lanternview:log"));
+
+    Form->TabBar->changeToFrame(first, false);
+    OpenPage(QStringLiteral("https://b.test/"));
+    Form->ShowLogMenuClick();
+    EXPECT_EQ(TabCount(), 2);
+    ASSERT_EQ(Frame(), logTab);
+    EXPECT_EQ(Browser()->Navigations.count(QStringLiteral("lanternview:log")), logLoads + 1) << "shown fresh";
+    auto shownLog = [&] { return Engine().FakeLoader().InternalPage(QStringLiteral("log"), QString()); };
+    EXPECT_TRUE(shownLog().contains("https://b.test/"));
+
+    Form->ClearLogMenuClick();
+    EXPECT_EQ(Browser()->Navigations.count(QStringLiteral("lanternview:log")), logLoads + 2) << "refreshed";
+    EXPECT_EQ(shownLog(), BuildEmptyLogPage());
+    EXPECT_EQ(Form->Beeps, 0);
+    // With the log tab open, the menu shows the empty log there.
+    Form->ShowLogMenuClick();
+    EXPECT_EQ(TabCount(), 2);
+    EXPECT_EQ(Form->Beeps, 0);
 }
 
 TEST_F(MainWindowUiTest, ALongLogOpensOnItsNewestPageWithLinksToOlderOnes)
@@ -1626,7 +1661,7 @@ TEST_F(MainWindowUiTest, ALongLogOpensOnItsNewestPageWithLinksToOlderOnes)
     for (int i = 0; i < 2500; ++i)
         AddLogEntry(Form->WebViewConfig, "GET", "https://e" + QByteArray::number(i) + ".test/", 0);
     Form->GoToAddress("lanternview:log");
-    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == LogPageAddress(1); }));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->Address == LogAddress; }));
     EXPECT_TRUE(Browser()->HtmlStrings.isEmpty()) << "served by the scheme, not as a string";
     // The scheme serves every page from the log as it is when asked.
     const QByteArray second = Engine().FakeLoader().InternalPage(QStringLiteral("log"), QStringLiteral("page=2"));
@@ -1635,7 +1670,7 @@ TEST_F(MainWindowUiTest, ALongLogOpensOnItsNewestPageWithLinksToOlderOnes)
     ASSERT_TRUE(Browser()->Navigate(QStringLiteral("lanternview:log?page=3")));
     ASSERT_TRUE(WaitFor([&] { return Frame()->Address == "lanternview:log?page=3"; }));
     Form->ClearLogMenuClick();
-    EXPECT_TRUE(Engine().FakeLoader().InternalPage(QStringLiteral("log"), QStringLiteral("page=1")).isEmpty());
+    EXPECT_EQ(Engine().FakeLoader().InternalPage(QStringLiteral("log"), QStringLiteral("page=1")), BuildEmptyLogPage());
 }
 
 TEST_F(MainWindowUiTest, ExportWritesCsvOrHarByTheChosenName)

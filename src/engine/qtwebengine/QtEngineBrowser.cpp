@@ -49,6 +49,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <sys/types.h>
 
@@ -297,10 +298,17 @@ bool TQtWVBrowser::Navigate(const QString& uri)
 
 bool TQtWVBrowser::NavigateToString(const QString& html)
 {
+    return NavigateToStringFor(html, QString());
+}
+
+bool TQtWVBrowser::NavigateToStringFor(const QString& html, const QString& Address)
+{
     if (!Initialized())
         return false;
     const QByteArray utf8 = html.toUtf8();
     if (utf8.size() <= MaxInlineHtmlBytes) {
+        FOwnDocumentPending = true;
+        FPendingStandIn = Address;
         FPage->setHtml(html, QUrl()); // no base address: the page gets no file: rights
         return true;
     }
@@ -614,6 +622,24 @@ bool TQtWVBrowser::SetAllowExternalDrop(bool allow)
     return true;
 }
 
+size_t TQtWVBrowser::DocumentKey(const QUrl& url)
+{
+    return qHash(url.toEncoded(), QHashSeed::globalSeed());
+}
+
+bool TQtWVBrowser::IsOwnDocument(const QUrl& url, QWebEngineUrlRequestInfo::ResourceType type)
+{
+    if (type != QWebEngineUrlRequestInfo::ResourceTypeMainFrame || url.scheme() != QLatin1String("data"))
+        return false;
+    const size_t key = DocumentKey(url);
+    if (FOwnDocumentPending) {
+        FOwnDocumentPending = false;
+        FOwnDocuments.insert(key, std::exchange(FPendingStandIn, QString()));
+        return true;
+    }
+    return FOwnDocuments.contains(key);
+}
+
 void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
 {
     FLoader.ClaimRequest(info);
@@ -626,6 +652,19 @@ void TQtWVBrowser::InterceptRequest(QWebEngineUrlRequestInfo& info)
             return;
         if (DecideRequest({QUrl::fromLocalFile(folder), info.requestMethod(), KindOf(info.resourceType())}).Refused())
             info.block(true);
+        return;
+    }
+    // The program's own pages and the engine's built-in ones are not what a
+    // page asks of the network or of files: neither logged nor refused.
+    if (IsInternalRequest(url) || IsOwnDocument(url, info.resourceType())) {
+        // A new page of the program's own starts with nothing refused; the
+        // refusal page stands for the refused one and keeps its count.
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame
+            && !(!FRefusalPageName.isEmpty() && url == FRefusalPageUrl)) {
+            TWVRequest own{url, info.requestMethod(), TWVResourceKind::rkDocument};
+            own.OwnPage = true;
+            DecideRequest(own);
+        }
         return;
     }
     const TRequestVerdict verdict = DecideRequest({url, info.requestMethod(), KindOf(info.resourceType())});
@@ -683,6 +722,13 @@ QString TQtWVBrowser::SourceFor(const QUrl& url) const
 {
     if (!FRefusalPageName.isEmpty() && url == FRefusalPageUrl)
         return FRefusedAddress;
+    if (url.scheme() == QLatin1String("data") && (FOwnDocumentPending || !FOwnDocuments.isEmpty())) {
+        // A page shown in place of another names that one; the engine may
+        // report the new document before its request came by.
+        const QString standIn = FOwnDocuments.value(DocumentKey(url), FOwnDocumentPending ? FPendingStandIn : QString());
+        if (!standIn.isEmpty())
+            return standIn;
+    }
     return SourceOf(url);
 }
 

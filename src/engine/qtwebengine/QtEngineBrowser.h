@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QUrl>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineView>
 
 class QWebEnginePage;
@@ -42,6 +43,7 @@ public:
 
     bool Navigate(const QString& uri) override;
     bool NavigateToString(const QString& html) override;
+    bool NavigateToStringFor(const QString& html, const QString& Address) override;
     bool GoBack() override;
     bool GoForward() override;
     bool Stop() override;
@@ -126,6 +128,15 @@ private:
     QUrl FListedUrl;
     QUrl FListingUrl;
     QString SourceFor(const QUrl& url) const;
+    // Documents given as HTML that the engine keeps in data: addresses: the
+    // next such main-frame request is the program's own, and so are the
+    // addresses seen that way (reload, back, forward). Each maps to the
+    // address its page stands for, empty for none ("about:blank").
+    bool FOwnDocumentPending = false;
+    QString FPendingStandIn;
+    QHash<size_t, QString> FOwnDocuments;
+    bool IsOwnDocument(const QUrl& url, QWebEngineUrlRequestInfo::ResourceType type);
+    static size_t DocumentKey(const QUrl& url);
 };
 
 } // namespace lv::qtwebengine

@@ -362,6 +362,12 @@ void TQtWVLoader::ProfileRequest(QWebEngineUrlRequestInfo& info)
     // The page's interceptor, if the request has a page, is called right
     // after this one with the same object; what it has not claimed by the
     // time the event loop comes round belongs to no page.
+    // The engine's built-in pages (the PDF viewer) ask nothing of the network.
+    if (IsInternalRequest(info.requestUrl())) {
+        FLastRequest = nullptr;
+        FLastClaim.reset();
+        return;
+    }
     auto claim = std::make_shared<bool>(false);
     FLastRequest = &info;
     FLastClaim = claim;
