@@ -663,8 +663,11 @@ TEST_F(MainWindowTest, TheLogHoldsThePagesRequestsNotTheProgramsOwnPages)
     WaitFor([] { return false; }, 1000);
     ASSERT_NE(Form->WebViewConfig.RequestLog, nullptr);
     QStringList logged;
+    // The engine asks for the page's icon when it likes: that is the page's
+    // request all the same, but not one this test can wait for.
     for (const TLogObj& entry : *Form->WebViewConfig.RequestLog)
-        logged << QString::fromUtf8(entry.URI);
+        if (!entry.URI.endsWith("/favicon.ico"))
+            logged << QString::fromUtf8(entry.URI);
     EXPECT_EQ(logged, QStringList({QStringLiteral("http://docs.test/special.html"),
                                    QStringLiteral("http://blocked.test/page.html")}));
     // The refusal says why in the page, which the address field names.
