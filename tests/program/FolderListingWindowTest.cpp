@@ -18,17 +18,10 @@
 namespace lv::test {
 namespace {
 
-class FolderListingWindowTest : public ::testing::Test {
+class FolderListingWindowTest : public TXServerTest {
 protected:
-    void SetUp() override
-    {
-        if (const QString missing = TXServer::Missing(true); !missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
-        const QString failed = X.Start(QStringLiteral("1280x1024"), true);
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    }
+    FolderListingWindowTest() : TXServerTest(QStringLiteral("1280x1024"), true) {}
 
-    TXServer X;
 };
 
 TEST_F(FolderListingWindowTest, FolderListsWithJavaScriptOffAndTheCaptionNamesIt)

@@ -27,15 +27,9 @@ bool IsGreen(QRgb pixel)
     return qGreen(pixel) > 200 && qRed(pixel) < 60 && qBlue(pixel) < 60;
 }
 
-class FullScreenTest : public ::testing::Test {
+class FullScreenTest : public TXServerTest {
 protected:
-    void SetUp() override
-    {
-        if (const QString missing = TXServer::Missing(true); !missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
-        const QString failed = X.Start(QStringLiteral("1280x1024"), true);
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    }
+    FullScreenTest() : TXServerTest(QStringLiteral("1280x1024"), true) {}
 
     // The window's place and size as the window system has them (the client
     // area, without the window manager's frame).
@@ -86,7 +80,6 @@ protected:
         return r.height();
     }
 
-    TXServer X;
 };
 
 TEST_F(FullScreenTest, F11CoversTheScreenAndF11AgainBringsEverythingBack)

@@ -26,15 +26,9 @@ const QByteArray Page =
     "<body><p>Seite mit Werbung</p><img src=\"http://ads.test/banner.png\">"
     "<script src=\"http://cdn.test/app.js\"></script></body></html>";
 
-class LogPageWindowTest : public ::testing::Test {
+class LogPageWindowTest : public TXServerTest {
 protected:
-    void SetUp() override
-    {
-        if (const QString missing = TXServer::Missing(true); !missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
-        const QString failed = X.Start(QStringLiteral("1024x640"), true);
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    }
+    LogPageWindowTest() : TXServerTest(QStringLiteral("1024x640"), true) {}
 
     // The first window whose name matches pattern, polled until the deadline.
     QString WaitForWindow(const QString& pattern, int deadlineMs = 60000)
@@ -59,7 +53,6 @@ protected:
         }
     }
 
-    TXServer X;
 };
 
 TEST_F(LogPageWindowTest, TheLogPageShowsHeadsAndReasonsUnderItsOwnAddress)

@@ -25,15 +25,9 @@ const QByteArray TitlesPage =
     "setTimeout(function(){document.title='Fertig \\u00e4 2000';}, 1200);"
     "</script></body></html>";
 
-class WindowCaptionTest : public ::testing::Test {
+class WindowCaptionTest : public TXServerTest {
 protected:
-    void SetUp() override
-    {
-        if (const QString missing = TXServer::Missing(false); !missing.isEmpty())
-            GTEST_SKIP() << "needs " << missing.toStdString();
-        const QString failed = X.Start(QStringLiteral("1280x1024"), false);
-        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
-    }
+    WindowCaptionTest() : TXServerTest(QStringLiteral("1280x1024"), false) {}
 
     // The name of the first window whose name matches pattern, polled until
     // deadline; empty when none appeared.
@@ -51,7 +45,6 @@ protected:
         return {};
     }
 
-    TXServer X;
 };
 
 TEST_F(WindowCaptionTest, CaptionIsTheCurrentTitleAndTheProgramName)

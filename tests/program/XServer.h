@@ -6,6 +6,8 @@
 #include "ProgramRunner.h"
 #include "support/TestHttpServer.h"
 
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -152,6 +154,26 @@ private:
     QTemporaryDir FFrameBufferDir;
     QProcess FServer;
     QProcess FWindowManager;
+};
+
+// A test with an X server of its own (screen Size, a window manager when
+// WindowManager), skipped where a tool it needs is missing.
+class TXServerTest : public ::testing::Test {
+protected:
+    TXServerTest(const QString& Size, bool WindowManager) : FSize(Size), FWindowManager(WindowManager) {}
+    void SetUp() override
+    {
+        if (const QString missing = TXServer::Missing(FWindowManager); !missing.isEmpty())
+            GTEST_SKIP() << "needs " << missing.toStdString();
+        const QString failed = X.Start(FSize, FWindowManager);
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    }
+
+    TXServer X;
+
+private:
+    QString FSize;
+    bool FWindowManager;
 };
 
 // The program with its window on an X server, showing one page that a
