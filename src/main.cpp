@@ -8,6 +8,7 @@
 #include "core/Localization.h"
 #include "core/Parameters.h"
 #include "core/Strings.h"
+#include "core/UserFolders.h"
 #include "engine/ConversionEngine.h"
 #include "engine/EngineLoader.h"
 #include "ui/ToolkitSetup.h"
@@ -215,6 +216,8 @@ int RunConversion(int argc, char** argv, const TStartOptions& options, const QBy
 int main(int argc, char** argv)
 {
     using namespace lv;
+    // Before any thread starts: the engine moves HOME later (UserFolders.h).
+    TakeUserFolders();
 
     // Everything the command line can get wrong is checked here, before the
     // engine or even the toolkit starts, so a wrong call ends at once.

@@ -121,6 +121,10 @@
         <source>Chromium-Lizenz</source>
         <translation>Chromium licence</translation>
     </message>
+    <message>
+        <source>Sicherheitskorrekturen bis Chromium %1.</source>
+        <translation>Security fixes up to Chromium %1.</translation>
+    </message>
 </context>
 <context>
     <name>PageRequests</name>
@@ -223,6 +227,14 @@ Externes Programm öffnen?</source>
 %2
 
 Open an external program?</translation>
+    </message>
+    <message>
+        <source>Die Anmeldung ist fehlgeschlagen: Benutzername oder Passwort wurden nicht angenommen.</source>
+        <translation>The log-in failed: the user name or password was not accepted.</translation>
+    </message>
+    <message>
+        <source>Anmeldung bei %1 %2-mal abgelehnt, es wird nicht weiter gefragt</source>
+        <translation>Log-in at %1 refused %2 times, no more asking</translation>
     </message>
 </context>
 <context>
@@ -626,6 +638,38 @@ Open an external program?</translation>
     <message>
         <source>WebView konnte nicht geladen werden.</source>
         <translation>The web view could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Ordner nicht gefunden</source>
+        <translation>folder not found</translation>
+    </message>
+    <message>
+        <source>keine Berechtigung</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>kein Platz mehr auf dem Datenträger</source>
+        <translation>no space left on the disk</translation>
+    </message>
+    <message>
+        <source>Datenträger ist schreibgeschützt</source>
+        <translation>the disk is read-only</translation>
+    </message>
+    <message>
+        <source>ein Ordner dieses Namens besteht</source>
+        <translation>a folder of this name exists</translation>
+    </message>
+    <message>
+        <source>ein Teil des Pfads ist kein Ordner</source>
+        <translation>a part of the path is not a folder</translation>
+    </message>
+    <message>
+        <source>Name zu lang</source>
+        <translation>name too long</translation>
+    </message>
+    <message>
+        <source>Ein-/Ausgabefehler</source>
+        <translation>input/output error</translation>
     </message>
 </context>
 <context>

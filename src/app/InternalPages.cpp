@@ -73,8 +73,8 @@ QByteArray BuildHistoryPage(const TVisitHistory& history, QByteArrayView timeSep
     return page + PageEnd;
 }
 
-QByteArray BuildEngineLicencePage(const QString& qtWebEngineVersion,
-                                  const QString& chromiumVersion)
+QByteArray BuildEngineLicencePage(const QString& qtWebEngineVersion, const QString& chromiumVersion,
+                                  const QString& securityPatchVersion)
 {
     const QString qtVersion = DecodeUtf8(HtmlEscaped(qtWebEngineVersion.toUtf8()));
     const QString chromium = chromiumVersion.isEmpty()
@@ -90,6 +90,11 @@ QByteArray BuildEngineLicencePage(const QString& qtWebEngineVersion,
                                                        "Qt WebEngine beruht auf <b>Chromium %2</b>.")
               .arg(qtVersion, chromium)
               .toUtf8()
+        + (securityPatchVersion.isEmpty() || securityPatchVersion == chromiumVersion
+               ? QByteArray()
+               : " " + QCoreApplication::translate("InternalPages", "Sicherheitskorrekturen bis Chromium %1.")
+                           .arg(DecodeUtf8(HtmlEscaped(securityPatchVersion.toUtf8())))
+                           .toUtf8())
         + "</p>\r\n"
           "<table id=LogTable>\r\n<tr><th>"
         + QCoreApplication::translate("InternalPages", "Komponente").toUtf8() + "</th><th>"

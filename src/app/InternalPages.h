@@ -44,9 +44,10 @@ private:
 // address is a link. A page that says so when nothing was visited yet.
 QByteArray BuildHistoryPage(const TVisitHistory& history, QByteArrayView timeSeparator);
 
-// The page that names the engine and its licences. An empty chromiumVersion
-// is read from the page's user agent when scripts run.
-QByteArray BuildEngineLicencePage(const QString& qtWebEngineVersion,
-                                  const QString& chromiumVersion);
+// The page that names the engine and its licences, with the Chromium version
+// whose security fixes it carries when known. An empty chromiumVersion is
+// read from the page's user agent when scripts run.
+QByteArray BuildEngineLicencePage(const QString& qtWebEngineVersion, const QString& chromiumVersion,
+                                  const QString& securityPatchVersion = {});
 
 } // namespace lv

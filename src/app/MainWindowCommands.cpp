@@ -335,7 +335,8 @@ void TMainWindow::EngineLicenceMenuClick()
     HideStatusMessage();
     EnsureTabBarAndFrame();
     WVEngine().Loader()->SetInternalPage(QString::fromLatin1(EngineLicencePageName),
-                                         BuildEngineLicencePage(QString::fromLatin1(qVersion()), {}));
+                                         BuildEngineLicencePage(EngineToolkitVersion(), EngineChromiumVersion(),
+                                                                EngineChromiumPatchVersion()));
     if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())
         frame->Navigate(EngineLicenceAddress);
 }

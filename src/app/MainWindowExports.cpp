@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 
+#include <cerrno>
+
 namespace lv {
 
 namespace {
@@ -29,9 +31,33 @@ QString FileNameOf(const QByteArray& path)
 
 } // namespace
 
+namespace {
+
+// Why a file could not be written, in the window's language; the system's
+// own text (English where it has no other) for the rare cases.
+QByteArray WriteErrorReason()
+{
+    switch (LastWriteError()) {
+    case 0: return {};
+    case ENOENT: return TMainWindow::tr("Ordner nicht gefunden").toUtf8();
+    case EACCES:
+    case EPERM: return TMainWindow::tr("keine Berechtigung").toUtf8();
+    case ENOSPC:
+    case EDQUOT: return TMainWindow::tr("kein Platz mehr auf dem Datenträger").toUtf8();
+    case EROFS: return TMainWindow::tr("Datenträger ist schreibgeschützt").toUtf8();
+    case EISDIR: return TMainWindow::tr("ein Ordner dieses Namens besteht").toUtf8();
+    case ENOTDIR: return TMainWindow::tr("ein Teil des Pfads ist kein Ordner").toUtf8();
+    case ENAMETOOLONG: return TMainWindow::tr("Name zu lang").toUtf8();
+    case EIO: return TMainWindow::tr("Ein-/Ausgabefehler").toUtf8();
+    default: return LastWriteErrorText();
+    }
+}
+
+} // namespace
+
 QByteArray WithReason(const QByteArray& message)
 {
-    const QByteArray reason = LastWriteErrorText();
+    const QByteArray reason = WriteErrorReason();
     return reason.isEmpty() ? message : message + " (" + reason + ")";
 }
 

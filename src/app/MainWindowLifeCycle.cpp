@@ -113,6 +113,7 @@ QFileDialog* TMainWindow::OpenFileDialog()
 {
     if (!FOpenFileDialog) {
         FOpenFileDialog = new QFileDialog(this);
+        PrepareFileDialog(FOpenFileDialog);
         FOpenFileDialog->setFileMode(QFileDialog::ExistingFile);
         FOpenFileDialog->setAcceptMode(QFileDialog::AcceptOpen);
         TitleAfterCommand(FOpenFileDialog, FActions ? Action(TCommand::OpenFile) : nullptr);
@@ -124,6 +125,7 @@ QFileDialog* TMainWindow::ExportFileDialog()
 {
     if (!FExportFileDialog) {
         FExportFileDialog = new QFileDialog(this);
+        PrepareFileDialog(FExportFileDialog);
         FExportFileDialog->setAcceptMode(QFileDialog::AcceptSave);
         FExportFileDialog->setFileMode(QFileDialog::AnyFile);
     }
@@ -134,6 +136,7 @@ QFileDialog* TMainWindow::LogExportDialog()
 {
     if (!FLogExportDialog) {
         FLogExportDialog = new QFileDialog(this);
+        PrepareFileDialog(FLogExportDialog);
         FLogExportDialog->setAcceptMode(QFileDialog::AcceptSave);
         FLogExportDialog->setFileMode(QFileDialog::AnyFile);
         TitleAfterCommand(FLogExportDialog, FActions ? Action(TCommand::ExportLog) : nullptr);
@@ -153,6 +156,7 @@ QFileDialog* TMainWindow::ListFolderDialog()
 {
     if (!FListFolderDialog) {
         FListFolderDialog = new QFileDialog(this);
+        PrepareFileDialog(FListFolderDialog);
         FListFolderDialog->setFileMode(QFileDialog::Directory);
         FListFolderDialog->setOption(QFileDialog::ShowDirsOnly, true);
         TitleAfterCommand(FListFolderDialog, FActions ? Action(TCommand::SelectFolder) : nullptr);

@@ -1,5 +1,7 @@
 #include "app/RunProgram.h"
 
+#include "core/UserFolders.h"
+
 #include <QProcess>
 
 namespace lv {
@@ -17,6 +19,7 @@ bool RunProgram(const QString& programPath, const QString& parameters, bool wait
     if (slash >= 0)
         process.setWorkingDirectory(programPath.left(slash + 1));
     process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessEnvironment(UserEnvironment());
     if (!wait)
         return process.startDetached();
     process.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -5,6 +5,7 @@
 #include "core/Localization.h"
 #include "core/LogExport.h"
 #include "core/Strings.h"
+#include "core/UserFolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -583,7 +584,7 @@ QString UserDataFolderFor(const QString& xdgDataHome, const QString& home)
 
 QString UserDataFolderFromEnvironment()
 {
-    return UserDataFolderFor(qEnvironmentVariable("XDG_DATA_HOME"), QDir::homePath());
+    return UserDataFolderFor(qEnvironmentVariable("XDG_DATA_HOME"), UserHomeFolder());
 }
 
 } // namespace lv

@@ -1,6 +1,7 @@
 #include "core/AddressResolution.h"
 
 #include "core/Strings.h"
+#include "core/UserFolders.h"
 
 #include <QDir>
 
@@ -92,7 +93,7 @@ QByteArray ExpandHomeFolder(const QByteArray& path, const QByteArray& homeFolder
 {
     if (path != "~" && !path.startsWith("~/"))
         return path;
-    QByteArray home = homeFolder.isEmpty() ? QDir::homePath().toUtf8() : homeFolder;
+    QByteArray home = homeFolder.isEmpty() ? UserHomeFolder().toUtf8() : homeFolder;
     while (home.size() > 1 && home.endsWith('/'))
         home.chop(1);
     if (path == "~")

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Strings.h"
+#include "core/UserFolders.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -321,6 +322,11 @@ TStandardResult WriteFailed(TStandardResult result, int error)
 
 } // namespace
 
+int LastWriteError()
+{
+    return LastWriteErrno;
+}
+
 QByteArray LastWriteErrorText()
 {
     return LastWriteErrno ? QByteArray(::strerror(LastWriteErrno)) : QByteArray();
@@ -538,7 +544,7 @@ QString SpecialFolderPath(int csidl)
     case 0x28: location = QStandardPaths::HomeLocation; break;     // CSIDL_PROFILE
     default: return QString();
     }
-    return QStandardPaths::writableLocation(location);
+    return UserFolder(location);
 }
 
 namespace {

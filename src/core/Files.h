@@ -77,6 +77,8 @@ TStandardResult WriteStringToFile(const QString& path, const QByteArray& content
 // ("Permission denied", in the user's language where the system has it);
 // empty after a success or a failure the system did not explain.
 QByteArray LastWriteErrorText();
+// The system's error number behind LastWriteErrorText; 0 when there is none.
+int LastWriteError();
 
 // Creates or truncates the file for reading and writing; invalid handle when
 // the path is no valid file path of this host or creation fails (once more

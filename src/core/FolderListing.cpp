@@ -15,12 +15,6 @@ namespace {
 
 constexpr QLatin1StringView PathKey("path=");
 
-QLocale ProgramLocale()
-{
-    return ProgramLanguageTag() == "en" ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                        : QLocale(QLocale::German, QLocale::Germany);
-}
-
 QString WithSlash(const QString& path)
 {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');

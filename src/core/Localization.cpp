@@ -29,6 +29,12 @@ QByteArray ProgramLanguageTag()
     return LanguageTag();
 }
 
+QLocale ProgramLocale()
+{
+    return LanguageTag() == "en" ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                 : QLocale(QLocale::German, QLocale::Germany);
+}
+
 void SetProgramLanguageTag(const QByteArray& tag)
 {
     LanguageTag() = tag.isEmpty() ? QByteArrayLiteral("de") : tag;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocale>
 #include <QStringList>
 
 // The language the program speaks. Its texts are written in German, the
@@ -14,6 +15,10 @@ namespace lv {
 // The program's language as a tag for the translation files and the engine:
 // "de" until SetProgramLanguageTag chose another.
 QByteArray ProgramLanguageTag();
+
+// Numbers, sizes and dates as the program's language writes them
+// ("1,5 kB", "18.12.26 10:40" in German), whatever the system's locale.
+QLocale ProgramLocale();
 
 // Sets the program's language, once, early in main(), before the toolkit's
 // translations are installed and before any engine starts.

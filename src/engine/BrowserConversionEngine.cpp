@@ -1,6 +1,7 @@
 #include "engine/BrowserConversionEngine.h"
 
 #include "core/ProblemPages.h"
+#include "engine/CertificateErrors.h"
 #include "engine/EngineBrowser.h"
 #include "engine/EngineLoader.h"
 #include "engine/EngineStart.h"
@@ -175,8 +176,11 @@ void TBrowserConversionPage::WatchBrowser()
         emit DownloadStarted(args.Uri);
     });
     connect(FBrowser, &TWVBrowser::CertificateError, this, [this](const TWVCertificateErrorEventArgs& args) {
-        emit CertificateRefused(QStringLiteral("the certificate of ") + args.Host
-                                + QStringLiteral(" was refused: ") + args.Description
+        // The converter speaks English: the error's name, not the engine's
+        // description in the page language.
+        const QString name = CertificateErrorName(args.ErrorCode);
+        emit CertificateRefused(QStringLiteral("the certificate of ") + args.Host + QStringLiteral(" was refused: ")
+                                + (name.isEmpty() ? QStringLiteral("net::ERR_CERT") : name)
                                 + QStringLiteral(" (%1): ").arg(args.ErrorCode) + args.Uri);
     });
     connect(FBrowser, &TWVBrowser::RenderProcessEnded, this, [this](const TWVRenderProcessEndedEventArgs& args) {

@@ -118,6 +118,11 @@ void SetWVEngine(TWVEngine* engine);
 // The versions of the real engine, for --version: the toolkit module and the
 // Chromium it is built on. Needs no running engine and no display.
 QString EngineVersionText();
+// The real engine's Qt WebEngine version, the Chromium it is built on, and
+// the Chromium version whose security fixes it carries; empty when unknown.
+QString EngineToolkitVersion();
+QString EngineChromiumVersion();
+QString EngineChromiumPatchVersion();
 
 // Scheme of the program's internal pages ("lanternview:log").
 inline constexpr char InternalScheme[] = "lanternview";

@@ -1,7 +1,9 @@
 #include "ui/Downloads.h"
 
 #include "core/DownloadNames.h"
+#include "core/UserFolders.h"
 #include "engine/EngineBrowser.h"
+#include "ui/FileDialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +35,15 @@ QString AskTarget(QWidget* parent, const QString& proposed)
 {
     if (auto hook = SaveHook())
         return hook(proposed);
-    return QFileDialog::getSaveFileName(parent, QCoreApplication::translate("Downloads", "Datei speichern unter ..."), proposed);
+    const QFileInfo target(proposed);
+    QFileDialog dialog(parent, QCoreApplication::translate("Downloads", "Datei speichern unter ..."),
+                       target.absolutePath());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(target.fileName());
+    PrepareFileDialog(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 struct TRunning {
@@ -66,9 +76,9 @@ void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport repo
     QObject* context = dialogParent ? static_cast<QObject*>(dialogParent) : &browser;
     QObject::connect(&browser, &TWVBrowser::DownloadStarting, context,
                      [parent, running, list](TWVDownloadStartingEventArgs& args) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-        if (folder.isEmpty())
-            folder = QDir::homePath();
+        QString folder = UserFolder(QStandardPaths::DownloadLocation);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            folder = UserHomeFolder();
         const QString proposed = QDir(folder).filePath(ProposedDownloadFileName(args.SuggestedFileName));
         const QString chosen = AskTarget(parent.data(), proposed);
         if (chosen.isEmpty() || !QFileInfo(chosen).isAbsolute())

@@ -1,15 +1,20 @@
 #include "ui/FileDialogs.h"
 
 #include "core/Files.h"
+#include "core/Localization.h"
 #include "core/PdfSaveDialogState.h"
 #include "core/Strings.h"
+#include "core/UserFolders.h"
 #include "ui/ToolkitSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QPointer>
+#include <QUrl>
 
 namespace lv {
 
@@ -52,6 +57,7 @@ QFileDialog* GetPdfSaveDialog(const QByteArray& suggestedName)
             suffix.remove(0, 1);
         dialog->setDefaultSuffix(suffix);
         dialog->selectFile(DecodeUtf8(state.FileName));
+        PrepareFileDialog(dialog);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, dialog, [] { FreePdfSaveDialog(); });
         return dialog;
     }
@@ -73,6 +79,33 @@ namespace {
 
 QString LastDialogFolder;
 
+// The dialog's file list with sizes and dates in the program's language.
+class TLocalizedFileModel final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case SizeColumn:
+            if (files->isDir(source))
+                return QIdentityProxyModel::data(index, role);
+            return ProgramLocale().formattedDataSize(files->size(source), 1, QLocale::DataSizeSIFormat);
+        case DateColumn:
+            return ProgramLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+private:
+    static constexpr int SizeColumn = 1; // QFileSystemModel's columns
+    static constexpr int DateColumn = 3;
+};
+
 } // namespace
 
 QString DialogStartFolder()
@@ -80,7 +113,7 @@ QString DialogStartFolder()
     if (!LastDialogFolder.isEmpty())
         return LastDialogFolder;
     const QString documents = DocumentsFolder();
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    return QFileInfo(documents).isDir() ? documents : UserHomeFolder();
 }
 
 void ForgetDialogFolder()
@@ -101,6 +134,16 @@ void StartDialogInFolder(QFileDialog* dialog)
     // The name field keeps its text (with or without a suffix) as it is.
     if (dialog)
         dialog->setDirectory(DialogStartFolder());
+}
+
+void PrepareFileDialog(QFileDialog* dialog)
+{
+    QList<QUrl> places{QUrl(QStringLiteral("file:")), QUrl::fromLocalFile(UserHomeFolder())};
+    const QString documents = UserFolder(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir() && documents != UserHomeFolder())
+        places << QUrl::fromLocalFile(documents);
+    dialog->setSidebarUrls(places);
+    dialog->setProxyModel(new TLocalizedFileModel(dialog));
 }
 
 void FreePdfSaveDialog()

@@ -26,6 +26,11 @@ void RememberDialogFolder(const QString& chosenPath);
 void ForgetDialogFolder();
 // Opens dialog in DialogStartFolder(); the name in its field stays.
 void StartDialogInFolder(QFileDialog* dialog);
+// Every file dialog of the program: the places at its side are the computer
+// and the user's home (the toolkit's own choice would name the engine's home,
+// see UserFolders.h), and sizes and dates are written in the program's
+// language, not the system's.
+void PrepareFileDialog(QFileDialog* dialog);
 
 // Frees the shared dialog; the next GetPdfSaveDialog starts afresh. Called when
 // the application quits.

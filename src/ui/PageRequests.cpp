@@ -1,10 +1,10 @@
 #include "ui/PageRequests.h"
 
+#include "core/UserFolders.h"
 #include "engine/EngineBrowser.h"
 #include "ui/Downloads.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <memory>
 #include <utility>
@@ -65,14 +67,24 @@ bool LaunchExternal(const QUrl& url)
 {
     if (auto hook = LaunchHook())
         return hook(url);
-    return QDesktopServices::openUrl(url);
+    // The desktop's opener, started with the user's own HOME: the program's
+    // own points into the engine's profile.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(opener);
+    process.setArguments({url.toString(QUrl::FullyEncoded)});
+    process.setProcessEnvironment(UserEnvironment());
+    process.setStandardInputFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
-bool AskLogin(QWidget* parent, const QString& host, const QString& realm, bool proxy, QString& userName,
-              QString& password)
+bool AskLogin(QWidget* parent, const QString& host, const QString& realm, bool proxy, int refused,
+              QString& userName, QString& password)
 {
     if (auto hook = LoginHook())
-        return hook(host, realm, proxy, userName, password);
+        return hook(host, realm, proxy, refused, userName, password);
     QDialog dialog(parent);
     dialog.setWindowTitle(QCoreApplication::translate("PageRequests", "Anmeldung erforderlich"));
     auto* layout = new QFormLayout(&dialog);
@@ -90,7 +102,17 @@ bool AskLogin(QWidget* parent, const QString& host, const QString& realm, bool p
         realmLabel->setWordWrap(true);
         layout->addRow(realmLabel);
     }
-    auto* user = new QLineEdit(&dialog);
+    if (refused > 0) {
+        auto* failed = new QLabel(QCoreApplication::translate("PageRequests",
+                                                              "Die Anmeldung ist fehlgeschlagen: Benutzername oder "
+                                                              "Passwort wurden nicht angenommen."),
+                                  &dialog);
+        failed->setObjectName(QStringLiteral("LoginFailed"));
+        failed->setWordWrap(true);
+        failed->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
+        layout->addRow(failed);
+    }
+    auto* user = new QLineEdit(userName, &dialog);
     auto* secret = new QLineEdit(&dialog);
     secret->setEchoMode(QLineEdit::Password);
     layout->addRow(QCoreApplication::translate("PageRequests", "Benutzername:"), user);
@@ -102,6 +124,8 @@ bool AskLogin(QWidget* parent, const QString& host, const QString& realm, bool p
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
+    if (refused > 0 && !userName.isEmpty())
+        secret->setFocus();
     if (dialog.exec() != QDialog::Accepted)
         return false;
     userName = user->text();
@@ -178,12 +202,44 @@ void WatchPageRequests(TWVBrowser& browser, QWidget* dialogParent, TPageReport r
         if (open)
             LaunchExternal(QUrl(args.Uri, QUrl::StrictMode));
     });
+    // The engine asks again for the same host and realm when the server
+    // turned the answer down; it does so before the navigation completes.
+    struct TLogin {
+        QString Key;       // host and realm of the last answer given
+        QString UserName;
+        int Refused = 0;
+        bool Answered = false;
+    };
+    auto login = std::make_shared<TLogin>();
+    QObject::connect(&browser, &TWVBrowser::NavigationCompleted, context, [login] { *login = TLogin(); });
     QObject::connect(&browser, &TWVBrowser::AuthenticationRequested, context,
-                     [parent](TWVAuthenticationRequestedEventArgs& args) {
-        QString user;
-        QString password;
-        if (!AskLogin(parent.data(), args.Host, args.Realm, args.Proxy, user, password))
+                     [parent, login, report](TWVAuthenticationRequestedEventArgs& args) {
+        const QString key = (args.Proxy ? QStringLiteral("proxy ") : QStringLiteral("server "))
+            + args.Host + QLatin1Char('\n') + args.Realm;
+        if (login->Answered && login->Key == key) {
+            ++login->Refused;
+        } else {
+            *login = TLogin();
+            login->Key = key;
+        }
+        login->Answered = false;
+        if (login->Refused >= MaxLoginRefusals) {
+            // Cancelled: the page shows the server's refusal.
+            if (report)
+                report(QCoreApplication::translate("PageRequests",
+                                                   "Anmeldung bei %1 %2-mal abgelehnt, es wird nicht weiter gefragt")
+                           .arg(args.Host)
+                           .arg(login->Refused)
+                           .toUtf8());
+            *login = TLogin();
             return;
+        }
+        QString user = login->UserName;
+        QString password;
+        if (!AskLogin(parent.data(), args.Host, args.Realm, args.Proxy, login->Refused, user, password))
+            return;
+        login->Answered = true;
+        login->UserName = user;
         args.UserName = std::move(user);
         args.Password = std::move(password);
         args.Accept = true;

@@ -39,9 +39,14 @@ using TExternalQuestionHook = std::function<bool(const QString& text)>;
 // Starts the outside program for an address instead of the desktop.
 using TExternalLaunchHook = std::function<bool(const QUrl& url)>;
 // Fills in the log-in instead of the dialog; false = cancelled. host and
-// realm as the dialog would show them.
-using TLoginHook = std::function<bool(const QString& host, const QString& realm, bool proxy,
+// realm as the dialog would show them; refused counts the answers the
+// server has just turned down for them, userName holds the last one's name.
+using TLoginHook = std::function<bool(const QString& host, const QString& realm, bool proxy, int refused,
                                       QString& userName, QString& password)>;
+
+// How often a server may turn down a log-in in a row before the program
+// stops asking and leaves the server's refusal on the page.
+inline constexpr int MaxLoginRefusals = 3;
 
 // Each installs a hook and returns the one it replaces; empty = the real thing.
 TExternalQuestionHook SetExternalQuestionHook(TExternalQuestionHook hook);

@@ -465,15 +465,19 @@ TEST_F(PageProblemsE2E, LoginDialogNamesTheRequestsHostAndTheGivenUserIsSent)
         QString Host;
         QString Realm;
         bool Proxy;
+        int Refused;
+        QString ShownUser;
     };
     QList<TAsked> asked;
     bool give = false;
-    SetLoginHook([&](const QString& host, const QString& realm, bool proxy, QString& user, QString& password) {
-        asked << TAsked{host, realm, proxy};
+    QString password = QString::fromUtf8("s3cr\xC3\xA9t");
+    SetLoginHook([&](const QString& host, const QString& realm, bool proxy, int refused, QString& user,
+                     QString& secret) {
+        asked << TAsked{host, realm, proxy, refused, user};
         if (!give)
             return false;
         user = QStringLiteral("anna");
-        password = QString::fromUtf8("s3cr\xC3\xA9t");
+        secret = password;
         return true;
     });
     const QString address = QStringLiteral("http://intern.test:%1/intern.html").arg(Special->Port());
@@ -485,11 +489,35 @@ TEST_F(PageProblemsE2E, LoginDialogNamesTheRequestsHostAndTheGivenUserIsSent)
     EXPECT_EQ(asked.first().Host, QStringLiteral("intern.test"));
     EXPECT_EQ(asked.first().Realm, QStringLiteral("Intern <b>Bereich</b>"));
     EXPECT_FALSE(asked.first().Proxy);
+    EXPECT_EQ(asked.first().Refused, 0);
 
+    // A wrong password: asked again, saying the last one was refused and
+    // keeping the name; after the third refusal no more questions, the
+    // server's refusal stays and the window says why.
     give = true;
+    password = QStringLiteral("falsch");
+    asked.clear();
+    ASSERT_TRUE(tab.Browser()->Navigate(address));
+    ASSERT_TRUE(WaitFor([&] { return !reports.filter(QStringLiteral("Anmeldung")).isEmpty(); }))
+        << reports.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Abgewiesen"))) << qPrintable(tab.Title());
+    ASSERT_EQ(asked.size(), MaxLoginRefusals);
+    for (int i = 0; i < MaxLoginRefusals; ++i) {
+        EXPECT_EQ(asked[i].Refused, i);
+        EXPECT_EQ(asked[i].ShownUser, i == 0 ? QString() : QStringLiteral("anna"));
+    }
+    EXPECT_EQ(reports.filter(QStringLiteral("Anmeldung")),
+              QStringList{QStringLiteral("Anmeldung bei intern.test 3-mal abgelehnt, es wird nicht weiter gefragt")});
+    test::Settle(300);
+    EXPECT_EQ(asked.size(), MaxLoginRefusals);
+
+    // The right one: the page opens, the name sent is the one given.
+    password = QString::fromUtf8("s3cr\xC3\xA9t");
+    asked.clear();
     ASSERT_TRUE(tab.Browser()->Navigate(address));
     ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Drinnen"))) << qPrintable(tab.Title());
-    EXPECT_EQ(asked.size(), 2);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().Refused, 0);
     ASSERT_FALSE(Special->Authorizations.isEmpty());
     EXPECT_EQ(Special->Authorizations.last(), "Basic " + QByteArray("anna:s3cr\xC3\xA9t").toBase64());
     SetLoginHook(nullptr);

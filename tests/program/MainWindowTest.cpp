@@ -8,6 +8,7 @@
 #include "core/BlockList.h"
 #include "core/RequestLog.h"
 #include "support/TestHttpServer.h"
+#include "support/TestHttpsServer.h"
 #include "ui/TabBarFrame.h"
 #include "ui/WebViewFrame.h"
 #include "ui/Downloads.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -36,6 +38,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -105,7 +108,12 @@ protected:
         Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript"});
         Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png"});
         Server->SetResponse("/data.json", {200, "{}", "application/json"});
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", Server->HostResolverRules());
+        // secure.test reaches the HTTPS server (a certificate no browser
+        // accepts), every other name the HTTP server.
+        Https = new test::TestHttpsServer;
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                "--host-resolver-rules=\"MAP secure.test 127.0.0.1:" + QByteArray::number(Https->Port())
+                    + ", MAP * 127.0.0.1:" + QByteArray::number(Server->Port()) + "\"");
         Root = new QTemporaryDir;
         qputenv("HOME", QFile::encodeName(Root->filePath(QStringLiteral("home"))));
         qputenv("XDG_DATA_HOME", QFile::encodeName(Root->filePath(QStringLiteral("appdata"))));
@@ -114,6 +122,8 @@ protected:
     static void TearDownTestSuite()
     {
         SetMessageBoxHook({});
+        delete Https;
+        Https = nullptr;
         delete Server;
         delete Root;
         Server = nullptr;
@@ -204,11 +214,13 @@ protected:
     }
 
     static TestHttpServer* Server;
+    static test::TestHttpsServer* Https;
     static QTemporaryDir* Root;
     std::unique_ptr<TMainWindow> Form;
 };
 
 TestHttpServer* MainWindowTest::Server = nullptr;
+test::TestHttpsServer* MainWindowTest::Https = nullptr;
 QTemporaryDir* MainWindowTest::Root = nullptr;
 
 TEST_F(MainWindowTest, ClosingWhileThePageOpensWindowsEndsCleanlyAndWipesTheProfile)
@@ -399,6 +411,89 @@ TEST_F(MainWindowTest, ARunningDownloadIsStoppedByStopOrByClosingItsProgress)
         EXPECT_EQ(Frame()->Address, "http://docs.test/special.html");
     }
     SetSaveDialogHook(nullptr);
+}
+
+// Every file and folder below folder, with the size of each file.
+QStringList Tree(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        QString entry = QDir(folder).relativeFilePath(info.filePath());
+        if (info.isFile())
+            entry += QLatin1Char(' ') + QString::number(info.size());
+        entries << entry;
+    }
+    entries.sort();
+    return entries;
+}
+
+// A session with pages, HTTPS, a refused certificate and a download saved
+// through the file dialog leaves nothing in the home folder but the saved
+// file: the engine's certificate store and everything else of it stay in the
+// profile, which goes at the end.
+TEST_F(MainWindowTest, ASessionLeavesNothingInTheHomeFolderButWhatTheUserSaved)
+{
+    const QString home = QDir::homePath();
+    ASSERT_TRUE(home.startsWith(Root->path()));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QStringList before = Tree(home);
+    const QByteArray content = QByteArray("Inhalt der Datei\n").repeated(1000);
+    test::TestHttpServer::Response file;
+    file.Body = content;
+    file.ContentType = "application/octet-stream";
+    file.Headers = "Content-Disposition: attachment; filename=\"bericht.bin\"\r\n";
+    Server->SetResponse("/bericht.bin", file);
+    const QString saved = home + QStringLiteral("/Mein Bericht.bin");
+
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    ASSERT_TRUE(Load("http://docs.test/audit.html"));
+    // HTTPS: the certificate is refused and the tab says so.
+    ASSERT_TRUE(Load("https://secure.test/geheim.html"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Zertifikatsfehler: secure.test"; }))
+        << Frame()->DocumentTitle.toStdString();
+    EXPECT_GE(Https->Connections(), 1);
+    // A download, its target chosen in the real dialog, whose places name the
+    // user's home and not the engine's.
+    QStringList places;
+    QStringList proposed;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        for (const QUrl& place : dialog->sidebarUrls())
+            places << place.toLocalFile();
+        proposed << dialog->selectedFiles();
+        // Typed into the name field, as a user would.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return;
+        name->setText(QFileInfo(saved).fileName());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    answer.start(100);
+    Frame()->Navigate("http://docs.test/bericht.bin");
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(saved).size() == content.size(); }))
+        << proposed.join(' ').toStdString() << " | " << Tree(home).join(' ').toStdString();
+    answer.stop();
+    EXPECT_TRUE(places.contains(home)) << places.join(' ').toStdString();
+    // No downloads folder here: the dialog proposes the home folder.
+    EXPECT_EQ(proposed, QStringList{home + QStringLiteral("/bericht.bin")});
+    EXPECT_NE(QDir::homePath().toStdString(), home.toStdString()); // the engine's own, inside the profile
+    ASSERT_TRUE(CloseWindow());
+    Form.reset();
+    ExpectProfilesWiped();
+    test::Settle(500);
+
+    QStringList expected = before;
+    expected << QStringLiteral("Mein Bericht.bin ") + QString::number(content.size());
+    expected.sort();
+    EXPECT_EQ(Tree(home).join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
+    EXPECT_FALSE(QFileInfo::exists(home + QStringLiteral("/.pki")));
 }
 
 TEST_F(MainWindowTest, HtmlExportEqualsTheLivePageAfterTheTwoHeaderLines)

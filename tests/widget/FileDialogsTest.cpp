@@ -1,5 +1,8 @@
 #include "ui/FileDialogs.h"
 
+#include "core/Localization.h"
+#include "core/UserFolders.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,7 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QDialogButtonBox>
+#include <QAbstractProxyModel>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QUrl>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
@@ -104,6 +112,57 @@ TEST_F(PdfSaveDialogTest, FreedWhenTheApplicationQuits)
     ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
     EXPECT_TRUE(dialog.isNull());
     EXPECT_EQ(Proposed(GetPdfSaveDialog("Neu.pdf")), "Neu.pdf");
+}
+
+// ------------------------------------------------------- every file dialog
+
+// Once the engine has moved HOME into its profile, a dialog still offers the
+// user's own home; sizes and dates follow the program's language, not the
+// system's locale.
+TEST(FileDialogTest, OffersTheUsersHomeAndWritesSizesAndDatesInTheProgramsLanguage)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString home = UserHomeFolder();
+    MoveHomeIntoProfile(temp.filePath(QStringLiteral("profile/home")));
+    EXPECT_NE(QDir::homePath(), home);
+    QFile file(temp.filePath(QStringLiteral("bericht.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1500, 'x'));
+    file.close();
+    const QDateTime written = QFileInfo(file).lastModified();
+
+    for (const QByteArray& language : {QByteArray("de"), QByteArray("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        SetProgramLanguageTag(language);
+        QFileDialog dialog(nullptr, QString(), temp.path());
+        PrepareFileDialog(&dialog);
+        QStringList places;
+        for (const QUrl& place : dialog.sidebarUrls())
+            places << place.toLocalFile();
+        EXPECT_TRUE(places.contains(home)) << places.join(' ').toStdString();
+        EXPECT_FALSE(places.contains(QDir::homePath()));
+
+        QAbstractProxyModel* list = dialog.proxyModel();
+        ASSERT_NE(list, nullptr);
+        auto* files = qobject_cast<QFileSystemModel*>(list->sourceModel());
+        ASSERT_NE(files, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const QModelIndex found = files->index(file.fileName());
+            return found.isValid() && files->size(found) == 1500;
+        }));
+        const QModelIndex row = list->mapFromSource(files->index(file.fileName()));
+        const QString size = list->index(row.row(), 1, row.parent()).data().toString();
+        const QString date = list->index(row.row(), 3, row.parent()).data().toString();
+        if (language == "de") {
+            EXPECT_EQ(size, QStringLiteral("1,5 kB"));
+            EXPECT_EQ(date, written.toString(QStringLiteral("dd.MM.yy HH:mm")));
+        } else {
+            EXPECT_EQ(size, QStringLiteral("1.5 kB"));
+            EXPECT_EQ(date, QLocale(QLocale::English, QLocale::UnitedStates).toString(written, QLocale::ShortFormat));
+        }
+    }
+    SetProgramLanguageTag("de");
 }
 
 } // namespace

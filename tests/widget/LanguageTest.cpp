@@ -105,9 +105,12 @@ TEST_F(LanguageTest, TextsFollowTheChosenLanguage)
     const QByteArray germanHistory = BuildHistoryPage(none, ":");
     EXPECT_TRUE(germanHistory.contains("<title>Verlauf</title>"));
     EXPECT_TRUE(germanHistory.contains("<p>In dieser Sitzung wurde noch keine Seite besucht.</p>"));
-    const QByteArray germanLicence = BuildEngineLicencePage(QStringLiteral("6.4.2"), QStringLiteral("102.0"));
+    const QByteArray germanLicence =
+        BuildEngineLicencePage(QStringLiteral("6.4.2"), QStringLiteral("102.0"), QStringLiteral("108.0.5359.220"));
     EXPECT_TRUE(germanLicence.contains("<p>Lanternview zeigt Seiten mit <b>Qt WebEngine 6.4.2</b>. Qt WebEngine "
-                                       "beruht auf <b>Chromium 102.0</b>.</p>"));
+                                       "beruht auf <b>Chromium 102.0</b>. Sicherheitskorrekturen bis Chromium "
+                                       "108.0.5359.220.</p>"))
+        << germanLicence.toStdString();
     TearDown();
 
     for (const auto& [arguments, desktop] : {std::pair{QList<QByteArray>{"lang=en"}, QStringList{QStringLiteral("de-DE")}},
@@ -120,9 +123,11 @@ TEST_F(LanguageTest, TextsFollowTheChosenLanguage)
         const QByteArray history = BuildHistoryPage(none, ":");
         EXPECT_TRUE(history.contains("<title>History</title>")) << history.toStdString();
         EXPECT_TRUE(history.contains("<p>No page has been visited in this session yet.</p>"));
-        const QByteArray licence = BuildEngineLicencePage(QStringLiteral("6.4.2"), QStringLiteral("102.0"));
+        const QByteArray licence =
+            BuildEngineLicencePage(QStringLiteral("6.4.2"), QStringLiteral("102.0"), QStringLiteral("108.0.5359.220"));
         EXPECT_TRUE(licence.contains("<p>Lanternview shows pages with <b>Qt WebEngine 6.4.2</b>. Qt WebEngine "
-                                     "is based on <b>Chromium 102.0</b>.</p>"))
+                                     "is based on <b>Chromium 102.0</b>. Security fixes up to Chromium "
+                                     "108.0.5359.220.</p>"))
             << licence.toStdString();
         EXPECT_FALSE(licence.contains("Lizenz"));
         TearDown();
@@ -132,7 +137,8 @@ TEST_F(LanguageTest, TextsFollowTheChosenLanguage)
     StartIn({"lang=de"}, {QStringLiteral("en-US")});
     EXPECT_EQ(CloseMarkTip(), QStringLiteral("Schließen"));
     EXPECT_EQ(BuildHistoryPage(none, ":"), germanHistory);
-    EXPECT_EQ(BuildEngineLicencePage(QStringLiteral("6.4.2"), QStringLiteral("102.0")), germanLicence);
+    EXPECT_EQ(BuildEngineLicencePage(QStringLiteral("6.4.2"), QStringLiteral("102.0"), QStringLiteral("108.0.5359.220")),
+              germanLicence);
 }
 
 // The window's own texts in both languages: the menu bar, a few items, a

@@ -1742,8 +1742,7 @@ TEST_F(MainWindowUiTest, ActionsConfirmThemselves)
     Form->ClearLogMenuClick();
     const QString missing = Temp.filePath(QStringLiteral("kein Ordner/log.csv"));
     EXPECT_FALSE(Form->ExportLogTo(missing.toUtf8()));
-    const QByteArray failure = "Das Log konnte nicht gespeichert werden: " + missing.toUtf8() + " ("
-        + QByteArray(strerror(ENOENT)) + ")";
+    const QByteArray failure = "Das Log konnte nicht gespeichert werden: " + missing.toUtf8() + " (Ordner nicht gefunden)";
     EXPECT_EQ(Message(), failure);
     Pump(600);
     EXPECT_EQ(Message(), failure);
@@ -1769,8 +1768,7 @@ TEST_F(MainWindowUiTest, AFailedExportKeepsTheOldFileAndSaysSo)
     const QString folder = Temp.filePath(QStringLiteral("folder.csv"));
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_FALSE(Form->ExportLogTo(folder.toUtf8()));
-    EXPECT_EQ(Message(), "Das Log konnte nicht gespeichert werden: " + folder.toUtf8() + " ("
-                             + QByteArray(strerror(EISDIR)) + ")");
+    EXPECT_EQ(Message(), "Das Log konnte nicht gespeichert werden: " + folder.toUtf8() + " (ein Ordner dieses Namens besteht)");
     EXPECT_TRUE(Form->ExportLogTo(target.toUtf8()));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_TRUE(old.readAll().startsWith("time,method"));
@@ -2104,7 +2102,7 @@ TEST_F(MainWindowUiTest, EachSaveReportsItsOwnFailure)
     Engine().Flush();
     ASSERT_TRUE(WaitFor([&] { return Message().startsWith("Der Screenshot konnte nicht gespeichert"); }))
         << Message().toStdString();
-    EXPECT_TRUE(Message().endsWith(shot.toUtf8() + " (" + strerror(ENOENT) + ")")) << Message().toStdString();
+    EXPECT_TRUE(Message().endsWith(shot.toUtf8() + " (Ordner nicht gefunden)")) << Message().toStdString();
 
     // A PDF saved from the menu, then one saved by another caller on the same
     // tab: the second reports with its own name, not the menu's.
@@ -2182,8 +2180,7 @@ TEST_F(MainWindowUiTest, HtmlExportThatCannotBeWrittenOrReadIsReported)
     const QByteArray unwritable = Temp.filePath(QStringLiteral("no/such/folder/p.html")).toUtf8();
     EXPECT_TRUE(Form->SaveHtmlTo(unwritable));
     ASSERT_TRUE(WaitFor([&] { return !Message().isEmpty(); }));
-    EXPECT_EQ(Message(), "Die HTML-Datei konnte nicht gespeichert werden: " + unwritable + " ("
-                             + strerror(ENOENT) + ")");
+    EXPECT_EQ(Message(), "Die HTML-Datei konnte nicht gespeichert werden: " + unwritable + " (Ordner nicht gefunden)");
 
     // A document that could be written says so.
     const QByteArray written = Temp.filePath(QStringLiteral("gut.html")).toUtf8();

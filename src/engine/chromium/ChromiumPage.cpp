@@ -1,5 +1,6 @@
 #include "engine/chromium/ChromiumPage.h"
 
+#include "engine/CertificateErrors.h"
 #include "engine/chromium/ChromiumEngine.h"
 
 #include <QHash>
@@ -19,28 +20,6 @@ QString PageRanges(const QList<std::pair<int, int>>& pages)
     for (const auto& [first, last] : pages)
         parts << (first == last ? QString::number(first) : QStringLiteral("%1-%2").arg(first).arg(last));
     return parts.join(QLatin1Char(','));
-}
-
-// The network error code of a certificate error the browser names, as the
-// window's engine reports it (net/base/net_error_list.h); 0 when not known.
-int CertificateErrorCode(const QString& name)
-{
-    static const QHash<QString, int> codes = {
-        {QStringLiteral("net::ERR_CERT_COMMON_NAME_INVALID"), -200},
-        {QStringLiteral("net::ERR_CERT_DATE_INVALID"), -201},
-        {QStringLiteral("net::ERR_CERT_AUTHORITY_INVALID"), -202},
-        {QStringLiteral("net::ERR_CERT_CONTAINS_ERRORS"), -203},
-        {QStringLiteral("net::ERR_CERT_NO_REVOCATION_MECHANISM"), -204},
-        {QStringLiteral("net::ERR_CERT_UNABLE_TO_CHECK_REVOCATION"), -205},
-        {QStringLiteral("net::ERR_CERT_REVOKED"), -206},
-        {QStringLiteral("net::ERR_CERT_INVALID"), -207},
-        {QStringLiteral("net::ERR_CERT_WEAK_SIGNATURE_ALGORITHM"), -208},
-        {QStringLiteral("net::ERR_CERT_NON_UNIQUE_NAME"), -210},
-        {QStringLiteral("net::ERR_CERT_WEAK_KEY"), -211},
-        {QStringLiteral("net::ERR_CERT_NAME_CONSTRAINT_VIOLATION"), -212},
-        {QStringLiteral("net::ERR_CERT_VALIDITY_TOO_LONG"), -213},
-    };
-    return codes.value(name, 0);
 }
 
 // A template the engine shows instead of its own date and title line when

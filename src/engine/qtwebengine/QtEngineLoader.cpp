@@ -1,6 +1,7 @@
 #include "engine/qtwebengine/QtEngineLoader.h"
 
 #include "core/FolderListing.h"
+#include "core/UserFolders.h"
 #include "engine/EngineStart.h"
 #include "engine/qtwebengine/QtEngineBrowser.h"
 #include "engine/qtwebengine/QtWebEngineBackend.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QTemporaryDir>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
@@ -42,19 +44,39 @@ void PrepareWVEngine()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+QString EngineToolkitVersion()
+{
+    return QStringLiteral(QTWEBENGINECORE_VERSION_STR);
+}
+
+// Qt WebEngine 6.4 has no call that names its Chromium; the build reads it
+// from the library (see src/CMakeLists.txt).
+QString EngineChromiumVersion()
+{
+#ifdef LV_CHROMIUM_VERSION
+    return QStringLiteral(LV_CHROMIUM_VERSION);
+#else
+    return {};
+#endif
+}
+
+QString EngineChromiumPatchVersion()
+{
+#ifdef LV_CHROMIUM_PATCH_VERSION
+    return QStringLiteral(LV_CHROMIUM_PATCH_VERSION);
+#else
+    return {};
+#endif
+}
+
 QString EngineVersionText()
 {
-    // Qt WebEngine 6.4 has no call that names its Chromium; the build reads
-    // it from the library (see src/CMakeLists.txt).
-    QString text = QStringLiteral("Qt WebEngine " QTWEBENGINECORE_VERSION_STR ", Chromium ");
-#ifdef LV_CHROMIUM_VERSION
-    text += QStringLiteral(LV_CHROMIUM_VERSION);
-#else
-    text += QStringLiteral("(version unknown)");
-#endif
-#ifdef LV_CHROMIUM_PATCH_VERSION
-    text += QStringLiteral(" (security patches up to " LV_CHROMIUM_PATCH_VERSION ")");
-#endif
+    const QString chromium = EngineChromiumVersion();
+    const QString patches = EngineChromiumPatchVersion();
+    QString text = QStringLiteral("Qt WebEngine ") + EngineToolkitVersion() + QStringLiteral(", Chromium ")
+        + (chromium.isEmpty() ? QStringLiteral("(version unknown)") : chromium);
+    if (!patches.isEmpty())
+        text += QStringLiteral(" (security patches up to ") + patches + QLatin1Char(')');
     return text;
 }
 
@@ -245,6 +267,8 @@ QWebEngineProfile* TQtWVLoader::Profile(const QString& browserArguments)
         if (!HelperProcessPath.isEmpty())
             helper.emplace(kProcessPath, QFile::encodeName(HelperProcessPath));
     }
+    if (!FChromiumStarted)
+        MoveHomeIntoProfile(EngineHome());
     PrepareWVEngine();
     FProfile = NewProfile();
     if (!FChromiumStarted) {
@@ -254,6 +278,16 @@ QWebEngineProfile* TQtWVLoader::Profile(const QString& browserArguments)
         qAddPostRoutine(ReleaseProfileAtExit);
     }
     return FProfile;
+}
+
+QString TQtWVLoader::EngineHome() const
+{
+    if (!UserDataFolder.isEmpty())
+        return QDir(UserDataFolder).absoluteFilePath(QStringLiteral("home"));
+    // A profile kept in memory has no folder: the engine's home is a
+    // temporary one, removed when the process ends.
+    static QTemporaryDir temporary;
+    return temporary.isValid() ? temporary.path() : QString();
 }
 
 QWebEngineProfile* TQtWVLoader::NewProfile()

@@ -52,6 +52,8 @@ public:
 
 private:
     QWebEngineProfile* NewProfile();
+    // The HOME the engine runs with: a folder of the profile's own.
+    QString EngineHome() const;
     void PrepareProfile(QWebEngineProfile* profile);
     bool StartGuard();
     QWebEngineProfile* FProfile = nullptr;
