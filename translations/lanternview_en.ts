@@ -297,6 +297,14 @@ Open an external program?</translation>
         <source>Zoom %1 %</source>
         <translation>Zoom %1%</translation>
     </message>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Editing</translation>
+    </message>
+    <message>
+        <source>Neuer Tab</source>
+        <translation>New tab</translation>
+    </message>
 </context>
 <context>
     <name>lv::TMainActions</name>
@@ -626,6 +634,14 @@ Open an external program?</translation>
     <message>
         <source>WebView konnte nicht geladen werden.</source>
         <translation>The web view could not be loaded.</translation>
+    </message>
+    <message>
+        <source>JavaScript ist ausgeschaltet. Die Seite wurde neu geladen, damit ihre Skripte nicht weiterlaufen.</source>
+        <translation>JavaScript is off. The page was reloaded so that its scripts stop running.</translation>
+    </message>
+    <message>
+        <source>JavaScript ist ausgeschaltet. %1 Seiten wurden neu geladen, damit ihre Skripte nicht weiterlaufen.</source>
+        <translation>JavaScript is off. %1 pages were reloaded so that their scripts stop running.</translation>
     </message>
 </context>
 <context>
