@@ -190,5 +190,60 @@ TEST_F(WindowPlacementTest, NewWindowStartsAStepDownAndRightAsLarge)
         << "first at " << first.x() << "," << first.y() << ", second at " << next.x() << "," << next.y();
 }
 
+// A page whose script keeps changing its title. Switched off from the menu,
+// JavaScript stops at once: the page is loaded again without its script, the
+// title stays the document's own, and the message saying so is a bar above
+// the page that leaves the page's bottom where it was.
+TEST_F(WindowPlacementTest, JavaScriptOffStopsTheRunningScriptAndSaysSoInABar)
+{
+    const QByteArray ticking =
+        "<!DOCTYPE html><html><head><title>Gruen</title><style>html,body{margin:0;height:100%;"
+        "background:#00ff00}</style></head><body><script>var n=0;"
+        "setInterval(function(){document.title='Tick '+(++n);},200);</script></body></html>";
+    TProgramWindow window(X, "/green.html", ticking);
+    ASSERT_TRUE(window.Start(QStringLiteral("http://colours.test/green.html")));
+    QString id;
+    ASSERT_TRUE(WaitUntil([&] {
+        id = WindowsNamed(QStringLiteral("^Tick")).value(0);
+        return !id.isEmpty();
+    }, 60000)) << "the page's script runs";
+    QThread::msleep(300);
+    const QImage before = X.Screen();
+
+    // Browser > JavaScript zulassen.
+    Keys(id, {QStringLiteral("alt+b"), QStringLiteral("j")});
+    ASSERT_TRUE(WaitUntil([&] {
+        return X.Xdotool({QStringLiteral("getwindowname"), id}) == QStringLiteral("Gruen \u2014 Lanternview");
+    })) << X.Xdotool({QStringLiteral("getwindowname"), id}).toStdString();
+    QThread::msleep(1500); // seven ticks, had the script survived
+    EXPECT_EQ(X.Xdotool({QStringLiteral("getwindowname"), id}), QStringLiteral("Gruen \u2014 Lanternview"));
+    QThread::msleep(500);
+    SaveScreen(QStringLiteral("javascript-off.png"));
+
+    // In the window's middle column: the page (green) now starts lower, below
+    // the bar, and still ends where it ended.
+    const QImage after = X.Screen();
+    ASSERT_FALSE(before.isNull() || after.isNull());
+    const auto isGreen = [](QRgb p) { return qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60; };
+    const auto greenSpan = [&](const QImage& img) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < img.height(); ++y)
+            if (isGreen(img.pixel(640, y))) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+        return std::pair{top, bottom};
+    };
+    const auto [topBefore, bottomBefore] = greenSpan(before);
+    const auto [topAfter, bottomAfter] = greenSpan(after);
+    ASSERT_GT(topBefore, 0);
+    EXPECT_GT(topAfter, topBefore + 10) << "the bar stands above the page";
+    EXPECT_EQ(bottomAfter, bottomBefore);
+    // Between the toolbar and the page nothing is green: the bar is whole.
+    for (int y = topBefore; y < topAfter; ++y)
+        EXPECT_FALSE(isGreen(after.pixel(640, y))) << y;
+}
+
 } // namespace
 } // namespace lv::test
