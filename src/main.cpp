@@ -284,7 +284,7 @@ int main(int argc, char** argv)
     InstallToolkitTranslations(ProgramLanguageTag());
 
     TMainWindow form;
-    AdjustStartSize(&form);
+    AdjustStartSize(&form, options.WindowPlace);
     EndOnSignals(&form, [&form](int exitCode, const QByteArray&) {
         SignalExitCode = exitCode;
         // A page still printing to PDF must not go before the engine has

@@ -309,6 +309,14 @@ Open an external program?</translation>
         <source>Zoom %1 %</source>
         <translation>Zoom %1%</translation>
     </message>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Editing</translation>
+    </message>
+    <message>
+        <source>Neuer Tab</source>
+        <translation>New tab</translation>
+    </message>
 </context>
 <context>
     <name>lv::TMainActions</name>
@@ -670,6 +678,14 @@ Open an external program?</translation>
     <message>
         <source>Ein-/Ausgabefehler</source>
         <translation>input/output error</translation>
+    </message>
+    <message>
+        <source>JavaScript ist ausgeschaltet. Die Seite wurde neu geladen, damit ihre Skripte nicht weiterlaufen.</source>
+        <translation>JavaScript is off. The page was reloaded so that its scripts stop running.</translation>
+    </message>
+    <message>
+        <source>JavaScript ist ausgeschaltet. %1 Seiten wurden neu geladen, damit ihre Skripte nicht weiterlaufen.</source>
+        <translation>JavaScript is off. %1 pages were reloaded so that their scripts stop running.</translation>
     </message>
 </context>
 <context>

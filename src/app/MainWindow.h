@@ -313,8 +313,10 @@ inline constexpr int PdfCloseWaitMs = DefaultPdfTimeoutMs;
 inline constexpr int MinimumWindowWidth = 620;
 inline constexpr int MinimumWindowHeight = 360;
 
-// The start-size rule applied to a window on the monitor it is on.
-void AdjustStartSize(QWidget* Window);
+// The start-size rule applied to a window on the monitor it is on, or, for a
+// valid Place (window=X,Y,W,H: the frame's top-left corner, the inside's
+// size), that place kept on the work area of the screen it names.
+void AdjustStartSize(QWidget* Window, const QRect& Place = {});
 
 // A failure message with the system's reason for the last failed file write
 // of this thread in brackets, when there is one.

@@ -131,6 +131,23 @@ void TMainWindow::ScriptEnabledMenuClick()
 {
     WebViewConfig.ScriptDisabled = !WebViewConfig.ScriptDisabled;
     ApplyWindowSwitches();
+    if (!WebViewConfig.ScriptDisabled)
+        return;
+    // The engine stops scripts only at a page's next load: the scripts of a
+    // page already shown (timers, workers' callbacks) would go on under "JS
+    // aus". Every tab with a page loads it again, and the user is told why.
+    int reloaded = 0;
+    for (TWebViewSimpleFrame* frame : BrowserFrames()) {
+        TWVBrowser* browser = frame->Browser();
+        if (browser && !frame->Address.isEmpty() && browser->Reload(false))
+            ++reloaded;
+    }
+    if (reloaded == 1)
+        ShowStatusMessage(tr("JavaScript ist ausgeschaltet. Die Seite wurde neu geladen, damit ihre Skripte nicht "
+                             "weiterlaufen.").toUtf8());
+    else if (reloaded > 1)
+        ShowStatusMessage(tr("JavaScript ist ausgeschaltet. %1 Seiten wurden neu geladen, damit ihre Skripte nicht "
+                             "weiterlaufen.").arg(reloaded).toUtf8());
 }
 
 void TMainWindow::EditorMenuClick()
@@ -149,6 +166,8 @@ void TMainWindow::EditorMenuClick()
             frame->DesignMode = true;
     }
     Action(TCommand::Editor)->setChecked(frame->DesignMode);
+    // The title line says so while the page can be edited.
+    frame->ShowFrameState();
 }
 
 void TMainWindow::DeleteCookiesMenuClick()

@@ -48,7 +48,7 @@ void TitleAfterCommand(QFileDialog* Dialog, const QAction* Command)
 TMainWindow::TMainWindow(QWidget* parent)
     : TWebViewForm(parent)
 {
-    setWindowTitle(QStringLiteral(" Lanternview"));
+    setWindowTitle(QStringLiteral("Lanternview"));
     resize(980, 600);
     // Below this the toolbar loses its address field; the title line stays
     // clear of the buttons down to it.
@@ -293,8 +293,6 @@ void TMainWindow::FormClose()
 
 void TMainWindow::FormResize()
 {
-    if (MessagePanel)
-        CenterInParent(MessagePanel);
 }
 
 void TMainWindow::RunStartUp()
@@ -377,14 +375,17 @@ void TMainWindow::ShowStatusMessage(const QByteArray& Text)
         frame->ShowFrameMessage(Text);
         return;
     }
+    // Without a frame the message is a bar at the top of the window's client
+    // area, above whatever the window shows.
     if (!MessagePanel) {
         MessagePanel = new TTextPanel(ClientArea);
         MessagePanel->hide();
+        static_cast<QBoxLayout*>(ClientArea->layout())->insertWidget(0, MessagePanel);
     }
     MessagePanel->hide();
-    MessagePanel->SetMessage(Text, true);
-    MessagePanel->raise();
-    CenterInParent(MessagePanel);
+    MessagePanel->SetMessage(Text, false);
+    MessagePanel->DockedWidth = 0;
+    MessagePanel->DockTo(ClientArea->width());
     MessagePanel->show();
 }
 
@@ -410,6 +411,11 @@ void TMainWindow::HideStatusMessage()
 
 QString TMainWindow::AskForFile(QFileDialog* Dialog)
 {
+    // A dialog made without a window (the PDF dialog, shared by the program)
+    // belongs to this one while it asks: the window system places it over
+    // the window, not in the middle of the screen.
+    if (Dialog && Dialog->parentWidget() != this)
+        Dialog->setParent(this, Dialog->windowFlags());
     StartDialogInFolder(Dialog);
     const QString chosen = RunFileDialog(Dialog);
     RememberDialogFolder(chosen);
@@ -441,6 +447,11 @@ QString TMainWindow::SecondInstanceParameters() const
                              .arg(QString::fromLatin1(ProgramLanguageTag()));
     if (!Options.SearchEndpoint.isEmpty())
         parameters += QStringLiteral(" \"searchEndpoint=%1\"").arg(DecodeUtf8(Options.SearchEndpoint));
+    // As large as this one, a step down and right of it: both stay visible.
+    const QRect frame = frameGeometry();
+    const QScreen* screen = this->screen();
+    const QPoint corner = NextWindowPosition(frame, screen ? screen->availableGeometry() : PrimaryWorkArea());
+    parameters += QStringLiteral(" window=%1,%2,%3,%4").arg(corner.x()).arg(corner.y()).arg(width()).arg(height());
     return parameters;
 }
 
@@ -498,10 +509,21 @@ void TMainWindow::dropEvent(QDropEvent* event)
     FormDropFiles(names);
 }
 
-void AdjustStartSize(QWidget* Window)
+void AdjustStartSize(QWidget* Window, const QRect& Place)
 {
     if (!Window)
         return;
+    if (Place.isValid()) {
+        const QScreen* screen = QGuiApplication::screenAt(Place.topLeft());
+        if (!screen)
+            screen = Window->screen();
+        if (screen) {
+            const QRect place = PlaceOnWorkArea(Place, screen->availableGeometry());
+            Window->resize(place.size());
+            Window->move(place.topLeft());
+            return;
+        }
+    }
     const QScreen* screen = Window->screen();
     if (!screen)
         return;

@@ -38,7 +38,9 @@ void TMainWindow::EnsureTabBarAndFrame()
     if (frame->ScriptPanelSplitter)
         frame->ScriptPanelSplitter->hide();
     PrepareFrame(frame);
-    TabBar->AddFrame(frame, QByteArray::number(TabBar->TabCount() + 1));
+    TabBar->AddFrame(frame, QByteArray());
+    // The tab says what it shows from the start: "Neuer Tab" while it shows nothing.
+    TabBar->UpdateTabCaption(frame);
     TabBar->changeToFrame(frame, false);
     FocusIfPossible(frame->AddressEdit);
 }

@@ -73,6 +73,7 @@ constexpr TConversionParameter ConversionParameters[] = {
     {"javascript", puCommandLine},
     {"adblock", puCommandLine},
     {"lang", puCommandLine},
+    {"window", puCommandLine},
 };
 
 const TConversionParameter* FindConversionParameter(const QByteArray& name)
@@ -424,6 +425,24 @@ bool ReadStartOptions(const TPgmParams& params, bool displayAvailable, TStartOpt
             return false;
         }
         options.Language = tag;
+    }
+
+    QByteArray place;
+    if (params.findParam("window", &place) != 0) {
+        const QList<QByteArray> parts = Trimmed(place).split(',');
+        QList<int> numbers;
+        for (const QByteArray& part : parts) {
+            bool ok = false;
+            const int n = Trimmed(part).toInt(&ok);
+            if (!ok)
+                break;
+            numbers << n;
+        }
+        if (parts.size() != 4 || numbers.size() != 4 || numbers[2] <= 0 || numbers[3] <= 0) {
+            error = "window must be X,Y,WIDTH,HEIGHT with a width and height above 0, not \"" + place + "\"";
+            return false;
+        }
+        options.WindowPlace = QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
     }
 
     QByteArray endpoint;

@@ -4,6 +4,7 @@
 #include "core/PdfPageOptions.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
 // What the program is asked to do, read from the command line before anything
@@ -79,6 +80,10 @@ struct TStartOptions {
     // "en"; empty when not given (the desktop's language decides, see
     // ChooseProgramLanguage).
     QByteArray Language;
+    // window: where the window starts, the top-left corner of its frame and
+    // the size of its inside ("Neues Fenster" passes the place next to the
+    // current window); invalid when not given.
+    QRect WindowPlace;
 };
 
 // A duration parameter: a number of seconds ("60", "2.5", "30s") or of

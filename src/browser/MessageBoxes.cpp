@@ -26,7 +26,16 @@ void ShowMessageBox(const QString& text, QWidget* parent)
         qWarning("%s", qUtf8Printable(text));
         return;
     }
+    // Over the window it speaks of, not in the middle of the screen: the
+    // active window, else the program's first visible window.
     QPointer<QWidget> owner = parent ? parent : QApplication::activeWindow();
+    if (!owner) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() == Qt::Window) {
+                owner = w;
+                break;
+            }
+    }
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, owner.data());
     box.exec();

@@ -31,6 +31,25 @@ QPoint StartPosition(const QSize& windowSize, const QRect& workArea)
     return {x, y};
 }
 
+QPoint NextWindowPosition(const QRect& frame, const QRect& workArea, int step)
+{
+    const QPoint next = frame.topLeft() + QPoint(step, step);
+    const bool fits = next.x() + frame.width() <= workArea.x() + workArea.width()
+        && next.y() + frame.height() <= workArea.y() + workArea.height();
+    if (fits || frame.topLeft() == workArea.topLeft())
+        return next;
+    return workArea.topLeft();
+}
+
+QRect PlaceOnWorkArea(const QRect& place, const QRect& workArea)
+{
+    const int w = std::min(place.width(), workArea.width());
+    const int h = std::min(place.height(), workArea.height());
+    const int x = std::clamp(place.x(), workArea.x(), workArea.x() + workArea.width() - w);
+    const int y = std::clamp(place.y(), workArea.y(), workArea.y() + workArea.height() - h);
+    return {x, y, w, h};
+}
+
 TBoundsRect PlacementBounds(TWindowPlacement placement, const TBoundsRect& workArea)
 {
     const int l = workArea.Left;
@@ -42,9 +61,9 @@ TBoundsRect PlacementBounds(TWindowPlacement placement, const TBoundsRect& workA
     const int mid = l + (r - l) / 2;
     switch (placement) {
     case TWindowPlacement::wpScreenLeft:
-        return {l, t, mid, b - 60};
+        return {l, t, mid, b};
     case TWindowPlacement::wpScreenRight:
-        return {mid, t, r, b - 60};
+        return {mid, t, r, b};
     case TWindowPlacement::wpMidScreen:
         return {l + 200, t + 20, r - 200, b - 60};
     }

@@ -42,11 +42,28 @@ QSize AdjustedStartSize(const QSize& windowSize, const QSize& workArea);
 // and menus stay reachable.
 QPoint StartPosition(const QSize& windowSize, const QRect& workArea);
 
+// How far a new window opened from the menu starts from the current one,
+// down and right, in pixels.
+constexpr int NewWindowStep = 30;
+
+// Where a new window opened from a window whose frame (title bar and borders
+// included) is frame starts: the top-left corner of its frame, step pixels
+// down and right of the current one, so both stay visible; back at the work
+// area's top-left corner when a frame of the same size would no longer fit
+// there (unless the current window stands at that corner already).
+QPoint NextWindowPosition(const QRect& frame, const QRect& workArea, int step = NewWindowStep);
+
+// A place given for a window (top-left corner, size of its inside) moved and
+// cut so that it lies wholly in the work area.
+QRect PlaceOnWorkArea(const QRect& place, const QRect& workArea);
+
 enum class TWindowPlacement { wpScreenLeft, wpScreenRight, wpMidScreen };
 
-// The bounds for the half-screen and middle commands, from the work area of
-// the primary monitor. The bottom keeps 60 pixels free; the middle leaves
-// 200 pixels left and right and 20 at the top.
+// The bounds (the frame included) for the half-screen and middle commands,
+// from the work area of the primary monitor, which leaves out the desktop's
+// panels already. A half fills its half of the work area from top to bottom;
+// the middle leaves 200 pixels left and right, 20 at the top and 60 at the
+// bottom.
 TBoundsRect PlacementBounds(TWindowPlacement placement, const TBoundsRect& workArea);
 
 // Full screen: the origin with the primary screen's size.

@@ -8,8 +8,11 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QPixmap>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace lv {
 
@@ -39,6 +42,85 @@ QIcon GlyphIcon(const QString& glyph)
     return icon;
 }
 
+// An icon drawn at the usual sizes in the palette's text colour.
+template <typename TDraw>
+QIcon DrawnIcon(TDraw draw)
+{
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, qreal(size), QApplication::palette().color(QPalette::ButtonText));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+// A house: roof, walls and a door.
+QIcon HomeIcon()
+{
+    return DrawnIcon([](QPainter& p, qreal s, const QColor& colour) {
+        QPen pen(colour, std::max(1.0, s / 12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const QPointF roof[] = {{s * 0.10, s * 0.50}, {s * 0.50, s * 0.12}, {s * 0.90, s * 0.50}};
+        p.drawPolyline(roof, 3);
+        p.drawRect(QRectF(s * 0.22, s * 0.46, s * 0.56, s * 0.42));
+        p.setBrush(colour);
+        p.drawRect(QRectF(s * 0.43, s * 0.62, s * 0.14, s * 0.26));
+    });
+}
+
+// A sheet with a folded corner and a red "PDF" label across it.
+QIcon PdfIcon()
+{
+    return DrawnIcon([](QPainter& p, qreal s, const QColor& colour) {
+        QPen pen(colour, std::max(1.0, s / 16), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(QApplication::palette().color(QPalette::Base));
+        const qreal l = s * 0.18, r = s * 0.82, t = s * 0.06, b = s * 0.94, fold = s * 0.22;
+        const QPointF sheet[] = {{l, t}, {r - fold, t}, {r, t + fold}, {r, b}, {l, b}};
+        p.drawPolygon(sheet, 5);
+        const QPointF corner[] = {{r - fold, t}, {r - fold, t + fold}, {r, t + fold}};
+        p.drawPolyline(corner, 3);
+        const QRectF label(s * 0.04, s * 0.50, s * 0.92, s * 0.32);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xc6, 0x28, 0x28));
+        p.drawRect(label);
+        QFont font;
+        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+        font.setBold(true);
+        font.setPixelSize(std::max(5, int(s * 0.28)));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(label, Qt::AlignCenter, QStringLiteral("PDF"));
+    });
+}
+
+// A printer: its body, the sheet going in at the top and coming out below.
+QIcon PrintIcon()
+{
+    return DrawnIcon([](QPainter& p, qreal s, const QColor& colour) {
+        QPen pen(colour, std::max(1.0, s / 14), Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(s * 0.28, s * 0.08, s * 0.44, s * 0.28));
+        p.drawRoundedRect(QRectF(s * 0.08, s * 0.36, s * 0.84, s * 0.36), s * 0.06, s * 0.06);
+        p.setBrush(QApplication::palette().color(QPalette::Base));
+        p.drawRect(QRectF(s * 0.28, s * 0.58, s * 0.44, s * 0.34));
+    });
+}
+
+// The desktop's icon for a standard name (freedesktop naming), else the
+// program's own.
+QIcon ThemedIcon(const char* name, const QIcon& fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(name), fallback);
+}
+
 } // namespace
 
 QString ActionToolTip(const QString& Text, const QKeySequence& Key)
@@ -64,8 +146,8 @@ TMainActions::TMainActions(QWidget* Window) : QObject(Window), FWindow(Window)
 
     Make(C::OpenFile, tr("Datei ö&ffnen ..."), {K(Ctrl | Qt::Key_O)});
     Make(C::SelectFolder, tr("&Lokalen Ordner-Inhalt auflisten ..."), {});
-    Make(C::Print, tr("&Drucken ..."), {K(Ctrl | Qt::Key_P)}, QStringLiteral("\U0001F5B6"));
-    Make(C::SavePdf, tr("&PDF speichern unter ..."), {}, QStringLiteral("\U0001F4C4"));
+    Make(C::Print, tr("&Drucken ..."), {K(Ctrl | Qt::Key_P)})->setIcon(PrintIcon());
+    Make(C::SavePdf, tr("&PDF speichern unter ..."), {})->setIcon(PdfIcon());
     Make(C::SaveScreenshot, tr("&Screenshot speichern unter ..."), {});
     Make(C::SaveHtml, tr("&HTML speichern unter ..."), {});
     Make(C::Quit, tr("Programm &beenden"), {});
@@ -76,8 +158,7 @@ TMainActions::TMainActions(QWidget* Window) : QObject(Window), FWindow(Window)
          QStringLiteral("\u21BB"));
     Make(C::ReloadNoCache, tr("Ohne &Cache neu laden"), {K(Ctrl | Qt::Key_F5), K(Ctrl | Shift | Qt::Key_R)});
     Make(C::Stop, tr("Laden a&bbrechen"), {K(Qt::Key_Escape), K(Qt::Key_Stop)}, QStringLiteral("\u2715"));
-    Make(C::Home, tr("&Startseite"), {K(Alt | Qt::Key_Home), K(Qt::Key_HomePage)},
-         QStringLiteral("\U0001F3E0\uFE0E"));
+    Make(C::Home, tr("&Startseite"), {K(Alt | Qt::Key_Home), K(Qt::Key_HomePage)})->setIcon(HomeIcon());
     Make(C::Go, tr("Adresse &aufrufen"), {}, QStringLiteral("\u21B5"));
     Make(C::Find, tr("&Auf der Seite suchen ..."), {K(Ctrl | Qt::Key_F)});
     Make(C::ZoomIn, tr("Ver&größern"), {K(Ctrl | Qt::Key_Plus), K(Ctrl | Qt::Key_Equal), K(Ctrl | Shift | Qt::Key_Plus)});
@@ -122,6 +203,18 @@ TMainActions::TMainActions(QWidget* Window) : QObject(Window), FWindow(Window)
     for (int i = 0; i < 9; ++i)
         Make(static_cast<C>(static_cast<int>(C::Tab1) + i),
              i < 8 ? tr("Tab %1").arg(i + 1) : tr("Letzter Tab"), {K(Ctrl | digits[i]), K(Alt | digits[i])});
+
+    // The toolbar's icons come from the desktop's icon theme; where it has
+    // none, the program's own stand in.
+    const struct {
+        C Command;
+        const char* Name;
+    } themed[] = {{C::Back, "go-previous"},  {C::Forward, "go-next"},    {C::Stop, "process-stop"},
+                  {C::Reload, "view-refresh"}, {C::Home, "go-home"},    {C::NewTab, "tab-new"},
+                  {C::Go, "go-jump"},         {C::Print, "document-print"}, {C::SavePdf, "application-pdf"},
+                  {C::CloseTab, "window-close"}};
+    for (const auto& t : themed)
+        Action(t.Command)->setIcon(ThemedIcon(t.Name, Action(t.Command)->icon()));
 
     // Nothing to stop and nowhere to go until a page loads.
     for (C c : {C::Back, C::Forward, C::Stop})

@@ -197,13 +197,14 @@ void TTabBarFrame::UpdateTabCaption(TFrameBase* Frame)
     QByteArray title = frame->DocumentTitle;
     TrimInPlace(title);
     const int blocked = frame->WebView ? frame->WebView->BlockedCount() : 0;
+    const QByteArray caption = TabCaptionText(title, frame->Address).toUtf8();
     const QString shown = (frame->Loading ? QStringLiteral("\u21BB ") : QString())
-        + DecodeUtf8(ShortenText(title, TabCaptionChars));
+        + DecodeUtf8(ShortenText(caption, TabCaptionChars));
     // The strip lays itself out again only for a caption that changed.
     const QString text = StripText(shown);
     if (FStrip->tabText(index) != text)
         FStrip->setTabText(index, text);
-    FStrip->setTabToolTip(index, PlainToolTip(DecodeUtf8(TabToolTipText(title, blocked))));
+    FStrip->setTabToolTip(index, PlainToolTip(DecodeUtf8(TabToolTipText(caption, blocked))));
 }
 
 void TTabBarFrame::DeactivateFrame()

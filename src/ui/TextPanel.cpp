@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace lv {
 
 namespace {
@@ -215,9 +217,18 @@ void TTextPanel::SetMessage(const QByteArray& Text, bool Rebuild)
         RebuildText();
 }
 
+void TTextPanel::DockTo(int Width)
+{
+    Width = std::max(Width, 4 * Margin);
+    if (DockedWidth == Width && width() == Width && TextArea)
+        return;
+    DockedWidth = Width;
+    RebuildText();
+}
+
 void TTextPanel::RebuildText()
 {
-    WrapWidth = 600;
+    WrapWidth = DockedWidth > 0 ? DockedWidth : 600;
     const int lineWidth = WrapWidth - 2 * Margin;
     if (!TextArea) {
         TextArea = new TTextArea(this);
@@ -230,13 +241,21 @@ void TTextPanel::RebuildText()
     // Only the last row hides the panel; clicks on earlier rows do nothing.
     if (TextArea->LastLabel)
         connect(TextArea->LastLabel, &TTextLabel::clicked, this, &TTextPanel::PanelClick, Qt::UniqueConnection);
-    const int w = TextArea->MaxRight + Margin;
+    const int w = DockedWidth > 0 ? DockedWidth : TextArea->MaxRight + Margin;
     const int h = AutoHeight ? TextArea->PenY + TextArea->LineHeight + Margin : height();
+    if (DockedWidth > 0)
+        setFixedHeight(h);
     resize(w, h);
 }
 
 void TTextPanel::PanelResize()
 {
+    if (DockedWidth > 0) {
+        // A layout or the frame gave the bar another width.
+        if (width() != DockedWidth)
+            DockTo(width());
+        return;
+    }
     if (width() != WrapWidth)
         RebuildText();
 }

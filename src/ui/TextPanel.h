@@ -67,15 +67,19 @@ private:
     QPointer<QWidget> FParent;
 };
 
-// A raised panel that shows a message, sized to its text, wrapped at a fixed
-// width; a click on it hides it. Its users create it hidden, set the message,
-// raise and centre it, then show it.
+// A raised panel that shows a message; a click on it hides it. Docked
+// (DockTo), it is a bar as wide as its place with the text wrapped to that
+// width and a fixed height that fits the text, laid out beside the content,
+// never over it; otherwise it is sized to its text, wrapped at 600 pixels.
 class TTextPanel : public QFrame {
     Q_OBJECT
 public:
     explicit TTextPanel(QWidget* parent = nullptr);
 
     void SetMessage(const QByteArray& Text, bool Rebuild);
+    // Makes the panel a bar Width pixels wide, its height fixed to what the
+    // text needs at that width; a later resize to another width wraps anew.
+    void DockTo(int Width);
     void RebuildText();
     void PanelResize();
     void PanelClick();
@@ -87,6 +91,7 @@ signals:
 public:
     QByteArray MessageText;
     int WrapWidth = 0;
+    int DockedWidth = 0;  // 0: not docked
     int Margin = 10;
     bool AutoHeight = true;
     TTextArea* TextArea = nullptr;

@@ -2,6 +2,9 @@
 
 #include "core/Strings.h"
 #include "core/ShortenText.h"
+#include "core/StateMarkers.h"
+
+#include <QGuiApplication>
 
 
 namespace lv {
@@ -55,7 +58,10 @@ void TWebViewForm::ShowDocumentTitle(TFrameBase* Frame, const QByteArray& Title)
         SavedCaption = windowTitle();
     if (SavedAppTitle.isEmpty())
         SavedAppTitle = ApplicationTitle();
-    const QString shown = DecodeUtf8(ShortenText(title, 80));
+    // The window system appends " — <program>": a title that starts with the
+    // program's name leaves it out.
+    const QByteArray caption = WindowCaptionTitle(title, QGuiApplication::applicationDisplayName().toUtf8());
+    const QString shown = DecodeUtf8(ShortenText(caption, 80));
     setWindowTitle(shown);
     SetApplicationTitle(shown);
 }

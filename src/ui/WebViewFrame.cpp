@@ -138,8 +138,11 @@ void TWebViewFrame::CreateTopPanel()
     // would only land in the field.
     AddressEdit->setAcceptDrops(false);
     AddressEdit->installEventFilter(this);
-    DocTitleLabel = new QLabel(QStringLiteral("-"), addressBox);
+    // Empty until there is a title, a marker, a load or a link to show; it
+    // keeps the height of one line meanwhile, so the toolbar does not jump.
+    DocTitleLabel = new QLabel(addressBox);
     DocTitleLabel->setObjectName(QStringLiteral("DocTitleLabel"));
+    DocTitleLabel->setMinimumHeight(DocTitleLabel->fontMetrics().height());
     // Page titles are shown as they are, never as markup.
     DocTitleLabel->setTextFormat(Qt::PlainText);
     // The label never widens the toolbar; a long line is cut to its room.
@@ -460,10 +463,12 @@ void TWebViewFrame::ShowTitleLine(bool TitleChanged)
     const TWebViewConfigRec* config = WebView ? WebView->Config : nullptr;
     state.BlockerOff = config && config->BlockList && !config->AdBlockEnabled;
     state.ZoomPercent = browser ? ZoomPercent(browser->ZoomFactor()) : 100;
+    state.Editing = browser && DesignMode;
     const QByteArray markers = FrameStateMarkers(state);
-    // Before the first title the label keeps its "-" unless there is a
+    // Before the first title the label stays empty unless there is a
     // marker, a load or a link to show.
-    if (!TitleChanged && markers.isEmpty() && DocumentTitle.isEmpty() && !Loading && FHoveredLink.isEmpty())
+    if (!FTitleLineShown && !TitleChanged && markers.isEmpty() && DocumentTitle.isEmpty() && !Loading
+        && FHoveredLink.isEmpty())
         return;
     QString line = DecodeUtf8(FrameTitleLine(ShortenText(DocumentTitle, 60), markers));
     // As a status line does elsewhere: the link under the pointer, else the load.
@@ -503,7 +508,7 @@ void TWebViewFrame::FrameTitleChanged(QObject* Sender)
     auto* browser = dynamic_cast<TWVBrowser*>(Sender);
     if (!browser)
         return;
-    DocumentTitle = browser->DocumentTitle().toUtf8();
+    DocumentTitle = ShownTitle(browser->DocumentTitle().toUtf8(), browser->Source().toUtf8());
     ShowTitleLine(true);
     if (TWebViewForm* form = ParentForm())
         form->ShowDocumentTitle(this, DocumentTitle);

@@ -10,6 +10,7 @@
 #include "ui/PageRequests.h"
 #include "ui/RepaintHold.h"
 #include "ui/WebViewForm.h"
+#include "core/StateMarkers.h"
 #include "core/Strings.h"
 
 #include <QApplication>
@@ -110,6 +111,15 @@ void TWebViewSimpleFrame::AlignControls()
         top += c->height();
     };
     placeTop(HeaderControl.data());
+    // A message is a bar below the toolbar: the page makes room for it.
+    if (MessagePanel && MessagePanel->parentWidget() == this) {
+        WatchAligned(MessagePanel);
+        if (MessagePanel->isVisibleTo(this)) {
+            MessagePanel->DockTo(w);
+            MessagePanel->setGeometry(0, top, w, MessagePanel->height());
+            top += MessagePanel->height();
+        }
+    }
     for (const QPointer<QWidget>& c : std::as_const(FBottomAligned)) {
         if (!c || c->parentWidget() != this)
             continue;
@@ -250,10 +260,10 @@ void TWebViewSimpleFrame::ShowFrameMessage(const QByteArray& Text)
         connect(MessagePanel, &TTextPanel::Dismissed, this, &TWebViewSimpleFrame::FrameMessageDismissed);
     }
     MessagePanel->setVisible(false);
-    MessagePanel->SetMessage(Text, true);
-    MessagePanel->raise();
-    CenterInParent(MessagePanel);
+    MessagePanel->SetMessage(Text, false);
+    MessagePanel->DockedWidth = 0; // wrapped anew at the frame's width
     MessagePanel->setVisible(true);
+    AlignControls();
 }
 
 void TWebViewSimpleFrame::HideFrameMessage()
@@ -283,8 +293,6 @@ void TWebViewSimpleFrame::SetFrameVisible(bool Visible)
 
 void TWebViewSimpleFrame::FrameResize()
 {
-    if (MessagePanel)
-        CenterInParent(MessagePanel);
 }
 
 void TWebViewSimpleFrame::resizeEvent(QResizeEvent* event)
@@ -309,7 +317,7 @@ void TWebViewSimpleFrame::BrowserTitleChanged(QObject* Sender)
     TWVBrowser* browser = SenderBrowser(Sender);
     if (!browser)
         return;
-    DocumentTitle = browser->DocumentTitle().toUtf8();
+    DocumentTitle = ShownTitle(browser->DocumentTitle().toUtf8(), browser->Source().toUtf8());
     if (TWebViewForm* form = ParentForm())
         form->ShowDocumentTitle(this, DocumentTitle);
 }
@@ -325,6 +333,11 @@ void TWebViewSimpleFrame::BrowserNavigationCompleted(QObject* Sender)
     if (!WebView || !WebView->Browser || SenderBrowser(Sender) != WebView->Browser.data())
         return;
     NavigationState = 2;
+    // A new document is never in edit mode; its marker goes with the old one.
+    if (DesignMode) {
+        DesignMode = false;
+        ShowFrameState();
+    }
 }
 
 } // namespace lv

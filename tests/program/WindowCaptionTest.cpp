@@ -60,5 +60,20 @@ TEST_F(WindowCaptionTest, CaptionIsTheCurrentTitleAndTheProgramName)
 
 }
 
+// A file that is not there: the engine's error page has no title of its own
+// and is named by the address's end, percent-encoded; the caption reads it
+// with its blanks, not as "%20".
+TEST_F(WindowCaptionTest, MissingFileIsNamedByItsPathWithBlanks)
+{
+    TProgramWindow window(X, "/unused.html", "<!DOCTYPE html><title>x</title>");
+    const QString missing = window.Temp.filePath(QStringLiteral("kein Ordner/eine Datei.html"));
+    ASSERT_TRUE(window.Start(missing));
+
+    const QString shown = WaitForWindowNamed(QStringLiteral("Datei\\.html"), QDeadlineTimer(60000));
+    EXPECT_FALSE(shown.contains(QLatin1String("%20"))) << shown.toStdString();
+    // The engine names it by its path or the file's name, as it goes.
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("eine Datei.html \u2014 Lanternview"))) << shown.toStdString();
+}
+
 } // namespace
 } // namespace lv::test

@@ -659,13 +659,75 @@ TEST_F(MainWindowUiTest, EditModeSwitchesDesignModeWithScriptsOutsideTheSlots)
     EXPECT_EQ(Browser()->ScriptCalls.last().Script, QStringLiteral("document.designMode=\"on\";"));
     EXPECT_EQ(Browser()->ScriptCalls.last().ExecutionId, 0);
     EXPECT_TRUE(Frame()->DesignMode);
-
-    // A navigation does not reset the flag in these frames; the next toggle follows it.
-    OpenPage(QStringLiteral("https://b.test/"));
-    EXPECT_TRUE(Frame()->DesignMode);
+    // The title line shows it, as it shows the switches.
+    EXPECT_EQ(Frame()->DocTitleLabel->text(), QString::fromUtf8("Seite \xE2\x80\x94 Bearbeiten"));
+    EXPECT_TRUE(Form->Action(TCommand::Editor)->isChecked());
     Form->EditorMenuClick();
     EXPECT_EQ(Browser()->ScriptCalls.last().Script, QStringLiteral("document.designMode=\"off\";"));
     EXPECT_FALSE(Frame()->DesignMode);
+    EXPECT_EQ(Frame()->DocTitleLabel->text(), QStringLiteral("Seite"));
+
+    // A new document is not in edit mode: flag and marker go with the old
+    // one, and the next toggle switches it on again.
+    Form->EditorMenuClick();
+    ASSERT_TRUE(Frame()->DesignMode);
+    OpenPage(QStringLiteral("https://b.test/"), QStringLiteral("Zwei"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->DocTitleLabel->text() == QStringLiteral("Zwei"); }))
+        << Frame()->DocTitleLabel->text().toStdString();
+    EXPECT_FALSE(Frame()->DesignMode);
+    Form->BrowserMainMenuClick();
+    EXPECT_FALSE(Form->Action(TCommand::Editor)->isChecked());
+    Form->EditorMenuClick();
+    EXPECT_EQ(Browser()->ScriptCalls.last().Script, QStringLiteral("document.designMode=\"on\";"));
+    EXPECT_TRUE(Frame()->DesignMode);
+}
+
+// Switched off, JavaScript stops only at a page's next load: every tab with a
+// page loads it again at once, and the message says so. Tabs without a page
+// stay as they are; switching it on reloads nothing.
+TEST_F(MainWindowUiTest, JavaScriptOffReloadsThePagesAndSaysSo)
+{
+    OpenPage(QStringLiteral("https://a.test/"));
+    TFakeWVBrowser* first = Browser();
+    Form->NewTabMenuClick();
+    TFakeWVBrowser* blank = Browser();
+    ASSERT_TRUE(blank && blank != first);
+    Form->ScriptEnabledMenuClick();
+    EXPECT_EQ(first->ReloadCount, 1);
+    EXPECT_EQ(blank->ReloadCount, 0);
+    EXPECT_TRUE(Message().contains("neu geladen")) << Message().toStdString();
+    EXPECT_TRUE(Message().startsWith("JavaScript ist ausgeschaltet.")) << Message().toStdString();
+
+    Form->ScriptEnabledMenuClick();
+    EXPECT_EQ(first->ReloadCount, 1);
+
+    OpenPage(QStringLiteral("https://b.test/"));
+    Form->ScriptEnabledMenuClick();
+    EXPECT_EQ(first->ReloadCount, 2);
+    EXPECT_EQ(Browser()->ReloadCount, 1);
+    EXPECT_TRUE(Message().contains("2 Seiten")) << Message().toStdString();
+}
+
+// A tab that shows nothing yet: its tab says "Neuer Tab", its title line is
+// empty, and the window caption is the program's name alone.
+TEST_F(MainWindowUiTest, ABlankTabHasACaptionAndNoStandInText)
+{
+    OpenPage(QStringLiteral("https://a.test/"), QStringLiteral("Erste"));
+    ASSERT_TRUE(WaitFor([&] { return Form->windowTitle() == QStringLiteral("Erste"); }))
+        << Form->windowTitle().toStdString();
+    Form->NewTabMenuClick();
+    ASSERT_EQ(TabCount(), 2);
+    EXPECT_EQ(Form->TabBar->Caption(Frame()), QStringLiteral("Neuer Tab"));
+    EXPECT_EQ(Frame()->DocTitleLabel->text(), QString());
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Lanternview"));
+
+    // A page without a title of its own: the tab shows its address, decoded.
+    Engine().AddPage(QStringLiteral("https://b.test/a%20b"), TFakePage{200, QString(), QStringLiteral("Text"), {}});
+    ASSERT_TRUE(Frame()->Navigate("https://b.test/a%20b"));
+    ASSERT_TRUE(WaitFor([&] { return Frame()->NavigationState == 2; }));
+    Pump(20);
+    // (The engine names such a page by its address without the scheme.)
+    EXPECT_EQ(Form->TabBar->Caption(Frame()), QStringLiteral("b.test/a b"));
 }
 
 TEST_F(MainWindowUiTest, PageAskingForANewWindowGetsANewTabAfterTheEvent)
@@ -956,13 +1018,18 @@ TEST_F(MainWindowUiTest, NewWindowStartsWithTheCurrentSwitches)
     offline->BrowserMainMenuClick();
     EXPECT_FALSE(offline->Action(TCommand::Online)->isChecked());
     EXPECT_FALSE(offline->Action(TCommand::Script)->isChecked());
-    EXPECT_EQ(offline->SecondInstanceParameters(),
-              QStringLiteral("online=0 javascript=0 adblock=0 lang=de \"searchEndpoint=http://127.0.0.1:9\""));
+    EXPECT_TRUE(offline->SecondInstanceParameters().startsWith(
+        QStringLiteral("online=0 javascript=0 adblock=0 lang=de \"searchEndpoint=http://127.0.0.1:9\" window=")))
+        << offline->SecondInstanceParameters().toStdString();
     offline.reset();
 
+    // Within the offscreen screen (800 x 600), so the step does not wrap.
+    Form->resize(640, 400);
+    Form->move(20, 20);
+    Pump(20);
     // The switches as they are when the new window is asked for.
-    EXPECT_EQ(Form->SecondInstanceParameters(), QStringLiteral("online=1 javascript=1 adblock=%1 lang=de")
-                                                   .arg(Form->WebViewConfig.BlockList ? 1 : 0));
+    EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("online=1 javascript=1 adblock=%1 lang=de ")
+                                                                .arg(Form->WebViewConfig.BlockList ? 1 : 0)));
     Form->OnlineEnabledMenuClick();
     EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("online=0 javascript=1 ")));
     Form->ScriptEnabledMenuClick();
@@ -976,6 +1043,14 @@ TEST_F(MainWindowUiTest, NewWindowStartsWithTheCurrentSwitches)
     ASSERT_TRUE(ReadStartOptions(TPgmParams(arguments), true, options, error)) << error.toStdString();
     EXPECT_EQ(options.Online, 0);
     EXPECT_EQ(options.JavaScript, 0);
+    // As large as this window, a step down and right of its frame.
+    EXPECT_EQ(options.WindowPlace, QRect(Form->frameGeometry().topLeft() + QPoint(NewWindowStep, NewWindowStep),
+                                         Form->size()));
+    // The new process puts its window there.
+    TTestForm1 second;
+    AdjustStartSize(&second, options.WindowPlace);
+    EXPECT_EQ(second.pos(), options.WindowPlace.topLeft());
+    EXPECT_EQ(second.size(), options.WindowPlace.size());
 }
 
 // The window's keys reach it from the address field, the toolbar and the
@@ -1428,16 +1503,16 @@ TEST_F(MainWindowUiTest, FullScreenAndBack)
 TEST_F(MainWindowUiTest, HalfScreensAndMiddleOfA1920x1040WorkArea)
 {
     Form->ScreenRightMenuClick();
-    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{960, 0, 1920, 980}));
+    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{960, 0, 1920, 1040}));
     Form->MidScreenMenuClick();
     EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{200, 20, 1720, 980}));
     Form->ScreenLeftMenuClick();
-    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{0, 0, 960, 980}));
+    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{0, 0, 960, 1040}));
     EXPECT_FALSE(Form->Action(TCommand::FullScreen)->isChecked());
 
     Form->WorkArea = QRect(1920, 0, 1280, 1024); // primary monitor right of another
     Form->ScreenRightMenuClick();
-    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{2560, 0, 3200, 964}));
+    EXPECT_EQ(Form->WindowBounds(), (TBoundsRect{2560, 0, 3200, 1024}));
 }
 
 TEST_F(MainWindowUiTest, StartSizeRule)
@@ -1452,7 +1527,7 @@ TEST_F(MainWindowUiTest, StartSizeRule)
 
 // ---------------------------------------------------------------- messages
 
-TEST_F(MainWindowUiTest, StatusMessageWithoutAFrameIsCentredOnTheWindow)
+TEST_F(MainWindowUiTest, StatusMessageWithoutAFrameIsABarAtTheTopOfTheWindow)
 {
     ASSERT_EQ(Form->TabBar, nullptr);
     Form->resize(900, 700);
@@ -1462,14 +1537,16 @@ TEST_F(MainWindowUiTest, StatusMessageWithoutAFrameIsCentredOnTheWindow)
     EXPECT_FALSE(Form->MessagePanel->isHidden());
     EXPECT_EQ(Form->MessagePanel->MessageText, QByteArray("Hallo Welt"));
     const QWidget* area = Form->MessagePanel->parentWidget();
-    auto centred = [&] {
+    auto docked = [&] {
         const QRect r = Form->MessagePanel->geometry();
-        return r.left() == (area->width() - r.width()) / 2 && r.top() == (area->height() - r.height()) / 2;
+        return r.top() <= 2 && r.left() <= 2 && r.right() >= area->width() - 3 && r.height() < area->height() / 2;
     };
-    EXPECT_TRUE(centred());
+    Pump(20);
+    EXPECT_TRUE(docked()) << Form->MessagePanel->geometry().x() << "," << Form->MessagePanel->geometry().y() << " "
+                          << Form->MessagePanel->width() << "x" << Form->MessagePanel->height();
     Form->resize(700, 500);
     Pump(20);
-    EXPECT_TRUE(centred());
+    EXPECT_TRUE(docked());
 
     // Once a frame shows a message, the window's own goes.
     ASSERT_TRUE(Form->EnsureBrowser());
@@ -1478,6 +1555,45 @@ TEST_F(MainWindowUiTest, StatusMessageWithoutAFrameIsCentredOnTheWindow)
     EXPECT_EQ(Message(), QByteArray("Im Rahmen"));
     Form->HideStatusMessage();
     EXPECT_EQ(Message(), QByteArray());
+}
+
+// A frame's message is a bar between the toolbar and the page, as wide as
+// the frame: the page gives it room and nothing of the page lies under it.
+// A long text wraps to the frame's width; closing the bar gives the room back.
+TEST_F(MainWindowUiTest, FrameMessageIsABarThatCoversNoneOfThePage)
+{
+    Form->resize(900, 700);
+    OpenPage(QStringLiteral("https://a.test/"));
+    TWebViewFrame* frame = Frame();
+    const QRect pageBefore = frame->BrowserPanel->geometry();
+    ASSERT_FALSE(pageBefore.isEmpty());
+
+    QByteArray text = "Eine Meldung";
+    for (int i = 0; i < 30; ++i)
+        text += " mit vielen Worten";
+    Form->ShowStatusMessage(text);
+    Pump(20);
+    ASSERT_TRUE(frame->MessagePanel && frame->MessagePanel->isVisible());
+    const QRect bar = frame->MessagePanel->geometry();
+    const QRect page = frame->BrowserPanel->geometry();
+    EXPECT_FALSE(bar.intersects(page)) << bar.y() << "+" << bar.height() << " against page at " << page.y();
+    EXPECT_FALSE(bar.intersects(frame->TopPanel->geometry()));
+    EXPECT_EQ(bar.top(), frame->TopPanel->geometry().bottom() + 1);
+    EXPECT_EQ(bar.width(), frame->width());
+    EXPECT_GT(bar.height(), 2 * frame->MessagePanel->fontMetrics().height()) << "wrapped to more than one line";
+    EXPECT_EQ(page.top(), bar.bottom() + 1);
+    EXPECT_EQ(page.bottom(), pageBefore.bottom());
+
+    // Narrower, the text takes more lines; still nothing overlaps.
+    Form->resize(700, 700);
+    Pump(20);
+    EXPECT_EQ(frame->MessagePanel->width(), frame->width());
+    EXPECT_GT(frame->MessagePanel->height(), bar.height());
+    EXPECT_FALSE(frame->MessagePanel->geometry().intersects(frame->BrowserPanel->geometry()));
+
+    Form->HideStatusMessage();
+    Pump(20);
+    EXPECT_EQ(frame->BrowserPanel->geometry().top(), pageBefore.top());
 }
 
 TEST_F(MainWindowUiTest, MissingEngineHelperIsReportedAtEveryAttempt)
@@ -1798,7 +1914,14 @@ TEST_F(MainWindowUiTest, TitleLineAndTabShowRefusalsAndSwitchesAtOnce)
 
     Form->OnlineEnabledMenuClick();
     EXPECT_EQ(Frame()->DocTitleLabel->text(), QString::fromUtf8("Seite \xE2\x80\x94 3 blockiert \xC2\xB7 Offline"));
+    Form->OnlineEnabledMenuClick();
+    // Switching JavaScript off loads the page again; the line follows once
+    // the load is done (the list refuses the same three again).
     Form->ScriptEnabledMenuClick();
+    ASSERT_TRUE(WaitFor([&] {
+        return Frame()->DocTitleLabel->text() == QString::fromUtf8("Seite \xE2\x80\x94 3 blockiert \xC2\xB7 JS aus");
+    })) << Frame()->DocTitleLabel->text().toStdString();
+    Form->OnlineEnabledMenuClick();
     Form->AdBlockerMenuClick();
     EXPECT_EQ(Frame()->DocTitleLabel->text(),
               QString::fromUtf8("Seite \xE2\x80\x94 3 blockiert \xC2\xB7 Offline \xC2\xB7 JS aus \xC2\xB7 Blocker aus"));

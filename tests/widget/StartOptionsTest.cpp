@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -293,6 +294,61 @@ TEST(StartOptions, UsageListsEveryConversionParameter)
     const QByteArray usage = UsageText();
     for (const QByteArray& name : ConversionParameterNames())
         EXPECT_TRUE(usage.contains("  " + name + "=")) << name.toStdString();
+}
+
+TEST(StartOptions, WindowPlace)
+{
+    const struct {
+        QByteArray Value;
+        QRect Place;  // invalid: refused
+    } cases[] = {
+        {"10,20,800,600", QRect(10, 20, 800, 600)},
+        {" -5 , 0 , 640 , 480 ", QRect(-5, 0, 640, 480)},
+        {"10,20,0,600", QRect()},
+        {"10,20,800", QRect()},
+        {"10,20,800,600,1", QRect()},
+        {"a,b,c,d", QRect()},
+        {"", QRect()},
+    };
+    for (const auto& c : cases) {
+        TStartOptions options;
+        QByteArray error;
+        const bool ok = ReadStartOptions(TPgmParams({"window=" + c.Value}), true, options, error);
+        EXPECT_EQ(ok, c.Place.isValid()) << c.Value.toStdString() << ": " << error.toStdString();
+        if (ok)
+            EXPECT_EQ(options.WindowPlace, c.Place) << c.Value.toStdString();
+        else
+            EXPECT_TRUE(error.startsWith("window must be")) << error.toStdString();
+    }
+    TStartOptions none;
+    QByteArray error;
+    ASSERT_TRUE(ReadStartOptions(TPgmParams(QList<QByteArray>{}), true, none, error));
+    EXPECT_FALSE(none.WindowPlace.isValid());
+}
+
+// The usage lists the same exit codes as the README's table, each on a line
+// of its own (a script's author reads one or the other).
+TEST(StartOptions, UsageListsEveryExitCodeOfTheReadme)
+{
+    QFile readme(QStringLiteral(LV_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QRegularExpression row(QStringLiteral("^\\| ([0-9][0-9, ]*) \\|"), QRegularExpression::MultilineOption);
+    QStringList codes;
+    for (auto it = row.globalMatch(text); it.hasNext();)
+        for (const QString& code : it.next().captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            codes << code.trimmed();
+    ASSERT_TRUE(codes.contains(QStringLiteral("129"))) << codes.join(QLatin1Char(' ')).toStdString();
+
+    const QString usage = QString::fromUtf8(UsageText());
+    const QString exitPart = usage.mid(usage.indexOf(QLatin1String("Exit codes:")));
+    const QRegularExpression line(QStringLiteral("^  ([0-9](?:[0-9, ]*[0-9])?)  "), QRegularExpression::MultilineOption);
+    QStringList listed;
+    for (auto it = line.globalMatch(exitPart); it.hasNext();)
+        for (const QString& code : it.next().captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            listed << code.trimmed();
+    for (const QString& code : codes)
+        EXPECT_TRUE(listed.contains(code)) << "exit code " << code.toStdString() << " missing from --help";
 }
 
 } // namespace

@@ -636,8 +636,9 @@ INSTANTIATE_TEST_SUITE_P(Titles, TabCaptionTest, ::testing::Values(
     CaptionCase{"umlauts", "  Eine sehr lange Überschrift der Seite B  ", false, "Eine sehr lange Überschri...",
                 "Eine sehr lange Überschrift der Seite B"},
     CaptionCase{"loading", "Seite", true, QString::fromUtf8("\xE2\x86\xBB Seite"), "Seite"},
-    CaptionCase{"loadingUntitled", "", true, QString::fromUtf8("\xE2\x86\xBB "), ""},
-    CaptionCase{"empty", "", false, "", ""},
+    // A tab with neither title nor address shows nothing yet: it says so.
+    CaptionCase{"loadingUntitled", "", true, QString::fromUtf8("\xE2\x86\xBB Neuer Tab"), "Neuer Tab"},
+    CaptionCase{"empty", "", false, "Neuer Tab", "Neuer Tab"},
     CaptionCase{"ampersand", "Tom & Jerry", false, "Tom & Jerry", "Tom & Jerry"},
     CaptionCase{"markup", "<b>fett</b>", false, "<b>fett</b>",
                 "<p style='white-space:pre'>&lt;b&gt;fett&lt;/b&gt;</p>"}),

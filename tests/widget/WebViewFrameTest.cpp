@@ -198,7 +198,9 @@ TEST(WebViewFrameLayout, ToolbarOnTopScriptPanelAtTheBottom)
     EXPECT_EQ(f.ScriptPanelSplitter->geometry(), QRect(0, 630 - 254 - 12, 1058, 12));
     EXPECT_FALSE(f.TopPanel->isEnabled());
     EXPECT_FALSE(f.ScriptPanel->isEnabled());
-    EXPECT_EQ(f.DocTitleLabel->text(), "-");
+    // Nothing to say before a page: no stand-in text, but the line keeps its height.
+    EXPECT_EQ(f.DocTitleLabel->text(), QString());
+    EXPECT_GE(f.DocTitleLabel->height(), f.DocTitleLabel->fontMetrics().height());
     // The title line sits under the field, as wide as it.
     EXPECT_GT(f.DocTitleLabel->mapTo(&f, QPoint()).y(), f.AddressEdit->mapTo(&f, QPoint()).y());
     EXPECT_EQ(f.font().pixelSize(), 13);
@@ -505,7 +507,7 @@ TEST_F(FrameTest, OpenFileInBrowser)
     EXPECT_EQ(QUrl(browser->Navigations.value(0)).toLocalFile().toUtf8(), page);
 }
 
-TEST_F(FrameTest, MessagePanelIsCentredAndHidden)
+TEST_F(FrameTest, MessagePanelIsABarBelowTheToolbarAndHides)
 {
     form->show();
     QApplication::processEvents();
@@ -513,8 +515,9 @@ TEST_F(FrameTest, MessagePanelIsCentredAndHidden)
     TTextPanel* panel = frame->MessagePanel;
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->x(), (frame->width() - panel->width()) / 2);
-    EXPECT_EQ(panel->y(), (frame->height() - panel->height()) / 2);
+    EXPECT_EQ(panel->x(), 0);
+    EXPECT_EQ(panel->width(), frame->width());
+    EXPECT_EQ(panel->y(), frame->TopPanel->geometry().bottom() + 1);
     frame->ShowFrameMessage("Zweite Nachricht");
     EXPECT_EQ(frame->MessagePanel, panel);
     EXPECT_EQ(panel->MessageText, "Zweite Nachricht");
