@@ -5,6 +5,7 @@
 #include "app/StartOptions.h"
 #include "app/MainWindow.h"
 #include "app/PdfConversion.h"
+#include "core/AuditLog.h"
 #include "core/Localization.h"
 #include "core/Parameters.h"
 #include "core/Strings.h"
@@ -14,6 +15,7 @@
 #include "ui/ToolkitSetup.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QList>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -53,6 +55,23 @@ int Answer(const QByteArray& text)
 {
     std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ecOk : ecBadParameters;
+}
+
+// --verify-log FILE: "intact" and 0, or the first line where the audit log's
+// chain breaks and 1; 2 when the file cannot be read.
+int VerifyLog(const QList<QByteArray>& arguments)
+{
+    if (arguments.size() != 2)
+        return Refuse(ecBadParameters, "--verify-log needs one file: lanternview --verify-log FILE");
+    QFile file(QFile::decodeName(arguments[1]));
+    if (!file.open(QIODevice::ReadOnly))
+        return Refuse(ecBadParameters, "cannot read " + arguments[1] + ": " + file.errorString().toUtf8());
+    QByteArray why;
+    const qsizetype line = VerifyAuditLogText(file.readAll(), why);
+    if (line == 0)
+        return Answer("intact\n");
+    Answer("broken at line " + QByteArray::number(line) + ": " + why + '\n');
+    return 1;
 }
 
 // A display that is named but cannot be used (a stale DISPLAY, a server that
@@ -224,6 +243,8 @@ int main(int argc, char** argv)
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QByteArray(argv[i]);
+    if (!arguments.isEmpty() && arguments.first() == "--verify-log")
+        return VerifyLog(arguments);
     switch (HelpRequested(arguments)) {
     case THelpRequest::hrUsage:
         return Answer(UsageText());

@@ -35,6 +35,7 @@ QByteArray UsageText()
         "  lanternview cmd=savetopdf jobs=FILE|- [parallel=N] [OPTION=VALUE ...]\n"
         "  lanternview --help | -h | -? | /?\n"
         "  lanternview --version\n"
+        "  lanternview --verify-log FILE   (checks an audit log: intact, or the line where it breaks)\n"
         "\n"
         "Without cmd the browser window opens (a display is needed). A parameter is\n"
         "name=value or name:value; the name may start with one of - / \\ and is\n"

@@ -77,27 +77,45 @@ QByteArray CsvCell(QByteArrayView Text)
     return '"' + cell + '"';
 }
 
+const QByteArray LogCsvHeader = QByteArrayLiteral("time,method,status,reason,type,tab,url");
+
+namespace {
+
+void AppendCsvRow(QByteArray& csv, const TLogObj& entry, const TUtcOffsetFunction& OffsetOf)
+{
+    csv += FormatIsoTime(entry.Time, OffsetOf(entry.Time));
+    csv += ',';
+    csv += CsvCell(entry.Method);
+    csv += entry.Refused() ? ",blocked," : ",passed,";
+    csv += RefusalReasonName(entry.ReportedReason());
+    csv += ',';
+    csv += LogResourceTypeName(entry.Type);
+    csv += ',';
+    if (entry.Tab != NoTab)
+        csv += QByteArray::number(entry.Tab);
+    csv += ',';
+    csv += CsvCell(entry.URI);
+}
+
+} // namespace
+
+QByteArray LogCsvRow(const TLogObj& Entry, const TUtcOffsetFunction& OffsetOf)
+{
+    QByteArray row;
+    row.reserve(120);
+    AppendCsvRow(row, Entry, OffsetOf);
+    return row;
+}
+
 QByteArray BuildLogCsv(const TRequestLog* Log, const TUtcOffsetFunction& OffsetOf)
 {
-    QByteArray csv = "time,method,status,reason,type,tab,url\r\n";
+    QByteArray csv = LogCsvHeader + "\r\n";
     if (!Log)
         return csv;
     const std::int32_t count = Log->Count();
     csv.reserve(csv.size() + qsizetype(count) * 120);
     for (std::int32_t i = 0; i < count; ++i) {
-        const TLogObj* entry = &(*Log)[i];
-        csv += FormatIsoTime(entry->Time, OffsetOf(entry->Time));
-        csv += ',';
-        csv += CsvCell(entry->Method);
-        csv += entry->Refused() ? ",blocked," : ",passed,";
-        csv += RefusalReasonName(entry->ReportedReason());
-        csv += ',';
-        csv += LogResourceTypeName(entry->Type);
-        csv += ',';
-        if (entry->Tab != NoTab)
-            csv += QByteArray::number(entry->Tab);
-        csv += ',';
-        csv += CsvCell(entry->URI);
+        AppendCsvRow(csv, (*Log)[i], OffsetOf);
         csv += "\r\n";
     }
     return csv;

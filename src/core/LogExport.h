@@ -11,6 +11,7 @@
 
 namespace lv {
 
+class TLogObj;
 class TRequestLog;
 
 // The offset from UTC, in seconds, that held at a local date-time (a log
@@ -36,6 +37,9 @@ QByteArray CsvCell(QByteArrayView Text);
 // the address. Null Log gives the header alone.
 QByteArray BuildLogCsv(const TRequestLog* Log,
                        const TUtcOffsetFunction& OffsetOf = LocalUtcOffset);
+// The header row and one entry's row of that CSV, without the line end.
+extern const QByteArray LogCsvHeader;
+QByteArray LogCsvRow(const TLogObj& Entry, const TUtcOffsetFunction& OffsetOf = LocalUtcOffset);
 
 // The log as a HAR 1.2 document (JSON, UTF-8): one entry per request with its
 // start time, method and address. What happened after the request is not in

@@ -1,5 +1,6 @@
 #include "core/RequestFilter.h"
 
+#include "core/AuditLog.h"
 #include "core/BlockList.h"
 #include "core/BrowserConfig.h"
 #include "core/RequestLog.h"
@@ -51,6 +52,8 @@ TRefusalReason LogAndDecideRequest(TWebViewConfigRec& Config, const QUrl& url, c
         reason = TRefusalReason::rrOffline;
     if (reason != TRefusalReason::rrNone && entry)
         MarkRefused(*entry, reason);
+    if (entry)
+        AuditLogEntry(*entry);
     return reason;
 }
 
@@ -105,8 +108,9 @@ bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, qui
                 return false;
         }
     }
-    AddLogEntry(Config, "CONNECT", connectAddress, BlockStatusBlocked, TLogResourceType::ltOther, NoTab,
-                TRefusalReason::rrGuard);
+    if (const TLogObj* entry = AddLogEntry(Config, "CONNECT", connectAddress, BlockStatusBlocked,
+                                           TLogResourceType::ltOther, NoTab, TRefusalReason::rrGuard))
+        AuditLogEntry(*entry);
     return true;
 }
 
