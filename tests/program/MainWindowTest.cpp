@@ -99,12 +99,12 @@ protected:
         Server = new TestHttpServer;
         Server->SetPage("/special.html", SpecialPage);
         Server->SetPage("/ads.html", ResourcePage);
-        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png"});
+        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
         Server->SetPage("/audit.html", AuditPage);
-        Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css"});
-        Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript"});
-        Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png"});
-        Server->SetResponse("/data.json", {200, "{}", "application/json"});
+        Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css", {}});
+        Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript", {}});
+        Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
+        Server->SetResponse("/data.json", {200, "{}", "application/json", {}});
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", Server->HostResolverRules());
         Root = new QTemporaryDir;
         qputenv("HOME", QFile::encodeName(Root->filePath(QStringLiteral("home"))));
