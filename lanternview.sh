@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian 12 machine, builds, and starts
+# Sets everything up on a fresh Debian 12 or 13 machine, builds, and starts
 # Lanternview with the given arguments, e.g.
 #   ./lanternview.sh
 #   ./lanternview.sh cmd=savetopdf url=https://example.org toFile=/tmp/out.pdf

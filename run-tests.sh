@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets everything up on a fresh Debian 12 machine, builds, and runs every test.
+# Sets everything up on a fresh Debian 12 or 13 machine, builds, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh

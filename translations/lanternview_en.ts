@@ -209,6 +209,14 @@
         <translation>local files</translation>
     </message>
     <message>
+        <source>Zwischenablage</source>
+        <translation>clipboard</translation>
+    </message>
+    <message>
+        <source>lokale Schriften</source>
+        <translation>local fonts</translation>
+    </message>
+    <message>
         <source>eine Gerätefunktion</source>
         <translation>a device feature</translation>
     </message>

@@ -5,6 +5,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QtGlobal>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#include <QTimeZone>
+#endif
 
 #include <cmath>
 #include <limits>
@@ -37,8 +41,13 @@ int LocalUtcOffset(double LocalTime)
         msOfDay += qint64(MSecsPerDay);
         --days;
     }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    const QTimeZone zone(QTimeZone::LocalTime);
+#else
+    const Qt::TimeSpec zone = Qt::LocalTime;
+#endif
     const QDateTime local(QDate(1899, 12, 30).addDays(days),
-                          QTime::fromMSecsSinceStartOfDay(int(msOfDay)), Qt::LocalTime);
+                          QTime::fromMSecsSinceStartOfDay(int(msOfDay)), zone);
     cachedOffset = local.isValid() ? local.offsetFromUtc() : 0;
     cachedMinute = minute;
     return cachedOffset;

@@ -149,6 +149,8 @@ enum class TWVPermissionKind {
     pkScreenSharing,          // the screen's picture, with or without its sound
     pkProtocolHandler,        // registering the page as handler of a scheme
     pkFileSystem,             // reading or writing local files through the page
+    pkClipboard,              // reading or writing the clipboard from script
+    pkLocalFonts,             // the list of the machine's fonts
     pkOther
 };
 

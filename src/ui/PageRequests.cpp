@@ -153,6 +153,8 @@ QString PermissionName(TWVPermissionKind kind)
     case TWVPermissionKind::pkScreenSharing: return QCoreApplication::translate("PageRequests", "Bildschirm");
     case TWVPermissionKind::pkProtocolHandler: return QCoreApplication::translate("PageRequests", "Adress-Schemata");
     case TWVPermissionKind::pkFileSystem: return QCoreApplication::translate("PageRequests", "lokale Dateien");
+    case TWVPermissionKind::pkClipboard: return QCoreApplication::translate("PageRequests", "Zwischenablage");
+    case TWVPermissionKind::pkLocalFonts: return QCoreApplication::translate("PageRequests", "lokale Schriften");
     case TWVPermissionKind::pkOther: break;
     }
     return QCoreApplication::translate("PageRequests", "eine Gerätefunktion");

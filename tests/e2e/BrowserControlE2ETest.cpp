@@ -209,7 +209,7 @@ TEST_F(BrowserControlE2E, ListedHostsAreLoggedAsBlockedAndNeverReachTheServer)
         image.save(&buffer, "PNG");
     }
     Server->SetResponse("/logo.png", {200, png, "image/png", {}});
-    Server->SetResponse("/style.css", {200, "p { color: blue; }", "text/css"});
+    Server->SetResponse("/style.css", {200, "p { color: blue; }", "text/css", {}});
     Server->SetPage("/mixed.html",
                     "<html><head><title>Mixed</title>"
                     "<link rel=\"stylesheet\" href=\"http://cdn.test/style.css\">"

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace lv;
@@ -212,7 +213,7 @@ QWidget* NetworkGuardE2E::Panel = nullptr;
 
 void Script(test::TestHttpServer* server, const QByteArray& path, const QByteArray& body)
 {
-    server->SetResponse(path, {200, body, "text/javascript"});
+    server->SetResponse(path, {200, body, "text/javascript", {}});
 }
 
 void Redirect(test::TestHttpServer* server, const QByteArray& path, const QByteArray& target)
@@ -227,6 +228,10 @@ void Redirect(test::TestHttpServer* server, const QByteArray& path, const QByteA
 // One channel: the page that uses it (or the address opened directly), and
 // whether the page is printed after it loaded.
 struct TChannel {
+    TChannel(const char* name, QByteArray html, QByteArray address = {}, bool print = false, QByteArray logged = {})
+        : Name(name), Html(std::move(html)), Address(std::move(address)), Print(print), Logged(std::move(logged))
+    {
+    }
     const char* Name;
     QByteArray Html;      // served as /<n>.html on an allowed host
     QByteArray Address;   // opened instead of the page when set

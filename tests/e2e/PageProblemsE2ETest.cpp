@@ -148,6 +148,26 @@ protected:
                         "ask(); ask();"
                         "Notification.requestPermission().then(function(p) { answers.push('nachricht:' + p); });"
                         "</script></body></html>");
+        // Clipboard and local fonts, asked on a click (both want a user's
+        // gesture); every answer, or that the page lacks the call, lands in
+        // answers.
+        Server->SetPage("/zugriff.html",
+                        "<html><head><title>Zugriff</title></head><body style='margin:0'>"
+                        "<button id=b style='display:block;width:300px;height:100px' onclick='ask()'>Fragen</button>"
+                        "<script>"
+                        "var answers = [];"
+                        "function settle(name, call) {"
+                        "  var promise;"
+                        "  try { promise = call(); } catch (e) { answers.push(name + ':' + e.name); return; }"
+                        "  if (!promise) { answers.push(name + ':fehlt'); return; }"
+                        "  promise.then(function(v) { answers.push(name + ':ja:' + (v && v.length)); },"
+                        "    function(e) { answers.push(name + ':' + e.name); });"
+                        "}"
+                        "function ask() {"
+                        "  settle('ablage', function() { return navigator.clipboard && navigator.clipboard.readText(); });"
+                        "  settle('schriften', function() { return window.queryLocalFonts && window.queryLocalFonts(); });"
+                        "}"
+                        "</script></body></html>");
         Server->SetPage("/links.html",
                         "<html><head><title>Links</title></head><body style='margin:0'>"
                         "<a id=m href='mailto:anna@example.test?subject=Hallo' "
@@ -391,6 +411,57 @@ TEST_F(PageProblemsE2E, PermissionsAreRefusedWithoutAskingAndReportedOncePerPage
     reports.removeAll(QStringLiteral("Zugriff auf Kamera verweigert"));
     EXPECT_EQ(reports, QStringList({QStringLiteral("Zugriff auf Benachrichtigungen verweigert"),
                                     QStringLiteral("Zugriff auf Standort verweigert")}));
+}
+
+// Reading the clipboard and listing the machine's fonts. Qt WebEngine 6.8
+// asks the browser for both, which refuses and reports them once per page;
+// 6.4 refuses the clipboard itself without asking and has no call for the
+// fonts. On either, every promise of the page is settled: nothing waits for
+// an answer that never comes.
+TEST_F(PageProblemsE2E, ClipboardAndLocalFontsAreRefusedAndNothingStaysPending)
+{
+    TTab& tab = NewTab();
+    ASSERT_NE(tab.Browser(), nullptr);
+    QStringList reports;
+    WatchRequests(tab, reports);
+    // The clipboard answers only a page that has the keyboard focus.
+    Panel->activateWindow();
+    tab.Browser()->View()->setFocus();
+    QString answers;
+    const auto settled = [&](int count) {
+        return WaitFor([&] {
+            const bool all = tab.Run(QStringLiteral("answers.length")) == QString::number(count);
+            answers = tab.Run(QStringLiteral("answers.slice().sort().join(' ')"));
+            return all;
+        });
+    };
+    // A second page of the same origin asks anew and is reported anew: the
+    // engine keeps no refusal to answer it with unseen.
+    for (const char* path : {"/zugriff.html", "/zugriff.html?wieder"}) {
+        SCOPED_TRACE(path);
+        reports.clear();
+        ASSERT_TRUE(tab.Browser()->Navigate(Address("localhost", path)));
+        ASSERT_TRUE(WaitFor([&] { return tab.Browser()->Source().endsWith(QLatin1String(path)); }));
+        ASSERT_TRUE(tab.WaitForTitle(QStringLiteral("Zugriff")));
+        ClickUntil(tab, QStringLiteral("b"), [&] { return tab.Run(QStringLiteral("answers.length")) != QStringLiteral("0"); });
+        ASSERT_TRUE(settled(2)) << qPrintable(answers);
+        Click(tab, QStringLiteral("b"));
+        ASSERT_TRUE(settled(4)) << qPrintable(answers);
+        const QStringList each = QString(answers).remove(QLatin1Char('"')).split(QLatin1Char(' '));
+        EXPECT_EQ(each.count(QStringLiteral("ablage:NotAllowedError")), 2) << qPrintable(answers);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // Refused, the call gives the page no font at all.
+        EXPECT_EQ(each.count(QStringLiteral("schriften:ja:0")), 2) << qPrintable(answers);
+        test::Settle(300);
+        reports.sort();
+        EXPECT_EQ(reports, QStringList({QStringLiteral("Zugriff auf Zwischenablage verweigert"),
+                                        QStringLiteral("Zugriff auf lokale Schriften verweigert")}));
+#else
+        EXPECT_EQ(each.count(QStringLiteral("schriften:fehlt")), 2) << qPrintable(answers);
+        test::Settle(300);
+        EXPECT_TRUE(reports.isEmpty()) << qPrintable(reports.join('\n'));
+#endif
+    }
 }
 
 TEST_F(PageProblemsE2E, PageFullScreenIsAllowedAndEscapeLeavesIt)

@@ -220,8 +220,9 @@ TEST_F(BatchConversionTest, SigtermEndsTheBatchWithoutPartialFilesOrChildren)
     EXPECT_EQ(lines.value(1).value(QLatin1String("exit")).toInt(-1), 0);
     EXPECT_EQ(lines.value(2).value(QLatin1String("exit")).toInt(-1), 0);
     for (int line = 3; line <= 6; ++line) {
-        if (lines.contains(line))
+        if (lines.contains(line)) {
             EXPECT_EQ(lines.value(line).value(QLatin1String("exit")).toInt(), 128 + SIGTERM);
+        }
     }
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("fast1.pdf"), QStringLiteral("fast2.pdf")}));

@@ -55,10 +55,10 @@ protected:
         Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
         Server->NeverAnswer("/slow.html");
         Server->SetPage("/audit.html", AuditPage);
-        Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css"});
-        Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript"});
-        Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png"});
-        Server->SetResponse("/data.json", {200, "{}", "application/json"});
+        Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css", {}});
+        Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript", {}});
+        Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
+        Server->SetResponse("/data.json", {200, "{}", "application/json", {}});
     }
 };
 

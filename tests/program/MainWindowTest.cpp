@@ -102,12 +102,12 @@ protected:
         Server = new TestHttpServer;
         Server->SetPage("/special.html", SpecialPage);
         Server->SetPage("/ads.html", ResourcePage);
-        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png"});
+        Server->SetResponse("/pic.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
         Server->SetPage("/audit.html", AuditPage);
-        Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css"});
-        Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript"});
-        Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png"});
-        Server->SetResponse("/data.json", {200, "{}", "application/json"});
+        Server->SetResponse("/s.css", {200, "p{color:#333}", "text/css", {}});
+        Server->SetResponse("/a.js", {200, "var a=1;", "text/javascript", {}});
+        Server->SetResponse("/p.png", {200, QByteArray("\x89PNG", 4), "image/png", {}});
+        Server->SetResponse("/data.json", {200, "{}", "application/json", {}});
         // secure.test reaches the HTTPS server (a certificate no browser
         // accepts), every other name the HTTP server.
         Https = new test::TestHttpsServer;

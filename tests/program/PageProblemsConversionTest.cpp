@@ -60,7 +60,7 @@ TEST(PageProblemsConversionTest, AddressThatIsADownloadEndsWithExit4AndWritesNot
 {
     TestHttpServer server;
     ASSERT_TRUE(server.IsListening());
-    server.SetResponse("/archiv.zip", {200, QByteArray(4096, 'z'), "application/zip"});
+    server.SetResponse("/archiv.zip", {200, QByteArray(4096, 'z'), "application/zip", {}});
     TProgramFolder program;
     ASSERT_TRUE(program.IsValid());
     QTemporaryDir temp;

@@ -27,6 +27,7 @@ void PrintTo(TStandardResult r, std::ostream* os)
 } // namespace lv
 
 using namespace lv;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -601,7 +602,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PathCase{"", false, false}, PathCase{"C:", false, false},
                       PathCase{"C:\\", true, false}, PathCase{"c:\\x\\a.pdf", true, false},
                       PathCase{"C:/x", false, false}, PathCase{"C:x", false, false},
-                      PathCase{"1:\\x", false, false}, PathCase{u"Ä:\\x"_qs, false, false},
+                      PathCase{"1:\\x", false, false}, PathCase{u"Ä:\\x"_s, false, false},
                       PathCase{"\\\\server\\share", true, false},
                       PathCase{"//server/share", true, false},
                       PathCase{"\\\\?\\C:\\x", false, false}, PathCase{"\\/x", false, false},
@@ -642,15 +643,15 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"/run/user/0/gvfs/smb-share:server=nas,share=docs/a*<>|\".pdf", false, true},
         PathCase{"/tmp/" + QString(255, 'a'), false, true},
         PathCase{"/tmp/" + QString(256, 'a'), false, false},
-        PathCase{u"/tmp/"_qs + QString(127, u'\u00e4') + "a", false, true}, // 255 bytes
-        PathCase{u"/tmp/"_qs + QString(128, u'\u00e4'), false, false},     // 256 bytes
+        PathCase{u"/tmp/"_s + QString(127, u'\u00e4') + "a", false, true}, // 255 bytes
+        PathCase{u"/tmp/"_s + QString(128, u'\u00e4'), false, false},     // 256 bytes
         PathCase{"/tmp/a\tb.pdf", false, true}, PathCase{"/tmp/a\x01.pdf", false, true},
         PathCase{"/tmp/a" + QString(QChar(0)) + ".pdf", false, false},
         PathCase{"/tmp/..", false, false}, PathCase{"/tmp/.", false, false},
         PathCase{"/tmp/...", false, true}, PathCase{"/tmp/.hidden.pdf", false, true},
         PathCase{"/tmp/a" + QString(QChar(0xD800)) + ".pdf", false, false},
-        PathCase{u"/tmp/Bericht ä \U0001F600.pdf"_qs, false, true},
-        PathCase{u"/tmp/\uFFFD.pdf"_qs, false, true}));
+        PathCase{u"/tmp/Bericht ä \U0001F600.pdf"_s, false, true},
+        PathCase{u"/tmp/\uFFFD.pdf"_s, false, true}));
 
 class IsValidPathCharsTable : public ::testing::TestWithParam<PathCase> {};
 

@@ -262,10 +262,10 @@ TEST(DecodeUtf8, KeepsEveryCharacter)
 
 TEST(IsValidUtf8, Table)
 {
-    for (const QByteArray good : {QByteArray(), QByteArray("abc"), QByteArray("\xC3\xA4\xF0\x9F\x98\x80"),
+    for (const QByteArray& good : {QByteArray(), QByteArray("abc"), QByteArray("\xC3\xA4\xF0\x9F\x98\x80"),
                                   QByteArray("\xEF\xBB\xBF"), QByteArray("a\0b", 3)})
         EXPECT_TRUE(IsValidUtf8(good)) << good.toHex().toStdString();
-    for (const QByteArray bad : {QByteArray("\xFF"), QByteArray("\xC3"), QByteArray("\xC0\xAF"),
+    for (const QByteArray& bad : {QByteArray("\xFF"), QByteArray("\xC3"), QByteArray("\xC0\xAF"),
                                  QByteArray("\xED\xA0\x80"), QByteArray("\xF4\x90\x80\x80"), QByteArray("a\x80")})
         EXPECT_FALSE(IsValidUtf8(bad)) << bad.toHex().toStdString();
 }

@@ -102,6 +102,11 @@ TEST_F(LanguageTest, TextsFollowTheChosenLanguage)
     ASSERT_EQ(ProgramLanguageTag(), QByteArray("de"));
     EXPECT_EQ(CloseMarkTip(), QStringLiteral("Schließen"));
     EXPECT_EQ(PermissionName(TWVPermissionKind::pkCamera), QStringLiteral("Kamera"));
+    // Every kind has a name of its own, none the fallback's.
+    QSet<QString> names;
+    for (int kind = int(TWVPermissionKind::pkNotifications); kind <= int(TWVPermissionKind::pkOther); ++kind)
+        names.insert(PermissionName(TWVPermissionKind(kind)));
+    EXPECT_EQ(names.size(), int(TWVPermissionKind::pkOther) + 1);
     const QByteArray germanHistory = BuildHistoryPage(none, ":");
     EXPECT_TRUE(germanHistory.contains("<title>Verlauf</title>"));
     EXPECT_TRUE(germanHistory.contains("<p>In dieser Sitzung wurde noch keine Seite besucht.</p>"));
@@ -120,6 +125,8 @@ TEST_F(LanguageTest, TextsFollowTheChosenLanguage)
         ASSERT_EQ(ProgramLanguageTag(), QByteArray("en"));
         EXPECT_EQ(CloseMarkTip(), QStringLiteral("Close"));
         EXPECT_EQ(PermissionName(TWVPermissionKind::pkCamera), QStringLiteral("camera"));
+        EXPECT_EQ(PermissionName(TWVPermissionKind::pkClipboard), QStringLiteral("clipboard"));
+        EXPECT_EQ(PermissionName(TWVPermissionKind::pkLocalFonts), QStringLiteral("local fonts"));
         const QByteArray history = BuildHistoryPage(none, ":");
         EXPECT_TRUE(history.contains("<title>History</title>")) << history.toStdString();
         EXPECT_TRUE(history.contains("<p>No page has been visited in this session yet.</p>"));

@@ -432,7 +432,8 @@ TEST_F(FrameTest, EnterInTheAddressFieldGoesWithTheUntrimmedTextAndGivesThePageT
 {
     TFakeWVBrowser* browser = StartBrowser(frame);
     form->show();
-    QApplication::setActiveWindow(form.get());
+    form->activateWindow();
+    ASSERT_TRUE(test::WaitFor([&] { return form->isActiveWindow(); }, 5000));
     frame->AddressEdit->setFocus();
     QApplication::processEvents();
     ASSERT_TRUE(frame->AddressEdit->hasFocus());

@@ -35,6 +35,9 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
@@ -129,6 +132,28 @@ bool EngineShowsScheme(const QString& scheme)
     return shown.contains(scheme);
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+// Qt 6.8 asks through QWebEnginePermission and knows two more kinds:
+// the clipboard and the machine's fonts.
+TWVPermissionKind PermissionOf(QWebEnginePermission::PermissionType type)
+{
+    using TType = QWebEnginePermission::PermissionType;
+    switch (type) {
+    case TType::Notifications: return TWVPermissionKind::pkNotifications;
+    case TType::Geolocation: return TWVPermissionKind::pkGeolocation;
+    case TType::MediaAudioCapture: return TWVPermissionKind::pkMicrophone;
+    case TType::MediaVideoCapture: return TWVPermissionKind::pkCamera;
+    case TType::MediaAudioVideoCapture: return TWVPermissionKind::pkCameraAndMicrophone;
+    case TType::MouseLock: return TWVPermissionKind::pkPointerLock;
+    case TType::DesktopVideoCapture:
+    case TType::DesktopAudioVideoCapture: return TWVPermissionKind::pkScreenSharing;
+    case TType::ClipboardReadWrite: return TWVPermissionKind::pkClipboard;
+    case TType::LocalFontsAccess: return TWVPermissionKind::pkLocalFonts;
+    case TType::Unsupported: break;
+    }
+    return TWVPermissionKind::pkOther;
+}
+#else
 TWVPermissionKind PermissionOf(QWebEnginePage::Feature feature)
 {
     switch (feature) {
@@ -143,6 +168,7 @@ TWVPermissionKind PermissionOf(QWebEnginePage::Feature feature)
     }
     return TWVPermissionKind::pkOther;
 }
+#endif
 
 // A script's value as JSON text: strings quoted and escaped, nothing = null.
 QString ToJson(const QVariant& value)
@@ -245,8 +271,23 @@ bool TQtWVBrowser::CreateBrowser(TWVWindowParent* host)
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
                 RenderProcessTerminated(int(status), exitCode);
             });
+    // Every permission is refused at once, before anyone hears of it.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    connect(FPage, &QWebEnginePage::permissionRequested, this, [this](QWebEnginePermission permission) {
+        permission.deny();
+        // The engine keeps a page's refusal for as long as the page lives
+        // and answers later requests of the same origin from it unseen (the
+        // local fonts); forgotten, the next page asks, and is reported, anew.
+        permission.reset();
+        emit PermissionRequested({permission.origin().toString(QUrl::FullyEncoded), PermissionOf(permission.permissionType())});
+    });
+#else
     connect(FPage, &QWebEnginePage::featurePermissionRequested, this,
-            [this](const QUrl& origin, QWebEnginePage::Feature feature) { PagePermissionRequested(origin, int(feature)); });
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+                FPage->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+                emit PermissionRequested({origin.toString(QUrl::FullyEncoded), PermissionOf(feature)});
+            });
+#endif
     connect(FPage, &QWebEnginePage::registerProtocolHandlerRequested, this,
             [this](QWebEngineRegisterProtocolHandlerRequest request) {
                 request.reject();
@@ -854,16 +895,6 @@ bool TQtWVBrowser::AcceptNavigation(const QUrl& url, bool isMainFrame)
     // receiver never runs inside the engine's navigation.
     QTimer::singleShot(0, this, [this, args] { emit ExternalSchemeRequested(args); });
     return false;
-}
-
-void TQtWVBrowser::PagePermissionRequested(const QUrl& origin, int feature)
-{
-    const auto asked = QWebEnginePage::Feature(feature);
-    FPage->setFeaturePermission(origin, asked, QWebEnginePage::PermissionDeniedByUser);
-    TWVPermissionRequestedEventArgs args;
-    args.Origin = origin.toString(QUrl::FullyEncoded);
-    args.Kind = PermissionOf(asked);
-    emit PermissionRequested(args);
 }
 
 void TQtWVBrowser::FullScreenRequested(QWebEngineFullScreenRequest& request)

@@ -91,7 +91,6 @@ private:
     // Tells ConnectionFailed when a failed load is the guard's failed connection.
     void ReportConnectionFailure(const QUrl& url, int errorCode);
     void RenderProcessTerminated(int status, int exitCode);
-    void PagePermissionRequested(const QUrl& origin, int feature);
     void FullScreenRequested(QWebEngineFullScreenRequest& request);
     void DownloadRequested(QWebEngineDownloadRequest* download);
     void DownloadStateChanged(int id, QWebEngineDownloadRequest* download, const QString& target,

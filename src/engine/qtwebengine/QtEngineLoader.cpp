@@ -317,6 +317,12 @@ QWebEngineProfile* TQtWVLoader::NewProfile()
 void TQtWVLoader::PrepareProfile(QWebEngineProfile* profile)
 {
     profile->setSpellCheckEnabled(false);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Qt 6.8 would remember a refusal per origin and answer the next request
+    // of a page itself, unseen; asked every time, each page's requests reach
+    // the browser and are reported, as with the older engines.
+    profile->setPersistentPermissionsPolicy(QWebEngineProfile::PersistentPermissionsPolicy::AskEveryTime);
+#endif
     if (!AcceptLanguage.isEmpty())
         profile->setHttpAcceptLanguage(AcceptLanguage);
     profile->setUrlRequestInterceptor(new TProfileInterceptor(*this, profile));
