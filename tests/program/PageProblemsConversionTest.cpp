@@ -14,46 +14,37 @@
 namespace lv::test {
 namespace {
 
-// On either engine and with German pages, the line names the error the same
-// way and in English: the converter's lines are English throughout.
+// With German pages the line still names the error in English, the same
+// way on either engine (the runner starts each test once per engine).
 TEST(PageProblemsConversionTest, RefusedCertificateEndsWithExit4AndTheReasonAndNoFile)
 {
     TestHttpsServer https;
     ASSERT_TRUE(https.IsListening());
     TProgramFolder program;
     ASSERT_TRUE(program.IsValid());
-    for (const QString& engine : {QStringLiteral("qtwebengine"), QStringLiteral("chromium")}) {
-        SCOPED_TRACE(engine.toStdString());
-        if (engine == QLatin1String("chromium")
-            && !QFileInfo(QStringLiteral("/usr/lib/chromium/chromium-headless-shell")).isExecutable())
-            continue; // the maintained engine is not installed here
-        QTemporaryDir temp;
-        ASSERT_TRUE(temp.isValid());
-        const QString work = temp.filePath(QStringLiteral("work"));
-        QDir().mkpath(work);
-        const QProcessEnvironment env =
-            ProgramEnvironment(temp.path(), "--host-resolver-rules=\"MAP * 127.0.0.1\"");
-        const QString pdf = temp.filePath(QStringLiteral("Sicher.pdf"));
-        const QString address = QStringLiteral("https://secure.test:%1/geheim.html").arg(https.Port());
-        const int connectionsBefore = https.Connections();
-        const TProgramRun run = RunProgram(program.Program(),
-                                           {QStringLiteral("cmd=savetopdf"), QStringLiteral("url=") + address,
-                                            QStringLiteral("toFile=") + pdf, QStringLiteral("engine=") + engine,
-                                            QStringLiteral("lang=de")},
-                                           env, work, 90000);
-        ASSERT_TRUE(run.Finished) << "still running after " << run.ElapsedMs << " ms";
-        EXPECT_FALSE(run.Crashed);
-        EXPECT_EQ(run.ExitCode, 4) << run.Stderr.toStdString();
-        const QList<QByteArray> lines = run.StderrLines();
-        ASSERT_EQ(lines.size(), 1) << run.Stderr.toStdString();
-        EXPECT_EQ(QString::fromUtf8(lines.first()),
-                  QStringLiteral("lanternview: the certificate of secure.test was refused: "
-                                 "net::ERR_CERT_AUTHORITY_INVALID (-202): ")
-                      + address);
-        EXPECT_FALSE(QFileInfo::exists(pdf));
-        EXPECT_EQ(https.Requests(), 0);
-        EXPECT_GT(https.Connections(), connectionsBefore);
-    }
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString work = temp.filePath(QStringLiteral("work"));
+    QDir().mkpath(work);
+    const QProcessEnvironment env = ProgramEnvironment(temp.path(), "--host-resolver-rules=\"MAP * 127.0.0.1\"");
+    const QString pdf = temp.filePath(QStringLiteral("Sicher.pdf"));
+    const QString address = QStringLiteral("https://secure.test:%1/geheim.html").arg(https.Port());
+    const TProgramRun run = RunProgram(program.Program(),
+                                       {QStringLiteral("cmd=savetopdf"), QStringLiteral("url=") + address,
+                                        QStringLiteral("toFile=") + pdf, QStringLiteral("lang=de")},
+                                       env, work, 90000);
+    ASSERT_TRUE(run.Finished) << "still running after " << run.ElapsedMs << " ms";
+    EXPECT_FALSE(run.Crashed);
+    EXPECT_EQ(run.ExitCode, 4) << run.Stderr.toStdString();
+    const QList<QByteArray> lines = run.StderrLines();
+    ASSERT_EQ(lines.size(), 1) << run.Stderr.toStdString();
+    EXPECT_EQ(QString::fromUtf8(lines.first()),
+              QStringLiteral("lanternview: the certificate of secure.test was refused: "
+                             "net::ERR_CERT_AUTHORITY_INVALID (-202): ")
+                  + address);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(https.Requests(), 0);
+    EXPECT_GE(https.Connections(), 1);
 }
 
 TEST(PageProblemsConversionTest, AddressThatIsADownloadEndsWithExit4AndWritesNothing)
