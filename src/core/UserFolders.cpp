@@ -57,7 +57,7 @@ QString UserFolder(QStandardPaths::StandardLocation location)
 
 void MoveHomeIntoProfile(const QString& folder)
 {
-    TakeUserFolders();
+    Folders(); // taken before HOME moves; the environment is main()'s to change
     if (!folder.isEmpty())
         qputenv("HOME", QFile::encodeName(QDir(folder).absolutePath()));
 }

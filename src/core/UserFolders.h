@@ -28,7 +28,8 @@ QString UserFolder(QStandardPaths::StandardLocation location);
 // Points HOME at folder for the rest of the process. The engine keeps files
 // under HOME that it never asks anyone about (its certificate store in
 // ~/.pki/nssdb, created at the first secure connection); with HOME inside the
-// profile they go where the profile goes. Takes the user's folders first.
+// profile they go where the profile goes. Takes the user's folders first
+// (without the environment TakeUserFolders writes).
 void MoveHomeIntoProfile(const QString& folder);
 
 // This process's environment with the user's own HOME, for the programs it
