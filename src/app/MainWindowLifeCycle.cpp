@@ -6,6 +6,7 @@
 #include "browser/WebView.h"
 #include "core/BlockList.h"
 #include "core/Localization.h"
+#include "core/Policy.h"
 #include "core/AddressResolution.h"
 #include "core/Strings.h"
 #include "engine/EngineLoader.h"
@@ -169,9 +170,13 @@ void TMainWindow::FormCreate()
     const QString blockListPath = ProgramFolderPath + QLatin1String("libs/Blocklist.htm");
     LoadBlockList(WebViewConfig, blockListPath.toUtf8());
     WebViewConfig.AdBlockEnabled = WebViewConfig.BlockList != nullptr;
+    ApplyPolicy(ProgramPolicy(), WebViewConfig);
     // Connections the engine opens outside any page (workers, redirects,
     // printing) are decided and logged with this window's list and log.
     AttachNetworkPolicy(WebViewConfig);
+    // lanternview:policy shows the policy the program runs under, however it is reached.
+    WVEngine().Loader()->SetInternalPageSource(QStringLiteral("policy"),
+                                               [](const QString&) { return BuildPolicyPage(ProgramPolicy()); });
 
     TitleInCaption = true;
     OutputMode = omInteractive;
@@ -184,6 +189,7 @@ void TMainWindow::FormCreate()
         OutputMode = Options.OutputMode;
         ShowWindowAtStart = Options.ShowWindowAtStart;
     }
+    ApplyPolicyToOptions(ProgramPolicy(), Options);
     StartAddress = Options.StartAddress;
     Command = Options.Command;
     OutputFile = Options.OutputFile;
@@ -274,6 +280,9 @@ void TMainWindow::ShowAfterStartUp()
     // conversion), the window shows first, and start-up follows.
     if (OutputMode == omInteractive)
         RunStartUp();
+    // A kiosk starts in full screen, without menu bar or address field.
+    if (ProgramPolicy().Kiosk && OutputMode == omInteractive && !FFullScreen)
+        FullScreenMenuClick();
     show();
 }
 

@@ -5,7 +5,10 @@
 #include "app/MainWindow.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
+#include "core/AllowList.h"
 #include "core/BlockList.h"
+#include "core/Policy.h"
+#include "engine/EngineLoader.h"
 #include "core/RequestLog.h"
 #include "support/TestHttpServer.h"
 #include "support/TestHttpsServer.h"
@@ -1035,6 +1038,69 @@ TEST_F(MainWindowTest, RefusedPagesSayWhyInstead)
     EXPECT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Erreichbar"; })) << Frame()->DocumentTitle.toStdString();
     EXPECT_EQ(Server->CountFor("docs.test", "/page.html"), 1);
     EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+}
+
+// Under the administrator's policy: a locked switch shows its state and
+// cannot be changed from the menu, commands the policy does not
+// offer are gone, and an address off the allow-list shows why in German.
+TEST_F(MainWindowTest, ThePolicyLocksSwitchesHidesCommandsAndRefusesOtherHosts)
+{
+    TPolicy policy;
+    QByteArray error;
+    ASSERT_TRUE(ReadPolicyText("test", "10-exam.json",
+                               R"({"online": {"value": false, "locked": true}, "javascript": {"value": true, "locked": true},
+                                   "exports": ["pdf"], "newWindows": false})",
+                               policy, error)) << error.constData();
+    SetProgramPolicy(policy);
+    struct TReset {
+        ~TReset() { SetProgramPolicy(TPolicy()); }
+    } reset;
+    NewWindow(true);
+    ASSERT_TRUE(Form->WebViewConfig.Offline);
+    QAction* online = Form->Action(TCommand::Online);
+    Form->BrowserMainMenuClick();
+    EXPECT_FALSE(online->isEnabled());
+    EXPECT_FALSE(online->isChecked());
+    EXPECT_EQ(online->toolTip(), QStringLiteral("vom Administrator festgelegt"));
+    EXPECT_TRUE(Form->Action(TCommand::Script)->isChecked());
+    EXPECT_FALSE(Form->Action(TCommand::Script)->isEnabled());
+    online->trigger();
+    Form->OnlineEnabledMenuClick();
+    EXPECT_TRUE(Form->WebViewConfig.Offline);
+    EXPECT_FALSE(online->isChecked());
+    for (const TCommand hidden : {TCommand::Print, TCommand::SaveScreenshot, TCommand::SaveHtml,
+                                  TCommand::ScreenshotClipboard, TCommand::ExportLog, TCommand::NewWindow})
+        EXPECT_FALSE(Form->Action(hidden)->isVisible() || Form->Action(hidden)->isEnabled()) << int(hidden);
+    EXPECT_TRUE(Form->Action(TCommand::SavePdf)->isVisible());
+}
+
+TEST_F(MainWindowTest, AnAddressOffTheAllowListShowsWhyAndIsLoggedAsSuch)
+{
+    auto list = std::make_shared<TAllowList>();
+    ASSERT_TRUE(list->Add("docs.test"));
+    Form->WebViewConfig.AllowList = list;
+    WVEngine().Loader()->ConnectionPolicyChanged();
+    Server->SetPage("/allowed.html", "<!DOCTYPE html><title>Erlaubt</title><img src='http://cdn.other.test/p.png'>");
+    ASSERT_TRUE(Load("http://www.other.test/page.html"));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('reason').textContent")),
+              QStringLiteral("Nicht freigegeben: www.other.test"));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('host').textContent")),
+              QStringLiteral("www.other.test"));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('address').textContent")),
+              QStringLiteral("http://www.other.test/page.html"));
+    ASSERT_TRUE(Load("http://docs.test/allowed.html"));
+    EXPECT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Erlaubt"; }));
+    EXPECT_EQ(Server->CountFor("www.other.test"), 0);
+    EXPECT_EQ(Server->CountFor("cdn.other.test"), 0);
+    int refused = 0;
+    for (const TLogObj& entry : *Form->WebViewConfig.RequestLog)
+        if (entry.URI.contains("other.test")) {
+            EXPECT_EQ(entry.Reason, TRefusalReason::rrAllowList) << entry.URI.constData();
+            ++refused;
+        }
+    EXPECT_GE(refused, 2);
+    Form->WebViewConfig.AllowList.reset();
+    WVEngine().Loader()->ConnectionPolicyChanged();
 }
 
 // On the real engine: a page that takes its time shows that it loads, Stop
