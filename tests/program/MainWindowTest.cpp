@@ -1041,9 +1041,9 @@ TEST_F(MainWindowTest, RefusedPagesSayWhyInstead)
 }
 
 // Under the administrator's policy: a locked switch shows its state and
-// cannot be changed from the menu, commands the policy does not
-// offer are gone, and an address off the allow-list shows why in German.
-TEST_F(MainWindowTest, ThePolicyLocksSwitchesHidesCommandsAndRefusesOtherHosts)
+// cannot be changed from the menu, and commands the policy does not offer
+// are gone.
+TEST_F(MainWindowTest, ThePolicyLocksSwitchesAndHidesCommands)
 {
     TPolicy policy;
     QByteArray error;
@@ -1072,6 +1072,48 @@ TEST_F(MainWindowTest, ThePolicyLocksSwitchesHidesCommandsAndRefusesOtherHosts)
                                   TCommand::ScreenshotClipboard, TCommand::ExportLog, TCommand::NewWindow})
         EXPECT_FALSE(Form->Action(hidden)->isVisible() || Form->Action(hidden)->isEnabled()) << int(hidden);
     EXPECT_TRUE(Form->Action(TCommand::SavePdf)->isVisible());
+}
+
+// Info -> Richtlinien: every key with its value, the file it comes from (or
+// the default) and whether it is locked, read from the page the tab shows.
+TEST_F(MainWindowTest, ThePolicyPageListsValuesSourcesAndLocks)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(test::WriteFile(folder.filePath("10-school.json"),
+                                R"({"online": {"value": true, "locked": true}, "allowList": ["school.test"]})"));
+    ASSERT_TRUE(test::WriteFile(folder.filePath("20-room.json"), R"({"javascript": {"value": false}})"));
+    TPolicy policy;
+    QByteArray error;
+    ASSERT_TRUE(ReadPolicyFolder(folder.path(), policy, error)) << error.constData();
+    SetProgramPolicy(policy);
+    struct TReset {
+        ~TReset() { SetProgramPolicy(TPolicy()); }
+    } reset;
+    NewWindow(true);
+    ASSERT_TRUE(Form->EnsureBrowser());
+    bool done = false;
+    QObject receiver;
+    QObject::connect(Frame()->Browser(), &TWVBrowser::NavigationCompleted, &receiver, [&] { done = true; });
+    Form->PolicyMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    EXPECT_EQ(Frame()->Address, "lanternview:policy");
+    const auto cell = [&](const char* key, const char* column) {
+        return EvaluateString(QStringLiteral("document.querySelector('#key-%1 .%2').textContent")
+                                  .arg(QLatin1String(key), QLatin1String(column)));
+    };
+    EXPECT_EQ(cell("online", "value"), QStringLiteral("true"));
+    EXPECT_EQ(cell("online", "source"), QStringLiteral("10-school.json"));
+    EXPECT_EQ(cell("online", "locked"), QStringLiteral("gesperrt"));
+    EXPECT_EQ(cell("javascript", "value"), QStringLiteral("false"));
+    EXPECT_EQ(cell("javascript", "source"), QStringLiteral("20-room.json"));
+    EXPECT_EQ(cell("javascript", "locked"), QStringLiteral("nicht gesperrt"));
+    EXPECT_EQ(cell("allowList", "value"), QStringLiteral("[\"school.test\"]"));
+    EXPECT_EQ(cell("kiosk", "source"), QStringLiteral("Voreinstellung"));
+    EXPECT_EQ(cell("adblock", "locked"), QStringLiteral("nicht gesperrt"));
+    EXPECT_EQ(Evaluate(QStringLiteral("document.querySelectorAll('#policy tr[id^=key-]').length")), "13");
+    const QString html = EvaluateString(QStringLiteral("document.documentElement.outerHTML"));
+    EXPECT_TRUE(html.contains(QStringLiteral("20-room.json"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QString::fromLatin1(policy.Files[1].Sha256)));
 }
 
 TEST_F(MainWindowTest, AnAddressOffTheAllowListShowsWhyAndIsLoggedAsSuch)
