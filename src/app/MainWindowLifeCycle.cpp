@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QUrl>
@@ -454,6 +455,10 @@ QString TMainWindow::SecondInstanceParameters() const
                              .arg(WebViewConfig.ScriptDisabled ? 0 : 1)
                              .arg(WebViewConfig.AdBlockEnabled ? 1 : 0)
                              .arg(QString::fromLatin1(ProgramLanguageTag()));
+    // A switch the policy locked is the policy's to set in the new window too.
+    for (const char* name : {"online", "javascript", "adblock"})
+        if (const TPolicySwitch* locked = PolicySwitch(ProgramPolicy(), name); locked && locked->Locked)
+            parameters.remove(QRegularExpression(QStringLiteral("\\b%1=\\d ").arg(QLatin1String(name))));
     if (!Options.SearchEndpoint.isEmpty())
         parameters += QStringLiteral(" \"searchEndpoint=%1\"").arg(DecodeUtf8(Options.SearchEndpoint));
     // As large as this one, a step down and right of it: both stay visible.

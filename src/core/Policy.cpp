@@ -323,6 +323,11 @@ bool ReadPolicyFolder(const QString& folder, TPolicy& policy, QByteArray& error)
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
+        // A pipe or device would hold the start up, or never end.
+        if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+            error = "policy " + path.toUtf8() + ": cannot be read: not a regular file";
+            return false;
+        }
         QFile file(path);
         QByteArray text;
         if (!file.open(QIODevice::ReadOnly)) {

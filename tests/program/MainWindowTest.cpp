@@ -798,6 +798,42 @@ TEST_F(MainWindowTest, AStartedDownloadLeavesThePagesAddressInTheField)
     EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("http://docs.test/special.html"));
 }
 
+// A policy without downloads: a download is never asked about or written,
+// and the tab says why.
+TEST_F(MainWindowTest, APolicyWithoutDownloadsRefusesThemAndSaysSo)
+{
+    TPolicy policy;
+    QByteArray error;
+    ASSERT_TRUE(ReadPolicyText("test", "10-exam.json", R"({"downloads": false})", policy, error)) << error.constData();
+    SetProgramPolicy(policy);
+    struct TReset {
+        ~TReset() { SetProgramPolicy(TPolicy()); }
+    } reset;
+    NewWindow(true);
+    test::TestHttpServer::Response file;
+    file.Body = "Inhalt";
+    file.ContentType = "application/octet-stream";
+    file.Headers = "Content-Disposition: attachment; filename=\"datei.bin\"\r\n";
+    Server->SetResponse("/datei.bin", file);
+    int asked = 0;
+    SetSaveDialogHook([&](const QString&) {
+        ++asked;
+        return QString();
+    });
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    Frame()->AddressEdit->setText(QStringLiteral("http://docs.test/datei.bin"));
+    Frame()->GoToTypedAddress();
+    const auto message = [&] {
+        TTextPanel* panel = Frame()->MessagePanel;
+        return panel && !panel->isHidden() ? panel->MessageText : QByteArray();
+    };
+    EXPECT_TRUE(WaitFor([&] { return message().startsWith("Downloads sind vom Administrator gesperrt"); }))
+        << message().constData();
+    SetSaveDialogHook(nullptr);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Frame()->Address, "http://docs.test/special.html");
+}
+
 TEST_F(MainWindowTest, HistoryPageListsTheVisitsNewestFirst)
 {
     ASSERT_TRUE(Load("http://docs.test/special.html"));
@@ -1072,6 +1108,10 @@ TEST_F(MainWindowTest, ThePolicyLocksSwitchesAndHidesCommands)
                                   TCommand::ScreenshotClipboard, TCommand::ExportLog, TCommand::NewWindow})
         EXPECT_FALSE(Form->Action(hidden)->isVisible() || Form->Action(hidden)->isEnabled()) << int(hidden);
     EXPECT_TRUE(Form->Action(TCommand::SavePdf)->isVisible());
+    // A new window gets the policy's switches from the policy, not from here.
+    EXPECT_FALSE(Form->SecondInstanceParameters().contains(QStringLiteral("online=")));
+    EXPECT_FALSE(Form->SecondInstanceParameters().contains(QStringLiteral("javascript=")));
+    EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("adblock=")));
 }
 
 // Info -> Richtlinien: every key with its value, the file it comes from (or

@@ -182,6 +182,15 @@ TEST_F(PolicyFolderTest, ADanglingLinkStopsTheStart)
     EXPECT_TRUE(error.startsWith("policy " + File("10-link.json").toUtf8() + ": cannot be read")) << error.constData();
 }
 
+TEST_F(PolicyFolderTest, APipeIsRefusedNotWaitedFor)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(File("10-pipe.json")).constData(), 0600), 0);
+    TPolicy policy;
+    QByteArray error;
+    EXPECT_FALSE(Read(policy, error));
+    EXPECT_EQ(error, "policy " + File("10-pipe.json").toUtf8() + ": cannot be read: not a regular file");
+}
+
 TEST(PolicySwitchTest, LockedSwitchesRefuseOtherValuesOnly)
 {
     TPolicy policy;
