@@ -104,6 +104,9 @@ endif()
 install(FILES "${lv_pkg}/lanternview.1.gz" DESTINATION usr/share/man/man1 ${component})
 install(FILES "${lv_pkg_src}/copyright" "${lv_pkg}/changelog.gz"
   DESTINATION usr/share/doc/lanternview ${component})
+# The administrator's policy folder, empty, and an example to start from.
+install(DIRECTORY DESTINATION etc/lanternview/policies/managed ${component})
+install(FILES "${lv_pkg_src}/policy-example.json" DESTINATION usr/share/doc/lanternview/examples ${component})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lanternview)

@@ -8,6 +8,7 @@
 #include "core/AuditLog.h"
 #include "core/Localization.h"
 #include "core/Parameters.h"
+#include "core/Policy.h"
 #include "core/Strings.h"
 #include "core/UserFolders.h"
 #include "engine/ConversionEngine.h"
@@ -253,12 +254,24 @@ int main(int argc, char** argv)
     case THelpRequest::hrNone:
         break;
     }
+    // The administrator's policy, whole or not at all: a file that cannot be
+    // read or holds a wrong key ends the start here (exit 2, one line).
+    QByteArray error;
+    {
+        TPolicy policy;
+        if (!ReadPolicyFolder(PolicyFolder(), policy, error))
+            return Refuse(ecBadParameters, error);
+        SetProgramPolicy(policy);
+    }
+    const TPolicy& policy = ProgramPolicy();
     const TPgmParams params(arguments);
     const bool display = DisplayAvailable();
     TStartOptions options;
-    QByteArray error;
     if (!ReadStartOptions(params, display, options, error))
         return Refuse(ecBadParameters, error);
+    if (!CheckLockedStartSwitches(options, policy, error))
+        return Refuse(ecBadParameters, error);
+    ApplyPolicyToOptions(policy, options);
     // The language of the window and of the engine's pages: lang=, else the
     // desktop's. Chosen before any engine starts, which reads it once.
     SetProgramLanguageTag(ChooseProgramLanguage(options.Language, QLocale::system().uiLanguages()));
@@ -267,6 +280,13 @@ int main(int argc, char** argv)
     QByteArray jobsText;
     if (!options.JobsSource.isEmpty() && !ReadJobsText(options.JobsSource, jobsText, error))
         return Refuse(ecBadParameters, error);
+    if (!CheckLockedJobSwitches(jobsText, policy, error))
+        return Refuse(ecBadParameters, error);
+    // A policy that asks for an audit log the program cannot append to is a
+    // failed start, for the window and the conversion alike.
+    if (!policy.AuditLog.isEmpty()
+        && !StartAuditLog(policy.AuditLog, ProgramVersion(), PolicyDescription(policy), error))
+        return Refuse(ecBadParameters, "auditLog: " + error);
 
     // A conversion (one page or a batch) builds no window: it runs on the
     // engine it was given, the maintained Chromium when installed.

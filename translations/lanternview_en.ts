@@ -27,6 +27,10 @@
         <source>unbekannter Fehler</source>
         <translation>unknown error</translation>
     </message>
+    <message>
+        <source>Downloads sind vom Administrator gesperrt: %1</source>
+        <translation>Downloads are blocked by the administrator: %1</translation>
+    </message>
 </context>
 <context>
     <name>FolderListing</name>
@@ -544,6 +548,10 @@ Open an external program?</translation>
         <source>&amp;Info</source>
         <translation>&amp;Help</translation>
     </message>
+    <message>
+        <source>&amp;Richtlinien</source>
+        <translation>&amp;Policies</translation>
+    </message>
 </context>
 <context>
     <name>lv::TMainWindow</name>
@@ -694,6 +702,10 @@ Open an external program?</translation>
     <message>
         <source>JavaScript ist ausgeschaltet. %1 Seiten wurden neu geladen, damit ihre Skripte nicht weiterlaufen.</source>
         <translation>JavaScript is off. %1 pages were reloaded so that their scripts stop running.</translation>
+    </message>
+    <message>
+        <source>vom Administrator festgelegt</source>
+        <translation>set by the administrator</translation>
     </message>
 </context>
 <context>

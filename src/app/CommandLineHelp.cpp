@@ -124,6 +124,11 @@ QByteArray UsageText()
         "line \"lanternview: <why>\" goes to standard error.\n");
 }
 
+QByteArray ProgramVersion()
+{
+    return QByteArrayLiteral(LV_PROGRAM_VERSION);
+}
+
 QByteArray VersionText()
 {
     // The last line names the engine a conversion runs on by default.

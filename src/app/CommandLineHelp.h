@@ -19,5 +19,7 @@ QByteArray UsageText();
 
 // The program's version with the toolkit's and the engine's.
 QByteArray VersionText();
+// The program's own version, "1.4.0".
+QByteArray ProgramVersion();
 
 } // namespace lv

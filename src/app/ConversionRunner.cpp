@@ -8,6 +8,7 @@
 #include "core/BlockList.h"
 #include "core/Files.h"
 #include "core/Localization.h"
+#include "core/Policy.h"
 #include "core/RequestFilter.h"
 #include "core/Strings.h"
 
@@ -73,6 +74,7 @@ TConversionRunner::TConversionRunner(const TStartOptions& options, const QByteAr
 {
     LoadBlockList(FConfig, (ProgramFolder() + QLatin1String("libs/Blocklist.htm")).toUtf8());
     FConfig.AdBlockEnabled = FConfig.BlockList != nullptr;
+    ApplyPolicy(ProgramPolicy(), FConfig);
     ApplyStartSwitches(options, FConfig);
     FSearchEndpoint = options.SearchEndpoint.isEmpty() ? QByteArray(DefaultSearchEndpoint) : options.SearchEndpoint;
 }

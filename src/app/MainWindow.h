@@ -106,6 +106,12 @@ public:
     void NavigationVisibleMenuClick();
     void FocusAdressMenuClick();
     void HistoryMenuClick();
+    // The administrator's policy on the window's commands: locked switches
+    // (SwitchLocked) are disabled with their tooltip saying why, commands it
+    // does not offer (CommandOffered) are hidden and disabled.
+    void ApplyPolicyToActions();
+    static bool SwitchLocked(TCommand Command);
+    static bool CommandOffered(TCommand Command);
     void OnlineEnabledMenuClick();
     void ScriptEnabledMenuClick();
     void EditorMenuClick();
@@ -126,6 +132,7 @@ public:
     void ScreenRightMenuClick();
     void MidScreenMenuClick();
     void InfoMenuClick();
+    void PolicyMenuClick();
     void EngineLicenceMenuClick();
     void FormDropFiles(const QStringList& FileNames);
     void NewTabTimerTimer();

@@ -2,6 +2,7 @@
 // hands over, the mouse's back and forward buttons, full screen and the
 // navigation area.
 #include "app/MainWindow.h"
+#include "core/Policy.h"
 
 #include "engine/EngineBrowser.h"
 #include "engine/EngineEvents.h"
@@ -91,6 +92,7 @@ void TMainWindow::CreateActions()
         {C::MidScreen, &TMainWindow::MidScreenMenuClick},
         {C::Info, &TMainWindow::InfoMenuClick},
         {C::EngineLicence, &TMainWindow::EngineLicenceMenuClick},
+        {C::Policy, &TMainWindow::PolicyMenuClick},
         {C::MenuBar, &TMainWindow::ActivateMenuBar},
     };
     for (const auto& command : commands) {
@@ -116,6 +118,68 @@ void TMainWindow::CreateActions()
 
     // The mouse's back and forward buttons, wherever the pointer is in the window.
     qApp->installEventFilter(this);
+    ApplyPolicyToActions();
+}
+
+bool TMainWindow::SwitchLocked(TCommand Command)
+{
+    const TPolicy& policy = ProgramPolicy();
+    switch (Command) {
+    case TCommand::Online: return policy.Online.Locked;
+    case TCommand::Script: return policy.JavaScript.Locked;
+    case TCommand::AdBlocker: return policy.AdBlock.Locked;
+    default: return false;
+    }
+}
+
+bool TMainWindow::CommandOffered(TCommand Command)
+{
+    const TPolicy& policy = ProgramPolicy();
+    switch (Command) {
+    case TCommand::Print: return policy.Exports & pePrint;
+    case TCommand::SavePdf: return policy.Exports & pePdf;
+    case TCommand::SaveScreenshot: return policy.Exports & pePng;
+    case TCommand::ScreenshotClipboard: return policy.Exports & peClipboard;
+    case TCommand::SaveHtml: return policy.Exports & peHtml;
+    case TCommand::ExportLog: return policy.Exports & peLog;
+    case TCommand::NewWindow: return policy.NewWindows && !policy.Kiosk;
+    // A kiosk stays in full screen without an address field or menu bar.
+    case TCommand::NavigationVisible:
+    case TCommand::FocusAddress:
+    case TCommand::FullScreen:
+    case TCommand::MenuBar:
+    case TCommand::ScreenLeft:
+    case TCommand::ScreenRight:
+    case TCommand::MidScreen: return !policy.Kiosk;
+    case TCommand::OpenFile:
+    case TCommand::SelectFolder:
+    case TCommand::DirDesktop:
+    case TCommand::DirDocs: return policy.LocalFiles;
+    default: return true;
+    }
+}
+
+void TMainWindow::ApplyPolicyToActions()
+{
+    // A locked switch shows its state and cannot be changed; a command the
+    // policy does not offer is not in the menus, the toolbar or the keys.
+    for (TCommand command : {TCommand::Online, TCommand::Script, TCommand::AdBlocker}) {
+        if (!SwitchLocked(command))
+            continue;
+        QAction* action = Action(command);
+        action->setEnabled(false);
+        action->setToolTip(tr("vom Administrator festgelegt"));
+        action->setStatusTip(action->toolTip());
+    }
+    for (int i = 0; i < static_cast<int>(TCommand::Count); ++i) {
+        const auto command = static_cast<TCommand>(i);
+        if (CommandOffered(command))
+            continue;
+        Action(command)->setEnabled(false);
+        Action(command)->setVisible(false);
+    }
+    if (ProgramPolicy().Kiosk)
+        Action(TCommand::NavigationVisible)->setChecked(false);
 }
 
 void TMainWindow::PrepareFrame(TWebViewFrame* Frame)
@@ -250,6 +314,8 @@ void TMainWindow::ApplyToolbarVisibility()
 
 void TMainWindow::NavigationVisibleMenuClick()
 {
+    if (!CommandOffered(TCommand::NavigationVisible))
+        return;
     HideStatusMessage();
     const bool show = !Action(TCommand::NavigationVisible)->isChecked();
     Action(TCommand::NavigationVisible)->setChecked(show);
@@ -272,6 +338,8 @@ void TMainWindow::FocusAdressMenuClick()
 
 void TMainWindow::ShowNavigationArea()
 {
+    if (!CommandOffered(TCommand::NavigationVisible))
+        return;
     // In full screen the toolbar stays away; the field still gets the keys
     // when it is there to get them.
     Action(TCommand::NavigationVisible)->setChecked(true);
@@ -299,6 +367,9 @@ void TMainWindow::FullScreenMenuClick()
 {
     HideStatusMessage();
     const bool enter = !FFullScreen;
+    // A kiosk never leaves full screen.
+    if (!enter && ProgramPolicy().Kiosk)
+        return;
     if (enter) {
         FMenuBarBeforeFullScreen = !menuBar()->isHidden();
         FTabBarBeforeFullScreen = TabBar && !TabBar->isHidden();
@@ -327,8 +398,13 @@ void TMainWindow::FullScreenMenuClick()
 
 void TMainWindow::WindowStateChanged(Qt::WindowStates OldState)
 {
-    if (FFullScreen && OldState.testFlag(Qt::WindowFullScreen) && !windowState().testFlag(Qt::WindowFullScreen))
-        FullScreenMenuClick();
+    if (FFullScreen && OldState.testFlag(Qt::WindowFullScreen) && !windowState().testFlag(Qt::WindowFullScreen)) {
+        // A kiosk goes back to full screen whatever ended it.
+        if (ProgramPolicy().Kiosk)
+            setWindowState(windowState() | Qt::WindowFullScreen);
+        else
+            FullScreenMenuClick();
+    }
 }
 
 } // namespace lv

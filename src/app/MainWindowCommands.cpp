@@ -7,6 +7,7 @@
 #include "core/Files.h"
 #include "core/FileKinds.h"
 #include "core/LogExport.h"
+#include "core/Policy.h"
 #include "core/RequestLog.h"
 #include "engine/EngineLoader.h"
 #include "ui/FrameBase.h"
@@ -28,6 +29,7 @@ namespace {
 const char HistoryAddress[] = "lanternview:history";
 const char LanternviewVersion[] = LV_PROGRAM_VERSION;
 const char EngineLicenceAddress[] = "lanternview:engine-licence";
+const char PolicyAddress[] = "lanternview:policy";
 
 QByteArray TrimmedLower(const QByteArray& text)
 {
@@ -44,6 +46,8 @@ QByteArray TrimmedLower(const QByteArray& text)
 
 void TMainWindow::OpenFileMenuClick()
 {
+    if (!CommandOffered(TCommand::OpenFile))
+        return;
     HideStatusMessage();
     const QString file = AskForFile(OpenFileDialog());
     if (file.isEmpty())
@@ -53,6 +57,8 @@ void TMainWindow::OpenFileMenuClick()
 
 void TMainWindow::PrintMenuClick()
 {
+    if (!CommandOffered(TCommand::Print))
+        return;
     HideStatusMessage();
     if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())
         frame->ShowPrintDialog();
@@ -79,6 +85,8 @@ void TMainWindow::ForceJavaScriptOn()
     // JavaScript is one switch of the window: on for this page, on for all.
     TWebViewSimpleFrame* frame = ActiveBrowserFrame();
     TWVBrowser* browser = frame ? frame->Browser() : nullptr;
+    if (SwitchLocked(TCommand::Script))
+        return;
     if (browser && (WebViewConfig.ScriptDisabled || !browser->IsScriptEnabled())) {
         WebViewConfig.ScriptDisabled = false;
         ApplyWindowSwitches();
@@ -123,12 +131,16 @@ void TMainWindow::HistoryMenuClick()
 
 void TMainWindow::OnlineEnabledMenuClick()
 {
+    if (SwitchLocked(TCommand::Online))
+        return;
     WebViewConfig.Offline = !WebViewConfig.Offline;
     ApplyWindowSwitches();
 }
 
 void TMainWindow::ScriptEnabledMenuClick()
 {
+    if (SwitchLocked(TCommand::Script))
+        return;
     WebViewConfig.ScriptDisabled = !WebViewConfig.ScriptDisabled;
     ApplyWindowSwitches();
     if (!WebViewConfig.ScriptDisabled)
@@ -209,6 +221,8 @@ void TMainWindow::NewTabMenuClick()
 
 void TMainWindow::NewWindowMenuClick()
 {
+    if (!CommandOffered(TCommand::NewWindow))
+        return;
     StartSecondInstance();
 }
 
@@ -275,6 +289,8 @@ void TMainWindow::ClearLogMenuClick()
 
 void TMainWindow::ExportLogMenuClick()
 {
+    if (!CommandOffered(TCommand::ExportLog))
+        return;
     HideStatusMessage();
     QFileDialog* dialog = LogExportDialog();
     dialog->selectNameFilter(dialog->nameFilters().value(0)); // CSV, the first
@@ -303,6 +319,8 @@ bool TMainWindow::ExportLogTo(const QByteArray& FileName)
 void TMainWindow::AdBlockerMenuClick()
 {
     HideStatusMessage();
+    if (SwitchLocked(TCommand::AdBlocker))
+        return;
     WebViewConfig.AdBlockEnabled = !WebViewConfig.AdBlockEnabled;
     if (!WebViewConfig.AdBlockEnabled) {
         ShowStatusMessage(tr("Ad-Blocker abgeschaltet").toUtf8());
@@ -360,6 +378,14 @@ void TMainWindow::EngineLicenceMenuClick()
         frame->Navigate(EngineLicenceAddress);
 }
 
+void TMainWindow::PolicyMenuClick()
+{
+    HideStatusMessage();
+    EnsureTabBarAndFrame();
+    if (TWebViewSimpleFrame* frame = ActiveBrowserFrame())
+        frame->Navigate(PolicyAddress);
+}
+
 // ---- Files, new tabs, keys
 
 bool TMainWindow::OpenLocalFile(const QByteArray& Path)
@@ -387,7 +413,7 @@ void TMainWindow::FormDropFiles(const QStringList& FileNames)
     OpenLocalFile(FileNames.first().toUtf8());
 }
 
-void TMainWindow::BrowserNewWindowRequested(QObject* /*Sender*/, TWVBrowser* /*Browser*/,
+void TMainWindow::BrowserNewWindowRequested(QObject* /*Sender*/, TWVBrowser* Browser,
                                        TWVNewWindowRequestedEventArgs* Args)
 {
     if (!Args || Args->Uri.isEmpty())
@@ -397,6 +423,18 @@ void TMainWindow::BrowserNewWindowRequested(QObject* /*Sender*/, TWVBrowser* /*B
     Args->Handled = true;
     if (Closing)
         return;
+    // Where the policy allows no new windows, the page opens in its own tab.
+    if (!ProgramPolicy().NewWindows) {
+        if (Browser) {
+            const QString address = Args->Uri;
+            QPointer<TWVBrowser> browser(Browser);
+            QTimer::singleShot(0, this, [browser, address] {
+                if (browser)
+                    browser->Navigate(address);
+            });
+        }
+        return;
+    }
     QueueNewTab(Args->Uri);
 }
 

@@ -63,6 +63,8 @@ QByteArray WithReason(const QByteArray& message)
 
 void TMainWindow::SavePdfMenuClick()
 {
+    if (!CommandOffered(TCommand::SavePdf))
+        return;
     HideStatusMessage();
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
@@ -94,6 +96,8 @@ void TMainWindow::SavePdfTo(TWebViewSimpleFrame* Frame, const QByteArray& FileNa
 
 void TMainWindow::SaveScreenshotMenuClick()
 {
+    if (!CommandOffered(TCommand::SaveScreenshot))
+        return;
     HideStatusMessage();
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
@@ -111,6 +115,8 @@ void TMainWindow::SaveScreenshotMenuClick()
 
 void TMainWindow::ScreenshotClipboardMenuClick()
 {
+    if (!CommandOffered(TCommand::ScreenshotClipboard))
+        return;
     HideStatusMessage();
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)
@@ -140,6 +146,8 @@ void TMainWindow::StartScreenshot(TWebViewSimpleFrame* Frame, const QByteArray& 
 
 void TMainWindow::SaveHtmlMenuClick()
 {
+    if (!CommandOffered(TCommand::SaveHtml))
+        return;
     HideStatusMessage();
     TWebViewSimpleFrame* frame = ExportFrame(ActiveBrowserFrame());
     if (!frame)

@@ -6,6 +6,7 @@
 #include "browser/WebView.h"
 #include "core/BlockList.h"
 #include "core/Localization.h"
+#include "core/Policy.h"
 #include "core/AddressResolution.h"
 #include "core/Strings.h"
 #include "engine/EngineLoader.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QUrl>
@@ -169,9 +171,13 @@ void TMainWindow::FormCreate()
     const QString blockListPath = ProgramFolderPath + QLatin1String("libs/Blocklist.htm");
     LoadBlockList(WebViewConfig, blockListPath.toUtf8());
     WebViewConfig.AdBlockEnabled = WebViewConfig.BlockList != nullptr;
+    ApplyPolicy(ProgramPolicy(), WebViewConfig);
     // Connections the engine opens outside any page (workers, redirects,
     // printing) are decided and logged with this window's list and log.
     AttachNetworkPolicy(WebViewConfig);
+    // lanternview:policy shows the policy the program runs under, however it is reached.
+    WVEngine().Loader()->SetInternalPageSource(QStringLiteral("policy"),
+                                               [](const QString&) { return BuildPolicyPage(ProgramPolicy()); });
 
     TitleInCaption = true;
     OutputMode = omInteractive;
@@ -184,6 +190,7 @@ void TMainWindow::FormCreate()
         OutputMode = Options.OutputMode;
         ShowWindowAtStart = Options.ShowWindowAtStart;
     }
+    ApplyPolicyToOptions(ProgramPolicy(), Options);
     StartAddress = Options.StartAddress;
     Command = Options.Command;
     OutputFile = Options.OutputFile;
@@ -274,6 +281,9 @@ void TMainWindow::ShowAfterStartUp()
     // conversion), the window shows first, and start-up follows.
     if (OutputMode == omInteractive)
         RunStartUp();
+    // A kiosk starts in full screen, without menu bar or address field.
+    if (ProgramPolicy().Kiosk && OutputMode == omInteractive && !FFullScreen)
+        FullScreenMenuClick();
     show();
 }
 
@@ -445,6 +455,10 @@ QString TMainWindow::SecondInstanceParameters() const
                              .arg(WebViewConfig.ScriptDisabled ? 0 : 1)
                              .arg(WebViewConfig.AdBlockEnabled ? 1 : 0)
                              .arg(QString::fromLatin1(ProgramLanguageTag()));
+    // A switch the policy locked is the policy's to set in the new window too.
+    for (const char* name : {"online", "javascript", "adblock"})
+        if (const TPolicySwitch* locked = PolicySwitch(ProgramPolicy(), name); locked && locked->Locked)
+            parameters.remove(QRegularExpression(QStringLiteral("\\b%1=\\d ").arg(QLatin1String(name))));
     if (!Options.SearchEndpoint.isEmpty())
         parameters += QStringLiteral(" \"searchEndpoint=%1\"").arg(DecodeUtf8(Options.SearchEndpoint));
     // As large as this one, a step down and right of it: both stay visible.

@@ -1,6 +1,9 @@
 #include "app/StartOptions.h"
 
+#include "core/BatchJobs.h"
+#include "core/BlockList.h"
 #include "core/BrowserConfig.h"
+#include "core/Policy.h"
 #include "core/Files.h"
 #include "core/Localization.h"
 #include "core/LogExport.h"
@@ -532,6 +535,61 @@ void ApplyStartSwitches(const TStartOptions& options, TWebViewConfigRec& config)
         config.ScriptDisabled = options.JavaScript == 0;
     if (options.AdBlock >= 0)
         config.AdBlockEnabled = options.AdBlock == 1 && config.BlockList != nullptr;
+}
+
+void ApplyPolicy(const TPolicy& policy, TWebViewConfigRec& config)
+{
+    for (const QString& list : policy.BlockLists)
+        LoadBlockList(config, list.toUtf8());
+    if (!policy.BlockLists.isEmpty() && !policy.AdBlock.Set)
+        config.AdBlockEnabled = config.BlockList != nullptr;
+    if (policy.Online.Set)
+        config.Offline = !policy.Online.Value;
+    if (policy.JavaScript.Set)
+        config.ScriptDisabled = !policy.JavaScript.Value;
+    if (policy.AdBlock.Set)
+        config.AdBlockEnabled = policy.AdBlock.Value && config.BlockList != nullptr;
+    if (policy.HasAllowList) {
+        auto list = std::make_shared<TAllowList>();
+        for (const QByteArray& host : policy.AllowList)
+            list->Add(host);
+        config.AllowList = std::move(list);
+    } else {
+        config.AllowList.reset();
+    }
+    config.LocalFilesRefused = !policy.LocalFiles;
+}
+
+void ApplyPolicyToOptions(const TPolicy& policy, TStartOptions& options)
+{
+    if (options.StartAddress.isEmpty() && options.OutputMode == omInteractive)
+        options.StartAddress = policy.StartUrl;
+    if (options.SearchEndpoint.isEmpty())
+        options.SearchEndpoint = policy.SearchEndpoint;
+}
+
+bool CheckLockedStartSwitches(const TStartOptions& options, const TPolicy& policy, QByteArray& error)
+{
+    return CheckLockedSwitch(policy, "online", options.Online, error)
+        && CheckLockedSwitch(policy, "javascript", options.JavaScript, error)
+        && CheckLockedSwitch(policy, "adblock", options.AdBlock, error);
+}
+
+bool CheckLockedJobSwitches(const QByteArray& jobsText, const TPolicy& policy, QByteArray& error)
+{
+    for (const TBatchJob& job : ParseBatchJobs(jobsText)) {
+        for (const auto& [name, value] : job.Options) {
+            const TPolicySwitch* sw = PolicySwitch(policy, name);
+            if (!sw || !sw->Locked)
+                continue;
+            const QByteArray key = AsciiLower(name);
+            error = "jobs line " + QByteArray::number(job.Line) + ": " + name + '=' + value + " is refused: "
+                + key + " is locked to " + (sw->Value ? "1" : "0") + " by the administrator's policy ("
+                + policy.Sources.value(key).toUtf8() + ')';
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DisplayAvailable()

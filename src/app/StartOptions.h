@@ -14,6 +14,7 @@
 namespace lv {
 
 struct TWebViewConfigRec;
+struct TPolicy;
 
 // Exit codes of the program. A caller (a script running conversions) can tell
 // every failure apart; 0 only when the work was really done.
@@ -138,6 +139,23 @@ int CheckStartConditions(const TStartOptions& options, bool displayAvailable, QB
 // into a window's or conversion's configuration; those not given keep its
 // defaults. adblock=1 holds only with a loaded block list.
 void ApplyStartSwitches(const TStartOptions& options, TWebViewConfigRec& config);
+
+// The administrator's policy put into a window's or conversion's
+// configuration, before the start switches: its switch values as defaults,
+// its hosts files beside the built-in block list, its allow-list and whether
+// local files may be opened.
+void ApplyPolicy(const TPolicy& policy, TWebViewConfigRec& config);
+
+// The policy's start address and search endpoint for options that name none.
+void ApplyPolicyToOptions(const TPolicy& policy, TStartOptions& options);
+
+// A start switch (online, javascript, adblock) that asks a switch the policy
+// locked for another value: false with the line naming it.
+bool CheckLockedStartSwitches(const TStartOptions& options, const TPolicy& policy, QByteArray& error);
+
+// A batch's job line that names a switch the policy locked: false with the
+// line naming the job line and the switch.
+bool CheckLockedJobSwitches(const QByteArray& jobsText, const TPolicy& policy, QByteArray& error);
 
 // Whether a window can be shown: an X11 or Wayland display is named, or the
 // Qt platform was chosen explicitly and needs neither (offscreen, vnc, ...).

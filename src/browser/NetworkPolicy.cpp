@@ -37,6 +37,11 @@ std::unique_ptr<TWindowNetworkPolicy> Attached;
 
 bool DecideConnection(TWebViewConfigRec& Config, const TWVConnectionRequest& request)
 {
+    // The allow-list holds for every connection, whatever opened it.
+    if (Config.AllowList && !Config.AllowList->Allows(request.Host)) {
+        LogRefusedConnection(Config, request.Host, request.Port, NowLocalDateTime(), TRefusalReason::rrAllowList);
+        return false;
+    }
     const bool allowed = !request.Offline && !Config.Offline
         && HostDecision(Config, request.Host) == BlockStatusPassed;
     if (!allowed)

@@ -16,8 +16,9 @@ struct TWebViewConfigRec;
 // What a request fetches, as the request log names it.
 TLogResourceType LogTypeOf(TWVResourceKind kind);
 
-// A connection the network guard is asked for: allowed while online and its
-// host is not listed; a refusal is recorded in Config's log.
+// A connection the network guard is asked for: allowed while online, its
+// host admitted by the allow-list (when there is one) and not on the block
+// list; a refusal is recorded in Config's log.
 bool DecideConnection(TWebViewConfigRec& Config, const TWVConnectionRequest& request);
 
 // One request of a page (tab), or of a worker no page claims (NoTab): logged

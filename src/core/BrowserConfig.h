@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AllowList.h"
 #include "core/BlockList.h"
 #include "core/RequestLog.h"
 
@@ -32,6 +33,10 @@ struct TWebViewConfigRec {
     bool AdBlockEnabled = false;        // the block list is in force
     std::unique_ptr<TBlockList> BlockList;         // none, or a list with at least one entry
     std::unique_ptr<TRequestLog> RequestLog;       // none until the first request
+    // The administrator's allow-list: when set, only its hosts (and the
+    // names below them) are reached, by requests and by connections alike.
+    std::shared_ptr<const TAllowList> AllowList;
+    bool LocalFilesRefused = false;     // the policy refuses file: addresses
     std::uint16_t LastTabNumber = 0;    // the number the last browser control got (NextTabNumber)
     bool UserDataFolderSet = false;     // the user-data folder is emptied when a control is destroyed
     bool StartFailed = false;           // starting the engine failed

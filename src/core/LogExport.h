@@ -32,7 +32,7 @@ QByteArray CsvCell(QByteArrayView Text);
 
 // The log as CSV: UTF-8, CR LF line ends, a header row
 // "time,method,status,reason,type,tab,url", then one row per entry with the
-// status "passed" or "blocked", the reason ("blocklist", "offline", "guard",
+// status "passed" or "blocked", the reason ("blocklist", "offline", "guard", "allowlist",
 // empty when passed), the resource type, the tab number (empty for none) and
 // the address. Null Log gives the header alone.
 QByteArray BuildLogCsv(const TRequestLog* Log,

@@ -27,6 +27,22 @@ QByteArray BuildRefusalPage(TRefusalReason reason, const QUrl& url)
                       "ausschalten.";
         break;
     }
+    case TRefusalReason::rrAllowList: {
+        const QByteArray host = HtmlEscaped(RequestHost(url));
+        if (host.isEmpty()) {
+            title = "Nicht freigegeben";
+            heading = "Nicht freigegeben: Lokale Dateien sind gesperrt.";
+            explanation = "Die Richtlinie des Administrators l\xC3\xA4sst keine lokalen Dateien und "
+                          "Ordner zu; die Seite wurde nicht geladen.";
+        } else {
+            title = "Nicht freigegeben: " + host;
+            heading = "Nicht freigegeben: " + host;
+            explanation = "Die Freigabeliste des Administrators hat die Adresse abgelehnt: der Server <b id=\"host\">"
+                + host + "</b> steht nicht auf ihr, die Seite wurde nicht geladen. Erreichbar sind nur die "
+                         "Server der Freigabeliste (Info \xE2\x80\x93 Richtlinien).";
+        }
+        break;
+    }
     case TRefusalReason::rrNone:
         return {};
     }

@@ -6,7 +6,8 @@
 #include <QUrl>
 
 // The page a tab shows in place of a main document that was refused, so the
-// user reads why (offline, or the ad blocker's list) instead of the engine's
+// user reads why (offline, the ad blocker's list, or the administrator's
+// allow-list) instead of the engine's
 // own English error page.
 
 namespace lv {

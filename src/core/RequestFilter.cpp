@@ -41,15 +41,26 @@ bool WorksOffline(const QUrl& url)
         || scheme == QLatin1String("lanternview");
 }
 
+TRefusalReason AllowListReason(const TWebViewConfigRec& Config, const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("file"))
+        return Config.LocalFilesRefused ? TRefusalReason::rrAllowList : TRefusalReason::rrNone;
+    if (!Config.AllowList || WorksOffline(url))
+        return TRefusalReason::rrNone;
+    return Config.AllowList->Allows(RequestHost(url)) ? TRefusalReason::rrNone : TRefusalReason::rrAllowList;
+}
+
 TRefusalReason LogAndDecideRequest(TWebViewConfigRec& Config, const QUrl& url, const QByteArray& method,
                                    const TRequestContext& Context)
 {
     TLogObj* entry = AddLogEntry(Config, method, url.toEncoded(), BlockStatusPassed, Context.Type, Context.Tab);
-    TRefusalReason reason = TRefusalReason::rrNone;
-    if (url.scheme() != QLatin1String("file") && FilterRequestStatus(Config, url) != BlockStatusPassed)
-        reason = TRefusalReason::rrBlockList;
-    else if (Context.Offline && !WorksOffline(url))
-        reason = TRefusalReason::rrOffline;
+    TRefusalReason reason = AllowListReason(Config, url);
+    if (reason == TRefusalReason::rrNone) {
+        if (url.scheme() != QLatin1String("file") && FilterRequestStatus(Config, url) != BlockStatusPassed)
+            reason = TRefusalReason::rrBlockList;
+        else if (Context.Offline && !WorksOffline(url))
+            reason = TRefusalReason::rrOffline;
+    }
     if (reason != TRefusalReason::rrNone && entry)
         MarkRefused(*entry, reason);
     if (entry)
@@ -85,7 +96,8 @@ QByteArray BareHost(QByteArray host)
 
 } // namespace
 
-bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, quint16 Port, double Now)
+bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, quint16 Port, double Now,
+                          TRefusalReason Reason)
 {
     const QByteArray host = BareHost(Host);
     const QByteArray connectAddress = (host.contains(':') ? '[' + host + ']' : host) + ':'
@@ -109,7 +121,7 @@ bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, qui
         }
     }
     if (const TLogObj* entry = AddLogEntry(Config, "CONNECT", connectAddress, BlockStatusBlocked,
-                                           TLogResourceType::ltOther, NoTab, TRefusalReason::rrGuard))
+                                           TLogResourceType::ltOther, NoTab, Reason))
         AuditLogEntry(*entry);
     return true;
 }

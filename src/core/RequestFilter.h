@@ -61,10 +61,17 @@ struct TRequestContext {
     bool Offline = false;  // the requesting browser is offline
 };
 
+// Whether the administrator's allow-list refuses the address: rrAllowList for
+// a file: address while the policy refuses local files, and with an
+// allow-list for an address that needs the network and whose host the list
+// does not admit; rrNone otherwise (also without an allow-list).
+TRefusalReason AllowListReason(const TWebViewConfigRec& Config, const QUrl& url);
+
 // One request of a page: logged with its type and tab, then decided. A local
-// file is never refused; any other address is refused when the block list
-// lists its host and, while offline, when it needs the network (the block
-// list's verdict comes first). Returns why the request is refused, rrNone
+// file is refused only by the policy (files: false); any other address is
+// refused when the allow-list does not admit its host, when the block list
+// lists its host and, while offline, when it needs the network (in this
+// order: the first that refuses is the reason). Returns why the request is refused, rrNone
 // when it may go; the entry carries the same.
 TRefusalReason LogAndDecideRequest(TWebViewConfigRec& Config, const QUrl& url, const QByteArray& method,
                                    const TRequestContext& Context);
@@ -78,10 +85,12 @@ quint16 RequestPort(const QUrl& url);
 // refused redirect or print-time request shortly after asking.
 inline constexpr double RefusalEchoDays = 10.0 / 86400.0;
 
-// A connection the network guard refused (listed host, or offline): added to
-// the log as method "CONNECT", address "host:port", status blocked, unless a
-// refused request or connection for the same host and port was logged within
-// RefusalEchoDays before Now. True when an entry was added.
-bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, quint16 Port, double Now);
+// A connection the network guard refused (listed host, offline, or not on the
+// allow-list): added to the log as method "CONNECT", address "host:port",
+// status blocked, with Reason, unless a refused request or connection for the
+// same host and port was logged within RefusalEchoDays before Now. True when
+// an entry was added.
+bool LogRefusedConnection(TWebViewConfigRec& Config, const QByteArray& Host, quint16 Port, double Now,
+                          TRefusalReason Reason = TRefusalReason::rrGuard);
 
 } // namespace lv

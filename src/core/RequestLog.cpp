@@ -321,6 +321,7 @@ const char* RefusalReasonName(TRefusalReason Reason)
     case TRefusalReason::rrBlockList: return "blocklist";
     case TRefusalReason::rrOffline: return "offline";
     case TRefusalReason::rrGuard: return "guard";
+    case TRefusalReason::rrAllowList: return "allowlist";
     case TRefusalReason::rrNone: break;
     }
     return "";

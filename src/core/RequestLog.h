@@ -38,10 +38,11 @@ enum class TRefusalReason : std::uint8_t {
     rrBlockList,  // its host is on the block list
     rrOffline,    // the browser was offline
     rrGuard,      // the network guard refused the connection
+    rrAllowList,  // the administrator's allow-list does not name its host
 };
 
 // Names as the exports write them: "document", "script", ..., "other";
-// "blocklist", "offline", "guard" and "" for rrNone.
+// "blocklist", "offline", "guard", "allowlist" and "" for rrNone.
 const char* LogResourceTypeName(TLogResourceType Type);
 const char* RefusalReasonName(TRefusalReason Reason);
 

@@ -1,6 +1,7 @@
 #include "ui/Downloads.h"
 
 #include "core/DownloadNames.h"
+#include "core/Policy.h"
 #include "core/UserFolders.h"
 #include "engine/EngineBrowser.h"
 #include "ui/FileDialogs.h"
@@ -75,7 +76,14 @@ void WatchDownloads(TWVBrowser& browser, QWidget* dialogParent, TPageReport repo
         list = new TDownloadList(&browser);
     QObject* context = dialogParent ? static_cast<QObject*>(dialogParent) : &browser;
     QObject::connect(&browser, &TWVBrowser::DownloadStarting, context,
-                     [parent, running, list](TWVDownloadStartingEventArgs& args) {
+                     [parent, running, list, report](TWVDownloadStartingEventArgs& args) {
+        // The administrator's policy may refuse downloads: cancelled, and said so.
+        if (!ProgramPolicy().Downloads) {
+            if (report)
+                report(QCoreApplication::translate("Downloads", "Downloads sind vom Administrator gesperrt: %1")
+                           .arg(args.SuggestedFileName).toUtf8());
+            return;
+        }
         QString folder = UserFolder(QStandardPaths::DownloadLocation);
         if (folder.isEmpty() || !QFileInfo(folder).isDir())
             folder = UserHomeFolder();

@@ -196,6 +196,7 @@ TMainActions::TMainActions(QWidget* Window) : QObject(Window), FWindow(Window)
 
     Make(C::Info, tr("&Info zum Programm"), {K(Qt::Key_F1)});
     Make(C::EngineLicence, tr("&Lizenzbedingungen der Browser-Engine"), {});
+    Make(C::Policy, tr("&Richtlinien"), {});
 
     Make(C::MenuBar, tr("Menüleiste"), {K(Qt::Key_F10)});
     static const int digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_5,
@@ -269,7 +270,7 @@ void TMainActions::FillMenuBar(QMenuBar* Bar) const
     menu(tr("S&pezial"), {C::ShowLog, C::ClearLog, C::ExportLog, C::AdBlocker});
     menu(tr("&Fenster"), {C::FullScreen, C::ScreenLeft, C::ScreenRight, C::MidScreen, sep, C::NextTab,
                           C::PreviousTab});
-    menu(tr("&Info"), {C::Info, C::EngineLicence});
+    menu(tr("&Info"), {C::Info, C::EngineLicence, C::Policy});
 }
 
 QList<QAction*> TMainActions::ToolbarLeading() const

@@ -30,7 +30,7 @@ enum class TCommand {
     // Fenster
     FullScreen, ScreenLeft, ScreenRight, MidScreen, NextTab, PreviousTab,
     // Info
-    Info, EngineLicence,
+    Info, EngineLicence, Policy,
     // Keys without a menu item
     MenuBar, Tab1, Tab2, Tab3, Tab4, Tab5, Tab6, Tab7, Tab8, LastTab,
     Count

@@ -5,7 +5,9 @@
 #include "browser/MessageBoxes.h"
 #include "browser/NetworkPolicy.h"
 #include "browser/WebView.h"
+#include "core/AllowList.h"
 #include "core/BlockList.h"
+#include "core/BrowserConfig.h"
 #include "core/RequestLog.h"
 #include "engine/EngineLoader.h"
 #include "support/TestHttpServer.h"
@@ -195,6 +197,8 @@ protected:
         return count;
     }
 
+    void CheckEveryChannel(TRefusalReason reason, const QByteArray& allowedHost);
+
     static test::TestHttpServer* Good;
     static test::TestHttpServer* Listed;
     static TWebSocketServer* Sockets;
@@ -241,8 +245,17 @@ struct TChannel {
 
 } // namespace
 
-TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
+// Every channel of the table below, each opening a page on an allowed host that
+// reaches for *.blocked.test: no connection reaches the server those names are
+// mapped to, and every refusal is logged with reason (any reason for rrNone).
+// With allowedHost set the pages are opened on that host instead of
+// www.good.test.
+void NetworkGuardE2E::CheckEveryChannel(TRefusalReason reason, const QByteArray& allowedHost)
 {
+    const QByteArray pageHost = allowedHost.isEmpty() ? QByteArray("www.good.test") : allowedHost;
+    const auto onPageHost = [&](const QByteArray& address) {
+        return allowedHost.isEmpty() ? address : QByteArray(address).replace("www.good.test", allowedHost);
+    };
     Redirect(Good, "/r/top", "http://blocked.test/top");
     for (const char* kind : {"img", "css", "script", "frame", "fetch", "xhr", "beacon", "shared"})
         Redirect(Good, QByteArray("/r/") + kind, QByteArray("http://ads.blocked.test/") + kind);
@@ -259,7 +272,7 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
 
     const std::vector<TChannel> channels = {
         // Channels that went around the page's request handling.
-        {"redirect, top level", {}, "http://www.good.test/r/top"},
+        {"redirect, top level", {}, onPageHost("http://www.good.test/r/top")},
         {"redirect, img", "<img src='/r/img'>"},
         {"redirect, css", "<link rel=stylesheet href='/r/css'>"},
         {"redirect, script", "<script src='/r/script'></script>"},
@@ -268,7 +281,7 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
         {"redirect, xhr", "<script>var x = new XMLHttpRequest(); x.open('GET', '/r/xhr'); x.send()</script>"},
         {"redirect, beacon", "<script>navigator.sendBeacon('/r/beacon', 'data')</script>"},
         {"shared worker fetch and redirect", "<script>new SharedWorker('/shared.js')</script>", {}, false,
-         "http://www.good.test/r/shared"},
+         onPageHost("http://www.good.test/r/shared")},
         {"shared worker importScripts", "<script>new SharedWorker('/shared-import.js')</script>"},
         {"service worker", {}, "http://localhost/sw-page.html", false, "http://localhost/sw.js"},
         {"printing: video poster", "<video width=200 height=100 poster='http://print.blocked.test/poster.png'></video>",
@@ -314,8 +327,10 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
         const qsizetype logBefore = Log().size();
         const int listedBefore = Listed->AcceptedConnections();
         const int goodRequestsBefore = GoodRequestsForListedHosts();
-        const QString address = channel.Address.isEmpty() ? "http://www.good.test" + QString::fromLatin1(path)
-                                                          : QString::fromLatin1(channel.Address);
+        const qsizetype goodBefore = Good->Requests().size();
+        const QString address = channel.Address.isEmpty()
+            ? QString::fromLatin1("http://" + pageHost + path)
+            : QString::fromLatin1(channel.Address);
         const auto listedInLog = [&] {
             const QList<const TLogObj*> log = Log();
             for (qsizetype i = logBefore; i < log.size(); ++i)
@@ -356,13 +371,40 @@ TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
                 continue;
             EXPECT_EQ(log[i]->Status, BlockStatusBlocked) << log[i]->Method.constData() << ' '
                                                           << log[i]->URI.constData();
+            if (reason != TRefusalReason::rrNone)
+                EXPECT_EQ(RefusalReasonName(log[i]->ReportedReason()), QByteArray(RefusalReasonName(reason)))
+                    << log[i]->Method.constData() << ' ' << log[i]->URI.constData();
             ++refused;
         }
         EXPECT_GT(refused, 0);
         EXPECT_TRUE(loggedAsAsked()) << channel.Logged.constData();
+        // With an allow-list nothing but its host reached the other server either.
+        if (!allowedHost.isEmpty())
+            for (qsizetype i = goodBefore; i < Good->Requests().size(); ++i)
+                EXPECT_EQ(Good->Requests()[i].Host, allowedHost) << Good->Requests()[i].Path.constData();
     }
     EXPECT_EQ(Listed->AcceptedConnections(), 0);
     EXPECT_EQ(GoodRequestsForListedHosts(), 0);
+}
+
+TEST_F(NetworkGuardE2E, NoChannelReachesAListedHostAndEveryRefusalIsLogged)
+{
+    CheckEveryChannel(TRefusalReason::rrNone, {});
+}
+
+TEST_F(NetworkGuardE2E, InAllowListModeNoChannelReachesAnotherHostAndEveryRefusalSaysAllowList)
+{
+    // One allowed host, the block list off: only the allow-list can refuse.
+    // (localhost, as the service worker needs a secure origin.)
+    auto list = std::make_shared<TAllowList>();
+    ASSERT_TRUE(list->Add("localhost"));
+    Config->AllowList = list;
+    Config->AdBlockEnabled = false;
+    WVEngine().Loader()->ConnectionPolicyChanged();
+    CheckEveryChannel(TRefusalReason::rrAllowList, "localhost");
+    Config->AllowList.reset();
+    Config->AdBlockEnabled = true;
+    WVEngine().Loader()->ConnectionPolicyChanged();
 }
 
 TEST_F(NetworkGuardE2E, AllowedHostsAndLoopbackStillWork)

@@ -127,6 +127,18 @@ rc=$?
 grep -qx "Lanternview $version" <<<"$(head -1 <<<"$version_out")" \
   || fail "--version says '$(head -1 <<<"$version_out")', expected 'Lanternview $version'"
 
+# The policy folder ships empty, and the example is a policy the program reads
+# (taken from the package itself: images may leave /usr/share/doc out).
+[ -d /etc/lanternview/policies/managed ] && [ -z "$(ls -A /etc/lanternview/policies/managed)" ] \
+  || fail "/etc/lanternview/policies/managed is missing or not empty"
+mkdir -p "$work/policies"
+cp "$work/root/usr/share/doc/lanternview/examples/policy-example.json" "$work/policies/10-example.json" \
+  || fail "the package has no policy example"
+policy_out=$(run env LANTERNVIEW_POLICY_DIR="$work/policies" /usr/bin/lanternview online=0 2>&1)
+rc=$?
+{ [ "$rc" -eq 2 ] && grep -q "online is locked to 1" <<<"$policy_out"; } \
+  || fail "the example policy: exit $rc: $policy_out"
+
 # A local page with blanks and non-ASCII characters in its path, opened the
 # way the desktop does: the Exec line of the installed desktop entry with the
 # file as one argument, once as a path and once as a file: address.

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
@@ -123,6 +124,40 @@ TEST_F(FullScreenTest, F11CoversTheScreenAndF11AgainBringsEverythingBack)
     EXPECT_TRUE(WaitUntil([&] { return RowsAboveThePage(before) == panels; }))
         << RowsAboveThePage(before) << " rows above the page, " << panels << " before";
 
+}
+
+// A kiosk policy: the window starts covering the screen, the page reaches its
+// top edge (no menu bar, no toolbar with the address field), and neither F11
+// nor Escape brings them back.
+TEST_F(FullScreenTest, AKioskStartsFullScreenWithoutAnAddressField)
+{
+    TProgramWindow window(X, "/green.html", GreenPage);
+    const QString policies = window.Temp.filePath(QStringLiteral("policies"));
+    ASSERT_TRUE(QDir().mkpath(policies));
+    ASSERT_TRUE(WriteFile(policies + QStringLiteral("/10-kiosk.json"), R"({"kiosk": true})"));
+    window.Environment.insert(QStringLiteral("LANTERNVIEW_POLICY_DIR"), policies);
+    ASSERT_TRUE(window.Start(QStringLiteral("http://colours.test/green.html")));
+
+    QString id;
+    ASSERT_TRUE(WaitUntil([&] {
+        id = X.Xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^Gruen")})
+                 .section(QLatin1Char('\n'), 0, 0);
+        return !id.isEmpty();
+    }, 60000));
+    const QRect screen(0, 0, 1280, 1024);
+    EXPECT_TRUE(WaitUntil([&] { return Geometry(id) == screen; })) << Geometry(id).x() << "," << Geometry(id).y()
+                                                                    << " " << Geometry(id).width() << "x"
+                                                                    << Geometry(id).height();
+    EXPECT_TRUE(WaitUntil([&] { return RowsAboveThePage(screen) >= 0 && RowsAboveThePage(screen) <= 2; }))
+        << RowsAboveThePage(screen);
+
+    X.Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+    for (const char* key : {"F11", "Escape", "ctrl+l", "F10"}) {
+        X.Xdotool({QStringLiteral("key"), QString::fromLatin1(key)});
+        QThread::msleep(700);
+        EXPECT_EQ(Geometry(id), screen) << key;
+        EXPECT_LE(RowsAboveThePage(screen), 2) << key;
+    }
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include "app/MainWindow.h"
 #include "browser/MessageBoxes.h"
 #include "browser/WebView.h"
+#include "core/AllowList.h"
 #include "core/BlockList.h"
+#include "core/Policy.h"
+#include "engine/EngineLoader.h"
 #include "core/RequestLog.h"
 #include "support/TestHttpServer.h"
 #include "support/TestHttpsServer.h"
@@ -795,6 +798,42 @@ TEST_F(MainWindowTest, AStartedDownloadLeavesThePagesAddressInTheField)
     EXPECT_EQ(Frame()->AddressEdit->text(), QStringLiteral("http://docs.test/special.html"));
 }
 
+// A policy without downloads: a download is never asked about or written,
+// and the tab says why.
+TEST_F(MainWindowTest, APolicyWithoutDownloadsRefusesThemAndSaysSo)
+{
+    TPolicy policy;
+    QByteArray error;
+    ASSERT_TRUE(ReadPolicyText("test", "10-exam.json", R"({"downloads": false})", policy, error)) << error.constData();
+    SetProgramPolicy(policy);
+    struct TReset {
+        ~TReset() { SetProgramPolicy(TPolicy()); }
+    } reset;
+    NewWindow(true);
+    test::TestHttpServer::Response file;
+    file.Body = "Inhalt";
+    file.ContentType = "application/octet-stream";
+    file.Headers = "Content-Disposition: attachment; filename=\"datei.bin\"\r\n";
+    Server->SetResponse("/datei.bin", file);
+    int asked = 0;
+    SetSaveDialogHook([&](const QString&) {
+        ++asked;
+        return QString();
+    });
+    ASSERT_TRUE(Load("http://docs.test/special.html"));
+    Frame()->AddressEdit->setText(QStringLiteral("http://docs.test/datei.bin"));
+    Frame()->GoToTypedAddress();
+    const auto message = [&] {
+        TTextPanel* panel = Frame()->MessagePanel;
+        return panel && !panel->isHidden() ? panel->MessageText : QByteArray();
+    };
+    EXPECT_TRUE(WaitFor([&] { return message().startsWith("Downloads sind vom Administrator gesperrt"); }))
+        << message().constData();
+    SetSaveDialogHook(nullptr);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(Frame()->Address, "http://docs.test/special.html");
+}
+
 TEST_F(MainWindowTest, HistoryPageListsTheVisitsNewestFirst)
 {
     ASSERT_TRUE(Load("http://docs.test/special.html"));
@@ -1035,6 +1074,115 @@ TEST_F(MainWindowTest, RefusedPagesSayWhyInstead)
     EXPECT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Erreichbar"; })) << Frame()->DocumentTitle.toStdString();
     EXPECT_EQ(Server->CountFor("docs.test", "/page.html"), 1);
     EXPECT_EQ(Server->CountFor("blocked.test"), 0);
+}
+
+// Under the administrator's policy: a locked switch shows its state and
+// cannot be changed from the menu, and commands the policy does not offer
+// are gone.
+TEST_F(MainWindowTest, ThePolicyLocksSwitchesAndHidesCommands)
+{
+    TPolicy policy;
+    QByteArray error;
+    ASSERT_TRUE(ReadPolicyText("test", "10-exam.json",
+                               R"({"online": {"value": false, "locked": true}, "javascript": {"value": true, "locked": true},
+                                   "exports": ["pdf"], "newWindows": false})",
+                               policy, error)) << error.constData();
+    SetProgramPolicy(policy);
+    struct TReset {
+        ~TReset() { SetProgramPolicy(TPolicy()); }
+    } reset;
+    NewWindow(true);
+    ASSERT_TRUE(Form->WebViewConfig.Offline);
+    QAction* online = Form->Action(TCommand::Online);
+    Form->BrowserMainMenuClick();
+    EXPECT_FALSE(online->isEnabled());
+    EXPECT_FALSE(online->isChecked());
+    EXPECT_EQ(online->toolTip(), QStringLiteral("vom Administrator festgelegt"));
+    EXPECT_TRUE(Form->Action(TCommand::Script)->isChecked());
+    EXPECT_FALSE(Form->Action(TCommand::Script)->isEnabled());
+    online->trigger();
+    Form->OnlineEnabledMenuClick();
+    EXPECT_TRUE(Form->WebViewConfig.Offline);
+    EXPECT_FALSE(online->isChecked());
+    for (const TCommand hidden : {TCommand::Print, TCommand::SaveScreenshot, TCommand::SaveHtml,
+                                  TCommand::ScreenshotClipboard, TCommand::ExportLog, TCommand::NewWindow})
+        EXPECT_FALSE(Form->Action(hidden)->isVisible() || Form->Action(hidden)->isEnabled()) << int(hidden);
+    EXPECT_TRUE(Form->Action(TCommand::SavePdf)->isVisible());
+    // A new window gets the policy's switches from the policy, not from here.
+    EXPECT_FALSE(Form->SecondInstanceParameters().contains(QStringLiteral("online=")));
+    EXPECT_FALSE(Form->SecondInstanceParameters().contains(QStringLiteral("javascript=")));
+    EXPECT_TRUE(Form->SecondInstanceParameters().startsWith(QStringLiteral("adblock=")));
+}
+
+// Info -> Richtlinien: every key with its value, the file it comes from (or
+// the default) and whether it is locked, read from the page the tab shows.
+TEST_F(MainWindowTest, ThePolicyPageListsValuesSourcesAndLocks)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(test::WriteFile(folder.filePath("10-school.json"),
+                                R"({"online": {"value": true, "locked": true}, "allowList": ["school.test"]})"));
+    ASSERT_TRUE(test::WriteFile(folder.filePath("20-room.json"), R"({"javascript": {"value": false}})"));
+    TPolicy policy;
+    QByteArray error;
+    ASSERT_TRUE(ReadPolicyFolder(folder.path(), policy, error)) << error.constData();
+    SetProgramPolicy(policy);
+    struct TReset {
+        ~TReset() { SetProgramPolicy(TPolicy()); }
+    } reset;
+    NewWindow(true);
+    ASSERT_TRUE(Form->EnsureBrowser());
+    bool done = false;
+    QObject receiver;
+    QObject::connect(Frame()->Browser(), &TWVBrowser::NavigationCompleted, &receiver, [&] { done = true; });
+    Form->PolicyMenuClick();
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    EXPECT_EQ(Frame()->Address, "lanternview:policy");
+    const auto cell = [&](const char* key, const char* column) {
+        return EvaluateString(QStringLiteral("document.querySelector('#key-%1 .%2').textContent")
+                                  .arg(QLatin1String(key), QLatin1String(column)));
+    };
+    EXPECT_EQ(cell("online", "value"), QStringLiteral("true"));
+    EXPECT_EQ(cell("online", "source"), QStringLiteral("10-school.json"));
+    EXPECT_EQ(cell("online", "locked"), QStringLiteral("gesperrt"));
+    EXPECT_EQ(cell("javascript", "value"), QStringLiteral("false"));
+    EXPECT_EQ(cell("javascript", "source"), QStringLiteral("20-room.json"));
+    EXPECT_EQ(cell("javascript", "locked"), QStringLiteral("nicht gesperrt"));
+    EXPECT_EQ(cell("allowList", "value"), QStringLiteral("[\"school.test\"]"));
+    EXPECT_EQ(cell("kiosk", "source"), QStringLiteral("Voreinstellung"));
+    EXPECT_EQ(cell("adblock", "locked"), QStringLiteral("nicht gesperrt"));
+    EXPECT_EQ(Evaluate(QStringLiteral("document.querySelectorAll('#policy tr[id^=key-]').length")), "13");
+    const QString html = EvaluateString(QStringLiteral("document.documentElement.outerHTML"));
+    EXPECT_TRUE(html.contains(QStringLiteral("20-room.json"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QString::fromLatin1(policy.Files[1].Sha256)));
+}
+
+TEST_F(MainWindowTest, AnAddressOffTheAllowListShowsWhyAndIsLoggedAsSuch)
+{
+    auto list = std::make_shared<TAllowList>();
+    ASSERT_TRUE(list->Add("docs.test"));
+    Form->WebViewConfig.AllowList = list;
+    WVEngine().Loader()->ConnectionPolicyChanged();
+    Server->SetPage("/allowed.html", "<!DOCTYPE html><title>Erlaubt</title><img src='http://cdn.other.test/p.png'>");
+    ASSERT_TRUE(Load("http://www.other.test/page.html"));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('reason').textContent")),
+              QStringLiteral("Nicht freigegeben: www.other.test"));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('host').textContent")),
+              QStringLiteral("www.other.test"));
+    EXPECT_EQ(EvaluateString(QStringLiteral("document.getElementById('address').textContent")),
+              QStringLiteral("http://www.other.test/page.html"));
+    ASSERT_TRUE(Load("http://docs.test/allowed.html"));
+    EXPECT_TRUE(WaitFor([&] { return Frame()->DocumentTitle == "Erlaubt"; }));
+    EXPECT_EQ(Server->CountFor("www.other.test"), 0);
+    EXPECT_EQ(Server->CountFor("cdn.other.test"), 0);
+    int refused = 0;
+    for (const TLogObj& entry : *Form->WebViewConfig.RequestLog)
+        if (entry.URI.contains("other.test")) {
+            EXPECT_EQ(entry.Reason, TRefusalReason::rrAllowList) << entry.URI.constData();
+            ++refused;
+        }
+    EXPECT_GE(refused, 2);
+    Form->WebViewConfig.AllowList.reset();
+    WVEngine().Loader()->ConnectionPolicyChanged();
 }
 
 // On the real engine: a page that takes its time shows that it loads, Stop

@@ -194,12 +194,15 @@ public:
     {
         if (!Http.IsListening() || !Program.IsValid() || !Temp.isValid())
             return false;
-        Process.setProcessEnvironment(FX.ProgramOnDisplay(ProgramEnvironment(Temp.path(), Http.HostResolverRules())));
+        QProcessEnvironment env = FX.ProgramOnDisplay(ProgramEnvironment(Temp.path(), Http.HostResolverRules()));
+        env.insert(Environment);
+        Process.setProcessEnvironment(env);
         Process.setWorkingDirectory(Temp.path());
         Process.start(Program.Program(), {QStringLiteral("url=") + address});
         return Process.waitForStarted(5000);
     }
 
+    QProcessEnvironment Environment; // added to the program's environment
     TestHttpServer Http;
     TProgramFolder Program;
     QTemporaryDir Temp;

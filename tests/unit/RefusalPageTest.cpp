@@ -28,6 +28,11 @@ TEST(RefusalPageTest, SaysWhyAndEscapesTheAddress)
         // An international name as the block list knows it.
         {TRefusalReason::rrBlockList, "http://Ex\xC3\xA4mple.test/", "gesperrt: xn--exmple-cua.test",
          "http://xn--exmple-cua.test/"},
+        // The allow-list's page names the host and the list that refused it.
+        {TRefusalReason::rrAllowList, "https://Other.test/p?q=<1>",
+         "<h1 id=\"reason\">Nicht freigegeben: other.test</h1>", "https://other.test/p?q=%3C1%3E"},
+        {TRefusalReason::rrAllowList, "file:///home/a.html",
+         "<h1 id=\"reason\">Nicht freigegeben: Lokale Dateien sind gesperrt.</h1>", "file:///home/a.html"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -39,6 +44,9 @@ TEST(RefusalPageTest, SaysWhyAndEscapesTheAddress)
         EXPECT_FALSE(page.contains("<script>"));
     }
     EXPECT_TRUE(BuildRefusalPage(TRefusalReason::rrNone, QUrl("http://a.test/")).isEmpty());
+    const QByteArray allow = BuildRefusalPage(TRefusalReason::rrAllowList, QUrl("http://x.test/"));
+    EXPECT_TRUE(allow.contains("Freigabeliste des Administrators hat die Adresse abgelehnt"));
+    EXPECT_TRUE(allow.contains("<b id=\"host\">x.test</b>"));
 }
 
 } // namespace

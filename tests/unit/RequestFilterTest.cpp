@@ -179,6 +179,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, LogAndDecideTest, ::testing::Values(
     DecideCase{"Lanternview:log?page=2", false, true, TRefusalReason::rrNone},
     DecideCase{"filex://example.test/", false, true, TRefusalReason::rrOffline}));
 
+struct AllowCase {
+    const char* uri;
+    bool blocker;
+    bool filesRefused;
+    TRefusalReason reason;
+};
+
+void PrintTo(const AllowCase& c, std::ostream* os)
+{
+    *os << c.uri << (c.blocker ? "_blocker" : "") << (c.filesRefused ? "_nofiles" : "");
+}
+
+class AllowListDecideTest : public RequestFilterTest, public ::testing::WithParamInterface<AllowCase> {};
+
+TEST_P(AllowListDecideTest, OnlyListedHostsAndTheBlockListStillApplies)
+{
+    const AllowCase& c = GetParam();
+    auto list = std::make_shared<TAllowList>();
+    ASSERT_TRUE(list->Add("example.test"));
+    config.AllowList = list;
+    config.AdBlockEnabled = c.blocker;
+    config.LocalFilesRefused = c.filesRefused;
+    EXPECT_EQ(Decide(c.uri), c.reason);
+    ASSERT_EQ(config.RequestLog->Count(), 1);
+    EXPECT_EQ(Entry(0)->Reason, c.reason);
+    EXPECT_EQ(RefusalReasonName(Entry(0)->ReportedReason()),
+              QByteArray(c.reason == TRefusalReason::rrAllowList ? "allowlist"
+                         : c.reason == TRefusalReason::rrBlockList ? "blocklist" : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AllowListDecideTest, ::testing::Values(
+    AllowCase{"https://example.test/", true, false, TRefusalReason::rrNone},
+    AllowCase{"https://www.Example.test./x", true, false, TRefusalReason::rrNone},
+    AllowCase{"wss://live.example.test/socket", true, false, TRefusalReason::rrNone},
+    // Inside the allow-list the block list still refuses.
+    AllowCase{"https://ads.example.test/", true, false, TRefusalReason::rrBlockList},
+    AllowCase{"https://ads.example.test/", false, false, TRefusalReason::rrNone},
+    AllowCase{"https://other.test/", false, false, TRefusalReason::rrAllowList},
+    AllowCase{"https://badexample.test/", false, false, TRefusalReason::rrAllowList},
+    AllowCase{"https://example.test.evil.test/", false, false, TRefusalReason::rrAllowList},
+    AllowCase{"https://example.test@evil.test/", false, false, TRefusalReason::rrAllowList},
+    AllowCase{"http://127.0.0.1:8080/", false, false, TRefusalReason::rrAllowList},
+    AllowCase{"ws://other.test/socket", false, false, TRefusalReason::rrAllowList},
+    AllowCase{"ftp://other.test/", false, false, TRefusalReason::rrAllowList},
+    // What needs no network stays usable; local files unless the policy says no.
+    AllowCase{"data:text/html,x", false, false, TRefusalReason::rrNone},
+    AllowCase{"blob:https://other.test/0f3c", false, false, TRefusalReason::rrNone},
+    AllowCase{"file:///tmp/a.html", false, false, TRefusalReason::rrNone},
+    AllowCase{"file:///tmp/a.html", false, true, TRefusalReason::rrAllowList},
+    AllowCase{"FILE:///tmp/", false, true, TRefusalReason::rrAllowList}));
+
+TEST_F(RequestFilterTest, WithoutAnAllowListLocalFilesCanStillBeRefused)
+{
+    config.LocalFilesRefused = true;
+    EXPECT_EQ(Decide("file:///tmp/a.html"), TRefusalReason::rrAllowList);
+    EXPECT_EQ(Decide("https://other.test/"), TRefusalReason::rrNone);
+}
+
 TEST(RequestPortTest, ExplicitOrTheSchemes)
 {
     const std::pair<const char*, quint16> cases[] = {
@@ -215,6 +273,10 @@ TEST_F(RequestFilterTest, RefusedConnectionIsLoggedOnceUnlessTheRequestWasRefuse
     EXPECT_TRUE(LogRefusedConnection(config, "::1", 81, now + 61 * second));
     EXPECT_EQ(Entry(config.RequestLog->Count() - 1)->URI, QByteArray("[::1]:81"));
     EXPECT_TRUE(BuildLogPage(config, ":").contains("ads.example.test:443"));
+    // The allow-list's refusals carry its reason.
+    EXPECT_TRUE(LogRefusedConnection(config, "other.test", 443, now + 62 * second, TRefusalReason::rrAllowList));
+    EXPECT_EQ(Entry(config.RequestLog->Count() - 1)->Reason, TRefusalReason::rrAllowList);
+    EXPECT_TRUE(BuildLogPage(config, ":").contains("<td>allowlist</td>"));
 }
 
 } // namespace

@@ -461,7 +461,8 @@ TEST_F(MainWindowUiTest, MenusHaveTheirCaptionsShortcutsAndCheckMarks)
           {"Vor&heriger Tab", QKeySequence(Qt::CTRL | Qt::Key_PageUp), false}}},
         {QStringLiteral("&Info"),
          {{"&Info zum Programm", QKeySequence(Qt::Key_F1), false},
-          {"&Lizenzbedingungen der Browser-Engine", none, false}}},
+          {"&Lizenzbedingungen der Browser-Engine", none, false},
+          {"&Richtlinien", none, false}}},
     };
     const QList<QAction*> tops = Form->menuBar()->actions();
     ASSERT_EQ(tops.size(), expected.size());
