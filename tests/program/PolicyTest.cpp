@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 namespace lv::test {
 namespace {
 
@@ -145,9 +147,9 @@ TEST_F(PolicyStartTest, TheAuditLogHoldsEveryEntryOfEachSession)
         if (!line.startsWith("# Lanternview ") && !line.startsWith("time,"))
             entries << line.first(line.lastIndexOf(',')) + "\r";
     EXPECT_EQ(entries, exported);
-    EXPECT_EQ(lines.filter("# Lanternview ").size(), 2);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const QByteArray& l) { return l.startsWith("# Lanternview "); }), 2);
     EXPECT_TRUE(lines.first().contains("policies: 10-audit.json=")) << lines.first().toStdString();
-    EXPECT_FALSE(entries.filter(",blocked,blocklist,").isEmpty());
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const QByteArray& e) { return e.contains(",blocked,blocklist,"); }));
     const TProgramRun verify = Run({QStringLiteral("--verify-log"), audit});
     EXPECT_EQ(verify.ExitCode, 0);
     EXPECT_EQ(verify.Stdout, "intact\n");
