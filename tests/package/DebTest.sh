@@ -58,7 +58,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description | sed -n 1p)" ] || fail "no Description"
 depends=$(field Depends)
 dep_names=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//')
-for dep in libqt6webenginecore6-bin libqt6webenginecore6 libqt6widgets6 libqt6core6 libc6 libstdc++6; do
+# Qt Core's package is the one that holds the library on this machine:
+# libqt6core6 on Debian 12, libqt6core6t64 since the 64-bit time_t change.
+qtcore_lib=$(ldd "$build/lanternview" | awk '$1 == "libQt6Core.so.6" { print $3 }')
+qtcore_pkg=
+[ -n "$qtcore_lib" ] && qtcore_pkg=$(dpkg-query -S "$(readlink -f "$qtcore_lib")" 2>/dev/null | sed -n '1s/[:,].*//p')
+case "$qtcore_pkg" in
+  libqt6core6 | libqt6core6t64) ;;
+  *) fail "no Debian package of Qt Core holds $qtcore_lib (found: '$qtcore_pkg')"; qtcore_pkg=libqt6core6 ;;
+esac
+for dep in libqt6webenginecore6-bin libqt6webenginecore6 libqt6widgets6 "$qtcore_pkg" libc6 libstdc++6; do
   grep -qxF "$dep" <<<"$dep_names" || fail "Depends lacks $dep: $depends"
 done
 # Conversions prefer the distribution's maintained headless Chromium.

@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <utility>
 
 namespace lv::test {
 namespace {
@@ -94,6 +95,26 @@ QStringList RenderedFeatures(const QString& pdf)
     if (HasColour(page, QColor(128, 0, 128)))
         found << QStringLiteral("color-mix()");
     return found;
+}
+
+// The features of the page that a Chromium of this major version renders,
+// by the release that first shipped each of them.
+QStringList FeaturesOfChromium(int major)
+{
+    static const std::pair<const char*, int> since[] = {
+        {"nesting", 112}, {":has()", 105}, {"container query", 105}, {"subgrid", 117}, {"color-mix()", 111}};
+    QStringList features;
+    for (const auto& [name, version] : since)
+        if (major >= version)
+            features << QString::fromLatin1(name);
+    return features;
+}
+
+// The Chromium major version an engine's version text names, 0 if none.
+int ChromiumMajor(const QString& engineVersion)
+{
+    static const QRegularExpression chromium(QStringLiteral("Chromium (\\d+)\\."));
+    return chromium.match(engineVersion).captured(1).toInt();
 }
 
 QString PdfInfo(const QString& pdf)
@@ -297,8 +318,15 @@ TEST_F(EngineFeaturesTest, ABatchRunsEachJobOnTheEngineItAsksForAndNamesItInItsL
         QStringLiteral("not available with engine=qtwebengine")))
         << lines[3].value(QStringLiteral("reason")).toString().toStdString();
     EXPECT_FALSE(QFileInfo::exists(refused));
-    EXPECT_EQ(RenderedFeatures(chromium).size(), 5);
-    EXPECT_LT(RenderedFeatures(qt).size(), 5);
+    // Each PDF shows what the Chromium its line names can render: the
+    // maintained one everything, Qt WebEngine's only what its release has.
+    const int chromiumMajor = ChromiumMajor(lines[1].value(QStringLiteral("engineVersion")).toString());
+    const int qtChromiumMajor = ChromiumMajor(lines[2].value(QStringLiteral("engineVersion")).toString());
+    ASSERT_GT(qtChromiumMajor, 0) << lines[2].value(QStringLiteral("engineVersion")).toString().toStdString();
+    EXPECT_GE(chromiumMajor, 117) << lines[1].value(QStringLiteral("engineVersion")).toString().toStdString();
+    EXPECT_EQ(RenderedFeatures(chromium), FeaturesOfChromium(chromiumMajor));
+    EXPECT_EQ(RenderedFeatures(qt), FeaturesOfChromium(qtChromiumMajor))
+        << lines[2].value(QStringLiteral("engineVersion")).toString().toStdString();
     EXPECT_TRUE(LeftOverProcesses().isEmpty());
 }
 

@@ -775,10 +775,17 @@ QString TQtWVBrowser::SourceFor(const QUrl& url) const
 
 void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
 {
+    // The refusal page and a folder's listing replace a blocked navigation.
+    // Qt WebEngine 6.8 may count them as that navigation's error page when
+    // they start before the engine has given the blocked one up; they are
+    // the caller's navigation all the same.
+    const bool refusalPage = !FRefusalPageName.isEmpty() && info.url() == FRefusalPageUrl;
+    const bool listing = !FListedUrl.isEmpty() && info.url() == FListingUrl;
     // A failed load is reported together with its error page; the error page
     // on its own is no navigation of the caller.
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus
-        || (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.isErrorPage()))
+        || (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && info.isErrorPage() && !refusalPage
+            && !listing))
         return;
     // The blocked navigation that the refusal page replaces is no
     // navigation of the caller's; the page's own end reports it.
@@ -787,9 +794,8 @@ void TQtWVBrowser::LoadingChanged(const QWebEngineLoadingInfo& info)
     // Nor is the folder navigation that its listing replaces.
     if (!FListedUrl.isEmpty() && info.url() == FListedUrl)
         return;
-    if (!FListedUrl.isEmpty() && info.url() == FListingUrl)
+    if (listing)
         FListedUrl.clear();
-    const bool refusalPage = !FRefusalPageName.isEmpty() && info.url() == FRefusalPageUrl;
     if (refusalPage)
         FRefusedUrl.clear();
     if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
