@@ -155,7 +155,8 @@ TEST_F(PolicyStartTest, TheAuditLogHoldsEveryEntryOfEachSession)
     EXPECT_EQ(verify.Stdout, "intact\n");
 
     ASSERT_TRUE(Policy("10-audit.json", "{\"auditLog\": \"" + Temp.filePath(QStringLiteral("kein/audit.csv")).toUtf8() + "\"}"));
-    const TProgramRun refused = Run({QStringLiteral("url=http://docs.test/page.html")});
+    const TProgramRun refused = Run({QStringLiteral("cmd=savetopdf"), QStringLiteral("url=http://docs.test/page.html"),
+                                     QStringLiteral("toFile=") + Work + QStringLiteral("/q.pdf")});
     EXPECT_EQ(refused.ExitCode, 2);
     EXPECT_TRUE(refused.Stderr.startsWith("lanternview: auditLog: the audit log ")) << refused.Stderr.toStdString();
 }
